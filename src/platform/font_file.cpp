@@ -1,0 +1,57 @@
+// Reading the font file with the host's file calls, and naming host errors by the DOS numbers
+// that the failure line shows.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/platform.h"
+
+namespace kepl {
+namespace {
+
+constexpr uint8_t ShortRead = 100;
+
+// Missing file 2, missing path 3, no handle left 4, access denied (a directory too) 5; device
+// errors are 150 plus a DOS device error: 2 not ready, 11 read fault, 12 general failure.
+uint8_t ErrorNumber(int error) {
+  switch (error) {
+    case ENOENT: return 2;
+    case ENOTDIR: case ELOOP: case ENAMETOOLONG: return 3;
+    case EMFILE: case ENFILE: return 4;
+    case EACCES: case EPERM: case EISDIR: case EROFS: return 5;
+    case ENXIO: case ENODEV: case ENOMEDIUM: return 150 + 2;
+    case EIO: return 150 + 11;
+    default: return 150 + 12;
+  }
+}
+
+// Reads until `font` is full or the file ends; 0, ShortRead, or the error number.
+uint8_t ReadAll(int fd, std::span<uint8_t> font) {
+  size_t done = 0;
+  while (done < font.size()) {
+    const ssize_t got = read(fd, font.data() + done, font.size() - done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return errno == EAGAIN ? ShortRead : ErrorNumber(errno);
+    if (got == 0) return ShortRead;
+    done += size_t(got);
+  }
+  return 0;
+}
+
+}  // namespace
+
+// Opened for reading only, so that a read-only font file, as an installed one is, loads.
+// O_NONBLOCK keeps a FIFO without a writer from hanging the start-up.
+FileResult Platform::ReadFontFile(std::span<uint8_t> font) const {
+  const int fd = open(config_.FontPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return {ErrorNumber(errno), FileStep::Open};
+  if (const uint8_t error = ReadAll(fd, font)) {
+    close(fd);
+    return {error, FileStep::Read};
+  }
+  if (close(fd) != 0 && errno != EINTR) return {ErrorNumber(errno), FileStep::Close};
+  return {};
+}
+
+}  // namespace kepl

@@ -1,0 +1,95 @@
+#include "platform/platform.h"
+
+#include <cstdio>
+#include <ctime>
+#include <new>
+#include <utility>
+
+namespace kepl {
+namespace {
+
+constexpr FailureSite AllocateSite{0x0000, 0x0035};
+constexpr uint8_t OutOfMemory = 203;
+
+// Hundredths of a second since local midnight, as the DOS clock gives them.
+uint32_t LocalTimeOfDay() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  tm local{};
+  localtime_r(&now.tv_sec, &local);
+  const auto seconds = uint32_t((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec);
+  return seconds * 100 + uint32_t(now.tv_nsec / 10'000'000);
+}
+
+}  // namespace
+
+Platform::Platform(PlatformConfig config) : config_(std::move(config)) {}
+
+Platform::~Platform() = default;
+
+void Platform::SetGraphicsMode() {
+  videoMemory_.fill(0);
+  ShowGraphicsScreen();
+}
+
+void Platform::SetTextMode() { ShowTextScreen(); }
+
+Picture& Platform::AllocateBackBuffer() {
+  backBuffer_.reset(new (std::nothrow) Picture{});
+  if (!backBuffer_) ReportFailure(OutOfMemory, AllocateSite);
+  return *backBuffer_;
+}
+
+void Platform::PresentFrame(Picture& buffer) {
+  videoMemory_ = buffer;
+  buffer.fill(0);
+  ++framesPresented_;
+}
+
+void Platform::WriteDacEntries(uint8_t start, std::span<const uint8_t> rgb) {
+  size_t at = size_t{start} * 3;
+  for (const uint8_t value : rgb) {
+    dac_[at] = value & 0x3F;
+    at = (at + 1) % dac_.size();
+  }
+}
+
+bool Platform::KeyWaiting() {
+  for (FrameSink* sink : sinks_) sink->Frame(videoMemory_, dac_);
+  const bool key = PollKey();
+  return key || breakKeyWaiting_.load();
+}
+
+void Platform::SeedRandom() { random_.Seed(config_.Seed ? *config_.Seed : LocalTimeOfDay()); }
+
+void Platform::WriteConsoleLine(std::string_view text) {
+  WriteConsole(text);
+  WriteConsole("\n");
+  if (breakRequested_.exchange(false)) {
+    breakKeyWaiting_ = false;  // the waiting keystrokes are read and discarded
+    WriteConsole("^C\n");
+    ExitProgram(255);
+  }
+}
+
+void Platform::ExitProgram(int status) { throw ProgramExit{status}; }
+
+void Platform::ReportFailure(uint8_t number, FailureSite site) {
+  char line[40];
+  std::snprintf(line, sizeof line, "Runtime error %03u at %04X:%04X.\n", unsigned{number},
+                unsigned{site.Segment}, unsigned{site.Offset});
+  WriteFailureLine(line);
+  throw ProgramExit{number};
+}
+
+void Platform::RequestBreak() {
+  breakRequested_ = true;
+  breakKeyWaiting_ = true;
+}
+
+void Platform::WriteFailureLine(std::string_view line) {
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fflush(stdout);
+}
+
+}  // namespace kepl

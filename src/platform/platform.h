@@ -1,0 +1,117 @@
+// The one seam between the show and the machine: every operation the show asks of its platform.
+//
+// A frontend (headless, window, terminal, browser) derives from Platform and supplies the few
+// hooks at the bottom; everything the show relies on in between is implemented here once.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/random.h"
+#include "platform/video.h"
+
+namespace kepl {
+
+// Where a failure was detected, shown in the failure line as four hex digits, a colon, four more.
+struct FailureSite {
+  uint16_t Segment;
+  uint16_t Offset;
+};
+
+// Thrown by ExitProgram and ReportFailure so that the stack unwinds (frontends restore the
+// terminal or close the window in their destructors); the entry point returns Status.
+struct ProgramExit {
+  int Status;
+};
+
+// The outcome of reading a file: Error 0 on success, else the number the failure line carries.
+enum class FileStep : uint8_t { Open, Read, Close };
+struct FileResult {
+  uint8_t Error = 0;
+  FileStep Step = FileStep::Open;
+};
+
+// Sees every presented frame together with the palette it is seen under.
+class FrameSink {
+ public:
+  virtual ~FrameSink() = default;
+  virtual void Frame(const Picture& videoMemory, const Dac& dac) = 0;
+};
+
+struct PlatformConfig {
+  std::optional<uint32_t> Seed;  // without one the generator is seeded from the time of day
+  std::string FontPath = "vc-van1.dat";
+};
+
+class Platform {
+ public:
+  explicit Platform(PlatformConfig config);
+  virtual ~Platform();
+  Platform(const Platform&) = delete;
+  Platform& operator=(const Platform&) = delete;
+
+  // Display. VideoMemory is cleared on entering the graphics mode; the palette stays black
+  // until the show's first upload, so nothing of the standard palette is ever seen.
+  void SetGraphicsMode();
+  void SetTextMode();
+  Picture& AllocateBackBuffer();
+  // VideoMemory takes what the buffer holds, then the buffer is cleared.
+  void PresentFrame(Picture& buffer);
+  // Consecutive R, G, B bytes from entry `start` on; the DAC keeps the low six bits of each.
+  void WriteDacEntries(uint8_t start, std::span<const uint8_t> rgb);
+
+  // True while a keystroke is waiting; the keystroke is left waiting. The show asks once per
+  // frame, last, so this is where a frame is complete: sinks see it, frontends pace it.
+  bool KeyWaiting();
+
+  void SeedRandom();
+  uint16_t Random(uint16_t n) { return random_.Random(n); }
+
+  // The text screen: the line and a line break at the cursor. A pending break request is acted
+  // on after the write: "^C" follows and the program ends with status 255.
+  void WriteConsoleLine(std::string_view text);
+  [[noreturn]] void ExitProgram(int status);
+  // "Runtime error NNN at SSSS:OOOO." on standard output, then the end with status `number`.
+  [[noreturn]] void ReportFailure(uint8_t number, FailureSite site);
+
+  // Reads the font file into `font`, which the file must fill completely.
+  FileResult ReadFontFile(std::span<uint8_t> font) const;
+
+  // The break watch: safe to call from a signal handler. Leaves a keystroke waiting, as
+  // Ctrl-Break does, and flags the console writer.
+  void RequestBreak();
+
+  void AddFrameSink(FrameSink& sink) { sinks_.push_back(&sink); }
+  const Picture& VideoMemory() const { return videoMemory_; }
+  const Dac& DacEntries() const { return dac_; }
+  uint64_t FramesPresented() const { return framesPresented_; }
+
+ protected:
+  virtual void ShowGraphicsScreen() {}
+  virtual void ShowTextScreen() {}
+  // Called once per frame after the sinks; a paced frontend waits here for the frame's time.
+  virtual bool PollKey() = 0;
+  // Text for the text screen; line breaks are "\n".
+  virtual void WriteConsole(std::string_view text) = 0;
+  // The failure line, including its line break.
+  virtual void WriteFailureLine(std::string_view line);
+
+ private:
+  PlatformConfig config_;
+  RandomGenerator random_;
+  std::unique_ptr<Picture> backBuffer_;
+  Picture videoMemory_{};
+  Dac dac_{};
+  uint64_t framesPresented_ = 0;
+  std::vector<FrameSink*> sinks_;
+  std::atomic<bool> breakRequested_{false};
+  std::atomic<bool> breakKeyWaiting_{false};
+};
+
+}  // namespace kepl
