@@ -1,0 +1,69 @@
+#include "cli/options.h"
+
+#include <CLI/CLI.hpp>
+#include <charconv>
+#include <cstdio>
+#include <limits>
+
+namespace kepl {
+namespace {
+
+bool EndsWith(const std::string& text, const std::string& suffix) {
+  return text.size() >= suffix.size() &&
+         text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+// Accepts only plain decimal digits within lo..hi, with a message that names the range.
+CLI::Validator WholeNumber(uint64_t lo, uint64_t hi) {
+  const std::string range = std::to_string(lo) + " to " + std::to_string(hi);
+  return CLI::Validator(
+      [lo, hi, range](std::string& text) {
+        uint64_t value = 0;
+        const char* end = text.data() + text.size();
+        const auto [stop, error] = std::from_chars(text.data(), end, value);
+        if (text.empty() || error != std::errc() || stop != end || value < lo || value > hi) {
+          return "'" + text + "' is not a whole number from " + range;
+        }
+        return std::string();
+      },
+      range);
+}
+
+std::string CheckRecording(const std::string& path) {
+  return EndsWith(path, ".idx") ? std::string() : "recordings are written as FILE.idx";
+}
+
+void Describe(CLI::App& app, Options& options) {
+  app.add_flag("--headless", options.Headless, "Run without a display: frames stay in memory");
+  app.add_flag("--unlimited", options.Unlimited, "No frame pacing: run as fast as the machine allows");
+  app.add_option("--seed", options.Seed, "Seed of the random generator (0 to 4294967295)")
+      ->check(WholeNumber(0, std::numeric_limits<uint32_t>::max()));
+  app.add_option("--frames", options.Frames, "End the show after N frames, as if a key were pressed")
+      ->check(WholeNumber(1, std::numeric_limits<uint64_t>::max()));
+  app.add_option("--record", options.Record, "Record every presented frame to FILE.idx")
+      ->check(CheckRecording, "FILE.idx");
+  app.add_option("--font", options.Font, "Read the font from PATH and nowhere else");
+  app.set_version_flag("--version", KEPL_VERSION);
+}
+
+}  // namespace
+
+std::optional<int> ParseOptions(int argc, const char* const* argv, Options& options) {
+  CLI::App app("kepl: a 320x200 loader show, exact to the bit", "kepl");
+  Describe(app, options);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    std::fputs(app.help().c_str(), stdout);
+    return 0;
+  } catch (const CLI::CallForVersion&) {
+    std::printf("kepl %s\n", KEPL_VERSION);
+    return 0;
+  } catch (const CLI::ParseError& error) {
+    std::fprintf(stderr, "kepl: %s (see kepl --help)\n", error.what());
+    return UsageStatus;
+  }
+  return std::nullopt;
+}
+
+}  // namespace kepl

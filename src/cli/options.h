@@ -1,0 +1,28 @@
+// The command line.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace kepl {
+
+struct Options {
+  bool Headless = false;
+  bool Unlimited = false;
+  std::optional<uint32_t> Seed;
+  std::optional<uint64_t> Frames;
+  std::optional<std::string> Record;
+  std::optional<std::string> Font;
+};
+
+// Exit statuses of the program's own, below those of the show's failure reports.
+inline constexpr int UsageStatus = 64;
+inline constexpr int UnavailableStatus = 69;
+inline constexpr int OutputErrorStatus = 74;
+
+// Fills `options`, or returns the status to end with at once: 0 after --help or --version,
+// UsageStatus after one line on standard error naming what is wrong.
+std::optional<int> ParseOptions(int argc, const char* const* argv, Options& options);
+
+}  // namespace kepl

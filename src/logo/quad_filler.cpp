@@ -1,0 +1,68 @@
+#include "logo/quad_filler.h"
+
+#include <cstdlib>
+
+namespace kepl {
+
+// The error term is kept in 32 bits. For edges up to 8191 pixels along their longer axis that
+// equals the classic 16-bit stepping exactly; longer edges, which the logo never makes, are
+// then still stepped as straight lines instead of wrapping.
+void QuadFiller::TraceEdge(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+  const int32_t dx = std::abs(int32_t{x2} - x1);
+  const int32_t dy = std::abs(int32_t{y2} - y1);
+  const int32_t stepX = x2 < x1 ? -1 : 1;
+  const int32_t stepY = y2 < y1 ? -1 : 1;
+  const bool steep = dy >= dx;  // a 45-degree edge steps along Y
+  const int32_t major = steep ? dy : dx;
+  const int32_t minor = steep ? dx : dy;
+
+  int32_t x = x1;
+  int32_t y = y1;
+  int32_t error = major;  // the full extent, not half: the minor axis moves past a quarter step
+  for (int32_t counter = major; counter >= 0; --counter) {
+    RecordPoint(x, y);
+    error -= 4 * minor;
+    if (error < 0) {
+      if (steep) x += stepX; else y += stepY;
+      error += 4 * major;
+    }
+    if (steep) y += stepY; else x += stepX;
+  }
+}
+
+void QuadFiller::RecordPoint(int32_t x, int32_t y) {
+  if (y < 0 || y >= ScreenHeight) return;
+  EdgeRow& row = EdgeTable[y];
+  if (x < row.Left) row.Left = int16_t(x);
+  if (x > row.Right) row.Right = int16_t(x);
+  if (row.Left < 0) row.Left = 0;
+  if (row.Right > ScreenWidth - 1) row.Right = ScreenWidth - 1;
+}
+
+void QuadFiller::FillQuad(Picture& backBuffer, int16_t x1, int16_t y1, int16_t x2, int16_t y2,
+                          int16_t x3, int16_t y3, int16_t x4, int16_t y4, uint8_t shade) {
+  TraceEdge(x1, y1, x2, y2);
+  TraceEdge(x2, y2, x3, y3);
+  TraceEdge(x3, y3, x4, y4);
+  TraceEdge(x4, y4, x1, y1);
+  for (int row = 0; row < ScreenHeight; ++row) {
+    FillRow(backBuffer, row, shade);
+    EdgeTable[row] = EmptyEdgeRow;
+  }
+}
+
+// A span covers Right - Left pixels from Left, so its Right column stays unfilled, except that
+// spans of 0 or 1 columns' difference fill one more.
+void QuadFiller::FillRow(Picture& backBuffer, int row, uint8_t shade) {
+  const EdgeRow edges = EdgeTable[row];
+  const bool traced = edges.Left != EmptyEdgeRow.Left && edges.Right != EmptyEdgeRow.Right;
+  if (!traced || edges.Left > edges.Right) return;
+  int count = edges.Right - edges.Left;
+  if (count <= 1) ++count;
+  const int start = row * ScreenWidth + edges.Left;
+  for (int offset = start; offset < start + count; ++offset) {
+    backBuffer[offset] = uint8_t(backBuffer[offset] + shade + (offset >> 7) + 55);
+  }
+}
+
+}  // namespace kepl

@@ -1,0 +1,31 @@
+// The indexed stream: for every presented frame, its 768 palette bytes (6-bit R, G, B of
+// entries 0..255) and then its 64,000 pixel indices. No header; the exchange format that every
+// other output is checked against.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace kepl {
+
+class IdxRecorder final : public FrameSink {
+ public:
+  // Throws std::runtime_error with a readable message when the file cannot be created.
+  explicit IdxRecorder(const std::string& path);
+  ~IdxRecorder() override;
+  IdxRecorder(const IdxRecorder&) = delete;
+  IdxRecorder& operator=(const IdxRecorder&) = delete;
+
+  // Throws std::runtime_error when a write fails.
+  void Frame(const Picture& videoMemory, const Dac& dac) override;
+  // Flushes and closes; throws when the data did not reach the file.
+  void Finish();
+
+ private:
+  std::string path_;
+  std::FILE* file_;
+};
+
+}  // namespace kepl
