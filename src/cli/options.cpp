@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <charconv>
 #include <cstdio>
+#include <initializer_list>
 #include <limits>
 
 namespace kepl {
@@ -33,9 +34,26 @@ std::string CheckRecording(const std::string& path) {
   return EndsWith(path, ".idx") ? std::string() : "recordings are written as FILE.idx";
 }
 
+void DescribeWindow(CLI::App& app, Options& options, CLI::Option* headless,
+                    CLI::Option* unlimited) {
+  const std::initializer_list<CLI::Option*> windowOptions{
+      app.add_option("--fps", options.Fps, "Show N frames per second (1 to 1000; default 70)")
+          ->check(WholeNumber(1, 1000))
+          ->excludes(unlimited),
+      app.add_option("--aspect", options.Aspect, "4:3 (the monitor's shape) or square pixels")
+          ->check(CLI::IsMember({"4:3", "square"})),
+      app.add_flag("--integer-scale", options.IntegerScale,
+                   "Scale the picture by whole multiples only"),
+      app.add_flag("--fullscreen", options.Fullscreen, "Start in desktop fullscreen"),
+  };
+  for (CLI::Option* option : windowOptions) option->excludes(headless);
+}
+
 void Describe(CLI::App& app, Options& options) {
-  app.add_flag("--headless", options.Headless, "Run without a display: frames stay in memory");
-  app.add_flag("--unlimited", options.Unlimited, "No frame pacing: run as fast as the machine allows");
+  CLI::Option* headless =
+      app.add_flag("--headless", options.Headless, "Run without a display: frames stay in memory");
+  CLI::Option* unlimited = app.add_flag("--unlimited", options.Unlimited,
+                                        "No frame pacing: run as fast as the machine allows");
   app.add_option("--seed", options.Seed, "Seed of the random generator (0 to 4294967295)")
       ->check(WholeNumber(0, std::numeric_limits<uint32_t>::max()));
   app.add_option("--frames", options.Frames, "End the show after N frames, as if a key were pressed")
@@ -43,6 +61,7 @@ void Describe(CLI::App& app, Options& options) {
   app.add_option("--record", options.Record, "Record every presented frame to FILE.idx")
       ->check(CheckRecording, "FILE.idx");
   app.add_option("--font", options.Font, "Read the font from PATH and nowhere else");
+  DescribeWindow(app, options, headless, unlimited);
   app.set_version_flag("--version", KEPL_VERSION);
 }
 

@@ -14,6 +14,11 @@ struct Options {
   std::optional<uint64_t> Frames;
   std::optional<std::string> Record;
   std::optional<std::string> Font;
+  // The window's.
+  std::optional<uint32_t> Fps;
+  std::string Aspect = "4:3";
+  bool IntegerScale = false;
+  bool Fullscreen = false;
 };
 
 // Exit statuses of the program's own, below those of the show's failure reports.

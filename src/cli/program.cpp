@@ -9,6 +9,7 @@
 #include "cli/options.h"
 #include "platform/break_watch.h"
 #include "platform/headless/headless_platform.h"
+#include "platform/window/window_platform.h"
 #include "record/idx_recorder.h"
 #include "show/show.h"
 
@@ -25,17 +26,44 @@ int RunShow(Platform& platform) {
   }
 }
 
-int RunHeadless(const Options& options) {
-  PlatformConfig config{options.Seed, FindFontFile(options.Font, ExecutableDir(), KEPL_DATA_DIR)};
-  auto platform = std::make_unique<HeadlessPlatform>(std::move(config), options.Frames);
+PlatformConfig ConfigFor(const Options& options) {
+  return {options.Seed, FindFontFile(options.Font, ExecutableDir(), KEPL_DATA_DIR)};
+}
+
+int RunRecorded(Platform& platform, const Options& options) {
   std::optional<IdxRecorder> recorder;
   if (options.Record) {
     recorder.emplace(*options.Record);
-    platform->AddFrameSink(*recorder);
+    platform.AddFrameSink(*recorder);
   }
-  const int status = RunShow(*platform);
+  const int status = RunShow(platform);
   if (recorder) recorder->Finish();
   return status;
+}
+
+int RunHeadless(const Options& options) {
+  auto platform = std::make_unique<HeadlessPlatform>(ConfigFor(options), options.Frames);
+  return RunRecorded(*platform, options);
+}
+
+int RunWindow(const Options& options) {
+  WindowSettings settings;
+  if (options.Unlimited) settings.FramesPerSecond.reset();
+  if (options.Fps) settings.FramesPerSecond = *options.Fps;
+  settings.Shape = options.Aspect == "square" ? Aspect::Square : Aspect::FourByThree;
+  settings.IntegerScale = options.IntegerScale;
+  settings.Fullscreen = options.Fullscreen;
+  settings.FrameLimit = options.Frames;
+  auto platform = std::make_unique<WindowPlatform>(ConfigFor(options), settings);
+  return RunRecorded(*platform, options);
+}
+
+enum class Frontend : uint8_t { Headless, Window, None };
+
+// The one choice of frontend. Without a display there is none yet.
+Frontend ChooseFrontend(const Options& options) {
+  if (options.Headless) return Frontend::Headless;
+  return WindowDisplayAvailable() ? Frontend::Window : Frontend::None;
 }
 
 }  // namespace
@@ -43,14 +71,18 @@ int RunHeadless(const Options& options) {
 int RunProgram(int argc, const char* const* argv) {
   Options options;
   if (const std::optional<int> status = ParseOptions(argc, argv, options)) return *status;
-  if (!options.Headless) {
-    std::fputs("kepl: this build has no display yet; run it with --headless\n", stderr);
+  const Frontend frontend = ChooseFrontend(options);
+  if (frontend == Frontend::None) {
+    std::fputs("kepl: no display to open a window on; run it with --headless\n", stderr);
     return UnavailableStatus;
   }
   try {
-    const int status = RunHeadless(options);
+    const int status = frontend == Frontend::Window ? RunWindow(options) : RunHeadless(options);
     if (std::fflush(stdout) != 0) throw std::runtime_error("cannot write to standard output");
     return status;
+  } catch (const WindowError& error) {
+    std::fprintf(stderr, "kepl: %s\n", error.what());
+    return UnavailableStatus;
   } catch (const std::runtime_error& error) {
     std::fprintf(stderr, "kepl: %s\n", error.what());
     return OutputErrorStatus;

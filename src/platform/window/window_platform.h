@@ -1,0 +1,88 @@
+// The window platform: the picture in a desktop window (SDL2), paced by the show's own clock;
+// the text screen is standard output, written after the window has closed.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+#include "platform/platform.h"
+#include "platform/window/frame_pacer.h"
+#include "platform/window/frame_pixels.h"
+#include "platform/window/layout.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+union SDL_Event;
+
+namespace kepl {
+
+inline constexpr uint32_t DefaultFramesPerSecond = 70;  // the VGA's refresh in 320x200
+
+struct WindowSettings {
+  std::optional<uint32_t> FramesPerSecond = DefaultFramesPerSecond;  // none: unpaced
+  Aspect Shape = Aspect::FourByThree;
+  bool IntegerScale = false;
+  bool Fullscreen = false;
+  std::optional<uint64_t> FrameLimit;  // a key is waiting from the end of that frame on
+};
+
+// Given what the window shows when F12 is pressed.
+using ScreenshotHook = std::function<void(const Picture&, const Dac&)>;
+
+// A window could not be opened or drawn into; the message says why.
+struct WindowError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// True when SDL reaches a real display: its offscreen and dummy drivers do not count.
+bool WindowDisplayAvailable();
+
+class WindowPlatform final : public Platform {
+ public:
+  // Throws WindowError when SDL's video cannot be started.
+  WindowPlatform(PlatformConfig config, WindowSettings settings);
+  ~WindowPlatform() override;
+
+  void SetScreenshotHook(ScreenshotHook hook) { screenshot_ = std::move(hook); }
+
+ protected:
+  void ShowGraphicsScreen() override;
+  void ShowTextScreen() override;
+  bool PollKey() override;
+  void WriteConsole(std::string_view text) override;
+
+ private:
+  struct Deleter {
+    void operator()(SDL_Window* window) const;
+    void operator()(SDL_Renderer* renderer) const;
+    void operator()(SDL_Texture* texture) const;
+  };
+  using Clock = FramePacer::Clock;
+
+  void OpenWindow();
+  void WaitUntil(Clock::time_point due);
+  void HandleEvents();
+  void Handle(const SDL_Event& event);
+  void Draw();
+  void FitPrescaled(Extent size);
+  void ToggleFullscreen();
+
+  WindowSettings settings_;
+  ScreenshotHook screenshot_;
+  std::unique_ptr<SDL_Window, Deleter> window_;
+  std::unique_ptr<SDL_Renderer, Deleter> renderer_;
+  std::unique_ptr<SDL_Texture, Deleter> picture_;     // 320x200, the frame through the DAC
+  std::unique_ptr<SDL_Texture, Deleter> prescaled_;   // whole multiples of 320x200
+  Extent prescaledSize_;
+  ColourTable colours_{};
+  bool pictureShown_ = false;
+  bool keyWaiting_ = false;
+  std::optional<FramePacer> pacer_;
+  Clock::duration refreshInterval_{};
+  Clock::time_point lastPresent_{};
+};
+
+}  // namespace kepl
