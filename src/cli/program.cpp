@@ -46,7 +46,7 @@ int RunHeadless(const Options& options) {
   return RunRecorded(*platform, options);
 }
 
-int RunWindow(const Options& options) {
+int RunWindow(const Options& options, const VideoSystem& video) {
   WindowSettings settings;
   if (options.Unlimited) settings.FramesPerSecond.reset();
   if (options.Fps) settings.FramesPerSecond = *options.Fps;
@@ -54,16 +54,16 @@ int RunWindow(const Options& options) {
   settings.IntegerScale = options.IntegerScale;
   settings.Fullscreen = options.Fullscreen;
   settings.FrameLimit = options.Frames;
-  auto platform = std::make_unique<WindowPlatform>(ConfigFor(options), settings);
+  auto platform = std::make_unique<WindowPlatform>(ConfigFor(options), settings, video);
   return RunRecorded(*platform, options);
 }
 
 enum class Frontend : uint8_t { Headless, Window, None };
 
 // The one choice of frontend. Without a display there is none yet.
-Frontend ChooseFrontend(const Options& options) {
+Frontend ChooseFrontend(const Options& options, std::optional<VideoSystem>& video) {
   if (options.Headless) return Frontend::Headless;
-  return WindowDisplayAvailable() ? Frontend::Window : Frontend::None;
+  return video.emplace().ReachesDisplay() ? Frontend::Window : Frontend::None;
 }
 
 }  // namespace
@@ -71,13 +71,14 @@ Frontend ChooseFrontend(const Options& options) {
 int RunProgram(int argc, const char* const* argv) {
   Options options;
   if (const std::optional<int> status = ParseOptions(argc, argv, options)) return *status;
-  const Frontend frontend = ChooseFrontend(options);
+  std::optional<VideoSystem> video;
+  const Frontend frontend = ChooseFrontend(options, video);
   if (frontend == Frontend::None) {
     std::fputs("kepl: no display to open a window on; run it with --headless\n", stderr);
     return UnavailableStatus;
   }
   try {
-    const int status = frontend == Frontend::Window ? RunWindow(options) : RunHeadless(options);
+    const int status = frontend == Frontend::Window ? RunWindow(options, *video) : RunHeadless(options);
     if (std::fflush(stdout) != 0) throw std::runtime_error("cannot write to standard output");
     return status;
   } catch (const WindowError& error) {

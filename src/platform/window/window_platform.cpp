@@ -33,15 +33,6 @@ void PreferRealDisplays() {
   SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers.c_str(), SDL_HINT_DEFAULT);
 }
 
-// SIGINT stays the break watch's: SDL would otherwise turn it into a quit event.
-void StartVideo() {
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  PreferRealDisplays();
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    throw WindowError(std::string("cannot start the video: ") + SDL_GetError());
-  }
-}
-
 [[noreturn]] void Fail(const char* what) {
   throw WindowError(std::string(what) + ": " + SDL_GetError());
 }
@@ -54,16 +45,17 @@ Extent UsableDesktop() {
 
 }  // namespace
 
-bool WindowDisplayAvailable() {
-  try {
-    StartVideo();
-  } catch (const WindowError&) {
-    return false;
-  }
-  const char* driver = SDL_GetCurrentVideoDriver();
-  const bool real = driver != nullptr && !DrawsNowhere(driver);
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  return real;
+// SIGINT stays the break watch's: SDL would otherwise turn it into a quit event.
+VideoSystem::VideoSystem() {
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  PreferRealDisplays();
+  started_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  const char* driver = started_ ? SDL_GetCurrentVideoDriver() : nullptr;
+  reached_ = driver != nullptr && !DrawsNowhere(driver);
+}
+
+VideoSystem::~VideoSystem() {
+  if (started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 void WindowPlatform::Deleter::operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
@@ -74,15 +66,11 @@ void WindowPlatform::Deleter::operator()(SDL_Texture* texture) const {
   SDL_DestroyTexture(texture);
 }
 
-WindowPlatform::WindowPlatform(PlatformConfig config, WindowSettings settings)
-    : Platform(std::move(config)), settings_(settings) {
-  StartVideo();
-}
+WindowPlatform::WindowPlatform(PlatformConfig config, WindowSettings settings,
+                               const VideoSystem&)
+    : Platform(std::move(config)), settings_(settings) {}
 
-WindowPlatform::~WindowPlatform() {
-  ShowTextScreen();
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
-}
+WindowPlatform::~WindowPlatform() { ShowTextScreen(); }
 
 void WindowPlatform::ShowGraphicsScreen() {
   OpenWindow();

@@ -37,13 +37,27 @@ struct WindowError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// True when SDL reaches a real display: its offscreen and dummy drivers do not count.
-bool WindowDisplayAvailable();
+// SDL's video while it lives, started once: looking for a display and opening the window use
+// the one connection (a bare X server resets when its last client leaves).
+class VideoSystem {
+ public:
+  VideoSystem();
+  ~VideoSystem();
+  VideoSystem(const VideoSystem&) = delete;
+  VideoSystem& operator=(const VideoSystem&) = delete;
+
+  // True when SDL reached a real display: its offscreen and dummy drivers do not count.
+  bool ReachesDisplay() const { return reached_; }
+
+ private:
+  bool started_ = false;
+  bool reached_ = false;
+};
 
 class WindowPlatform final : public Platform {
  public:
-  // Throws WindowError when SDL's video cannot be started.
-  WindowPlatform(PlatformConfig config, WindowSettings settings);
+  // `video` reaches a display and outlives the platform.
+  WindowPlatform(PlatformConfig config, WindowSettings settings, const VideoSystem& video);
   ~WindowPlatform() override;
 
   void SetScreenshotHook(ScreenshotHook hook) { screenshot_ = std::move(hook); }

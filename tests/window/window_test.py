@@ -1,0 +1,315 @@
+#!/usr/bin/env python3
+"""The window under a real X server (Xvfb of its own), driven by real key events (xdotool).
+
+    window_test.py KEPL X_WINDOW CASE
+
+Every wait has a deadline, so a show that does not end fails the case instead of hanging it.
+"""
+import os
+import select
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+CLOSING_LINES = [
+    "Gorbly Loader by Velvet Cobra of Kepl",
+    "        Greets go out to:",
+    "- Dusklamp - Brindlex - Glimmerpod -",
+    "-   and Fine Coders everywhere    -",
+]
+BREAK_OUTPUT = CLOSING_LINES[0] + "\n^C\n"
+NORMAL_OUTPUT = "\n".join(CLOSING_LINES) + "\n"
+# Large enough that the window opens at five times 320x240 (or 320x200): every pixel of the
+# picture is then a whole block of the window and the picture can be checked exactly.
+SCREEN = "2000x1400x24"
+FRAME_BYTES = 768 + 64000
+DEADLINE = 30.0
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+class Xvfb:
+    """An X server on a display number it picks itself, so parallel cases never collide."""
+
+    def __enter__(self):
+        read_end, write_end = os.pipe()
+        self.process = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", SCREEN, "-nolisten", "tcp", "-noreset"],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        number = b""
+        with os.fdopen(read_end, "rb", buffering=0) as pipe:
+            while not number.endswith(b"\n"):
+                ready, _, _ = select.select([pipe], [], [], DEADLINE)
+                chunk = pipe.read(16) if ready else b""
+                if not chunk:
+                    self.process.kill()
+                    raise Failure("Xvfb did not start")
+                number += chunk
+        self.env = dict(os.environ, DISPLAY=":" + number.decode().strip())
+        self.env.pop("WAYLAND_DISPLAY", None)
+        return self
+
+    def __exit__(self, *_):
+        self.process.terminate()
+        self.process.wait(timeout=DEADLINE)
+
+
+class Show:
+    """kepl in a window: its process, its window, keys typed into it."""
+
+    def __init__(self, tools, display, *args):
+        self.tools, self.env = tools, display.env
+        self.process = subprocess.Popen([tools.kepl, *args], cwd=tools.work, env=self.env,
+                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        self.window = self.find_window()
+
+    def find_window(self):
+        deadline = time.monotonic() + DEADLINE
+        while time.monotonic() < deadline:
+            if self.process.poll() is not None:
+                raise Failure("kepl ended before its window appeared: "
+                              + self.process.stderr.read())
+            found = self.run(["xdotool", "search", "--onlyvisible", "--pid",
+                              str(self.process.pid)], check=False).stdout.split()
+            if found:
+                return found[-1]
+            time.sleep(0.05)
+        raise Failure("no window appeared")
+
+    def run(self, command, check=True):
+        return subprocess.run(command, env=self.env, capture_output=True, text=True,
+                              timeout=DEADLINE, check=check)
+
+    def key(self, name):
+        self.run(["xdotool", "windowfocus", "--sync", self.window, "key", name])
+
+    def shot(self):
+        path = Path(self.tools.work) / "shot.ppm"
+        self.run([self.tools.x_window, "shot", self.window, str(path)])
+        return read_ppm(path)
+
+    def finish(self):
+        try:
+            out, err = self.process.communicate(timeout=DEADLINE)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.communicate()
+            raise Failure("the show did not end")
+        return self.process.returncode, out, err
+
+    def expect_end(self, status, output):
+        code, out, err = self.finish()
+        check((code, out) == (status, output),
+              f"ended with {code} and {out!r} (stderr {err!r}), not {status} and {output!r}")
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.communicate()
+
+
+def read_ppm(path):
+    data = path.read_bytes()
+    magic, width, height, depth, pixels = data.split(maxsplit=4)
+    check(magic == b"P6" and depth == b"255", "not a PPM picture")
+    return int(width), int(height), pixels
+
+
+def expand(v):
+    return (v * 255 + 31) // 63
+
+
+def frame_colours(frame):
+    """The frame as 320x200 RGB bytes, each index through its DAC entry."""
+    palette, picture = frame[:768], frame[768:]
+    rgb = bytearray(64000 * 3)
+    for channel in range(3):
+        table = bytes(expand(palette[i * 3 + channel]) for i in range(256))
+        rgb[channel::3] = picture.translate(table)
+    return bytes(rgb)
+
+
+def sample(width, pixels, block):
+    """The colour at the centre of each of the picture's 320x200 blocks."""
+    bx, by = block
+    rgb = bytearray()
+    for y in range(200):
+        start = ((y * by + by // 2) * width + bx // 2) * 3
+        row = bytearray(320 * 3)
+        for channel in range(3):
+            row[channel::3] = pixels[start + channel::bx * 3][:320]
+        rgb += row
+    return bytes(rgb)
+
+
+def upscale(rgb, block):
+    bx, by = block
+    rows = []
+    for y in range(200):
+        row = b"".join(rgb[i:i + 3] * bx for i in range(y * 960, y * 960 + 960, 3))
+        rows.append(row * by)
+    return b"".join(rows)
+
+
+def headless_frames(tools, seed, count):
+    path = Path(tools.work) / "frames.idx"
+    subprocess.run([tools.kepl, "--headless", "--seed", str(seed), "--frames", str(count),
+                    "--record", str(path)], cwd=tools.work, capture_output=True,
+                   timeout=DEADLINE, check=True)
+    data = path.read_bytes()
+    return [data[i:i + FRAME_BYTES] for i in range(0, len(data), FRAME_BYTES)]
+
+
+def picture_case(args, size, block):
+    """The window opens at `size`, and what it shows is a headless frame of the same seed,
+    every pixel a block of `block` window pixels. Frames come slowly, so a picture of the
+    window is taken until one shows a lit frame; then a key ends the show."""
+
+    def run(tools):
+        frames = {frame_colours(f): n for n, f in enumerate(headless_frames(tools, 7, 400), 1)}
+        with Xvfb() as display:
+            show = Show(tools, display, "--seed", "7", "--fps", "20", *args)
+            try:
+                deadline = time.monotonic() + DEADLINE
+                while True:
+                    width, height, pixels = show.shot()
+                    check((width, height) == size, f"the window is {width}x{height}, not {size}")
+                    rgb = sample(width, pixels, block)
+                    if frames.get(rgb, 0) > 1 and len(set(rgb[i:i + 3] for i in range(0, len(rgb), 3))) > 8:
+                        break
+                    check(time.monotonic() < deadline, "the window never showed a lit frame")
+                    time.sleep(0.1)
+                check(pixels == upscale(rgb, block), f"frame {frames[rgb]}: the blocks are not even")
+                show.key("space")
+                show.expect_end(0, NORMAL_OUTPUT)
+            finally:
+                show.stop()
+
+    return run
+
+
+def keys_of_the_frontend(tools):
+    """Modifiers alone and the frontend's own F12 leave the show running; a key then ends it."""
+    with Xvfb() as display:
+        show = Show(tools, display, "--seed", "3")
+        try:
+            for key in ["shift", "ctrl", "alt", "super", "F12", "Num_Lock", "Print"]:
+                show.key(key)
+            time.sleep(0.5)  # dozens of frames, each of which would have seen a keystroke
+            check(show.process.poll() is None, "a key that is no keystroke ended the show")
+            show.key("Escape")
+            show.expect_end(0, NORMAL_OUTPUT)
+        finally:
+            show.stop()
+
+
+def break_case(press):
+    def run(tools):
+        with Xvfb() as display:
+            show = Show(tools, display, "--seed", "3")
+            try:
+                press(show)
+                show.expect_end(255, BREAK_OUTPUT)
+            finally:
+                show.stop()
+
+    return run
+
+
+def close_button(tools):
+    with Xvfb() as display:
+        show = Show(tools, display, "--seed", "3")
+        try:
+            show.run([tools.x_window, "close", show.window])
+            show.expect_end(0, NORMAL_OUTPUT)
+        finally:
+            show.stop()
+
+
+def frame_limit_records_the_headless_stream(tools):
+    """With --frames the window ends by itself; what it recorded is the headless recording."""
+    expected = b"".join(headless_frames(tools, 11, 40))
+    with Xvfb() as display:
+        show = Show(tools, display, "--seed", "11", "--unlimited", "--frames", "40",
+                    "--record", "window.idx")
+        try:
+            show.expect_end(0, NORMAL_OUTPUT)
+        finally:
+            show.stop()
+    check((Path(tools.work) / "window.idx").read_bytes() == expected,
+          "the window's recording differs from the headless one")
+
+
+def no_display(tools):
+    """Without a display, or with only SDL's stand-ins for one, one line names --headless."""
+    with Xvfb() as display:
+        environments = {"no DISPLAY": {k: v for k, v in display.env.items() if k != "DISPLAY"}}
+        for driver in ["offscreen", "dummy"]:
+            environments[driver] = dict(display.env, SDL_VIDEODRIVER=driver)
+        for name, env in environments.items():
+            done = subprocess.run([tools.kepl, "--seed", "1"], cwd=tools.work, env=env,
+                                  capture_output=True, text=True, timeout=DEADLINE)
+            lines = done.stderr.splitlines()
+            check(done.returncode == 69 and done.stdout == "" and len(lines) == 1
+                  and "--headless" in lines[0],
+                  f"{name}: {done.returncode}, {done.stdout!r}, {done.stderr!r}")
+
+
+def font_failures(tools):
+    """The window opens, the font cannot be read: the failure line and its status."""
+    work = Path(tools.work)
+    (work / "short.dat").write_bytes(bytes(100))
+    cases = [("missing.dat", 2, "Runtime error 002 at 0001:0052.\n"),
+             ("short.dat", 100, "Runtime error 100 at 0001:0071.\n")]
+    with Xvfb() as display:
+        for font, status, line in cases:
+            done = subprocess.run([tools.kepl, "--font", font], cwd=tools.work, env=display.env,
+                                  capture_output=True, text=True, timeout=DEADLINE)
+            check((done.returncode, done.stdout) == (status, line),
+                  f"{font}: {done.returncode}, {done.stdout!r}, {done.stderr!r}")
+
+
+CASES = {
+    "picture_4_3": picture_case([], (1600, 1200), (5, 6)),
+    "picture_square": picture_case(["--aspect", "square"], (1600, 1000), (5, 5)),
+    "keys_of_the_frontend": keys_of_the_frontend,
+    "break_ctrl_c": break_case(lambda show: show.key("ctrl+c")),
+    "break_pause": break_case(lambda show: show.key("Pause")),
+    "break_sigint": break_case(lambda show: show.process.send_signal(signal.SIGINT)),
+    "close_button": close_button,
+    "frame_limit": frame_limit_records_the_headless_stream,
+    "no_display": no_display,
+    "font_failures": font_failures,
+}
+
+
+class Tools:
+    def __init__(self, kepl, x_window, work):
+        self.kepl, self.x_window, self.work = kepl, x_window, work
+
+
+def main():
+    kepl, x_window, case = sys.argv[1:]
+    with tempfile.TemporaryDirectory() as work:
+        try:
+            CASES[case](Tools(os.path.abspath(kepl), os.path.abspath(x_window), work))
+        except (Failure, subprocess.SubprocessError) as error:
+            print(f"{case}: FAILED: {error}")
+            return 1
+    print(f"{case}: passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
