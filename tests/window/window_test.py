@@ -173,22 +173,24 @@ def headless_frames(tools, seed, count):
 
 def picture_case(args, size, block):
     """The window opens at `size`, and what it shows is a headless frame of the same seed,
-    every pixel a block of `block` window pixels. Frames come slowly, so a picture of the
-    window is taken until one shows a lit frame; then a key ends the show."""
+    every pixel a block of `block` window pixels. Pictures of the window are taken until one
+    shows a frame from after the fade-in, bright enough that every step of the 6-bit to 8-bit
+    expansion is seen; then a key ends the show."""
 
     def run(tools):
-        frames = {frame_colours(f): n for n, f in enumerate(headless_frames(tools, 7, 400), 1)}
+        frames = {frame_colours(f): n for n, f in enumerate(headless_frames(tools, 7, 600), 1)}
         with Xvfb() as display:
-            show = Show(tools, display, "--seed", "7", "--fps", "20", *args)
+            show = Show(tools, display, "--seed", "7", "--fps", "50", *args)
             try:
                 deadline = time.monotonic() + DEADLINE
                 while True:
                     width, height, pixels = show.shot()
                     check((width, height) == size, f"the window is {width}x{height}, not {size}")
                     rgb = sample(width, pixels, block)
-                    if frames.get(rgb, 0) > 1 and len(set(rgb[i:i + 3] for i in range(0, len(rgb), 3))) > 8:
+                    if frames.get(rgb, 0) >= 70 and min(max(rgb[c::3]) for c in range(3)) >= 200:
                         break
-                    check(time.monotonic() < deadline, "the window never showed a lit frame")
+                    check(time.monotonic() < deadline, "no picture of the window was a bright "
+                          f"headless frame; the last was frame {frames.get(rgb)}")
                     time.sleep(0.1)
                 check(pixels == upscale(rgb, block), f"frame {frames[rgb]}: the blocks are not even")
                 show.key("space")
