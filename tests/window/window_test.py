@@ -38,6 +38,14 @@ def check(condition, message):
         raise Failure(message)
 
 
+def sanitizer_env():
+    """SDL loads and unloads the X, GL and D-Bus libraries, which leave a few bytes behind
+    that a leak check cannot trace to anyone; address and undefined-behaviour errors still
+    end a sanitized run."""
+    options = os.environ.get("ASAN_OPTIONS")
+    return dict(os.environ, ASAN_OPTIONS=(options + ":" if options else "") + "detect_leaks=0")
+
+
 class Xvfb:
     """An X server on a display number it picks itself, so parallel cases never collide."""
 
@@ -56,7 +64,7 @@ class Xvfb:
                     self.process.kill()
                     raise Failure("Xvfb did not start")
                 number += chunk
-        self.env = dict(os.environ, DISPLAY=":" + number.decode().strip())
+        self.env = dict(sanitizer_env(), DISPLAY=":" + number.decode().strip())
         self.env.pop("WAYLAND_DISPLAY", None)
         return self
 

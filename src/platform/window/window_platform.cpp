@@ -55,7 +55,7 @@ VideoSystem::VideoSystem() {
 }
 
 VideoSystem::~VideoSystem() {
-  if (started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (started_) SDL_Quit();  // all of SDL, its D-Bus connection too
 }
 
 void WindowPlatform::Deleter::operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
