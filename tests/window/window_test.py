@@ -38,6 +38,13 @@ def check(condition, message):
         raise Failure(message)
 
 
+def wait_for(condition, message):
+    deadline = time.monotonic() + DEADLINE
+    while not condition():
+        check(time.monotonic() < deadline, message)
+        time.sleep(0.05)
+
+
 def sanitizer_env():
     """SDL loads and unloads the X, GL and D-Bus libraries, which leave a few bytes behind
     that a leak check cannot trace to anyone; address and undefined-behaviour errors still
@@ -47,7 +54,12 @@ def sanitizer_env():
 
 
 class Xvfb:
-    """An X server on a display number it picks itself, so parallel cases never collide."""
+    """An X server on a display number it picks itself, so parallel cases never collide;
+    with `window_manager`, openbox manages its windows."""
+
+    def __init__(self, window_manager=False):
+        self.window_manager = window_manager
+        self.manager = None
 
     def __enter__(self):
         read_end, write_end = os.pipe()
@@ -66,9 +78,21 @@ class Xvfb:
                 number += chunk
         self.env = dict(sanitizer_env(), DISPLAY=":" + number.decode().strip())
         self.env.pop("WAYLAND_DISPLAY", None)
+        if self.window_manager:
+            self.start_window_manager()
         return self
 
+    def start_window_manager(self):
+        self.manager = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wait_for(lambda: "window id" in subprocess.run(
+            ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env, capture_output=True,
+            text=True, timeout=DEADLINE).stdout, "openbox did not start")
+
     def __exit__(self, *_):
+        if self.manager:
+            self.manager.terminate()
+            self.manager.wait(timeout=DEADLINE)
         self.process.terminate()
         self.process.wait(timeout=DEADLINE)
 
@@ -93,7 +117,7 @@ class Show:
             if found:
                 return found[-1]
             time.sleep(0.05)
-        raise Failure("no window appeared")
+        raise Failure("no window appeared: " + self.run(["xwininfo", "-root", "-tree"], check=False).stdout[:3000])
 
     def run(self, command, check=True):
         return subprocess.run(command, env=self.env, capture_output=True, text=True,
@@ -224,6 +248,39 @@ def keys_of_the_frontend(tools):
             show.stop()
 
 
+def fullscreen_toggles(tools):
+    """--fullscreen covers the screen with the 4:3 picture centred on black; F11 goes back to
+    the window, Alt+Enter to fullscreen again."""
+    screen, window = (2000, 1400), (1600, 1200)
+    with Xvfb(window_manager=True) as display:
+        show = Show(tools, display, "--seed", "5", "--fullscreen")
+        try:
+            def size_is(size):
+                try:
+                    return show.shot()[:2] == size
+                except subprocess.CalledProcessError:  # caught while the window was changing
+                    return False
+
+            def size_becomes(size, after):
+                wait_for(lambda: size_is(size), f"the window did not become {size} {after}")
+
+            size_becomes(screen, "at the start")
+            wait_for(lambda: max(show.shot()[2]) > 0, "nothing lit in the picture")
+            width, height, pixels = show.shot()
+            left, right = 66, 66 + 1867  # 1400 rows at 4:3 are 1866.7 columns wide
+            rows = [pixels[y * width * 3:(y + 1) * width * 3] for y in range(height)]
+            check(all(max(row[:left * 3] + row[right * 3:]) == 0 for row in rows),
+                  "the border beside the picture is not black")
+            show.key("F11")
+            size_becomes(window, "after F11")
+            show.key("alt+Return")
+            size_becomes(screen, "after Alt+Enter")
+            show.key("Return")
+            show.expect_end(0, NORMAL_OUTPUT)
+        finally:
+            show.stop()
+
+
 def break_case(press):
     def run(tools):
         with Xvfb() as display:
@@ -294,6 +351,7 @@ CASES = {
     "picture_4_3": picture_case([], (1600, 1200), (5, 6)),
     "picture_square": picture_case(["--aspect", "square"], (1600, 1000), (5, 5)),
     "keys_of_the_frontend": keys_of_the_frontend,
+    "fullscreen_toggles": fullscreen_toggles,
     "break_ctrl_c": break_case(lambda show: show.key("ctrl+c")),
     "break_pause": break_case(lambda show: show.key("Pause")),
     "break_sigint": break_case(lambda show: show.process.send_signal(signal.SIGINT)),

@@ -80,7 +80,8 @@ void WindowPlatform::ShowGraphicsScreen() {
 
 void WindowPlatform::OpenWindow() {
   const Extent size = DefaultWindowSize(UsableDesktop(), settings_.Shape);
-  uint32_t flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  // Hidden until it can be drawn into: making the renderer may make the window anew.
+  uint32_t flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
   if (settings_.Fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   window_.reset(SDL_CreateWindow("kepl", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                  size.Width, size.Height, flags));
@@ -93,6 +94,7 @@ void WindowPlatform::OpenWindow() {
                                    SDL_TEXTUREACCESS_STREAMING, ScreenWidth, ScreenHeight));
   if (!picture_) Fail("cannot make the picture's texture");
   SDL_SetTextureScaleMode(picture_.get(), SDL_ScaleModeNearest);
+  SDL_ShowWindow(window_.get());
   SDL_StopTextInput();  // keys only: no input method in the way
 
   SDL_DisplayMode mode{};
