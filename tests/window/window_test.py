@@ -5,6 +5,7 @@
 
 Every wait has a deadline, so a show that does not end fails the case instead of hanging it.
 """
+import contextlib
 import os
 import select
 import signal
@@ -64,7 +65,8 @@ class Xvfb:
     def __enter__(self):
         read_end, write_end = os.pipe()
         self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", SCREEN, "-nolisten", "tcp", "-noreset"],
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", SCREEN, "-nolisten", "tcp",
+             "-noreset"],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         number = b""
@@ -107,17 +109,18 @@ class Show:
         self.window = self.find_window()
 
     def find_window(self):
-        deadline = time.monotonic() + DEADLINE
-        while time.monotonic() < deadline:
+        found = []
+
+        def visible():
             if self.process.poll() is not None:
                 raise Failure("kepl ended before its window appeared: "
                               + self.process.stderr.read())
-            found = self.run(["xdotool", "search", "--onlyvisible", "--pid",
-                              str(self.process.pid)], check=False).stdout.split()
-            if found:
-                return found[-1]
-            time.sleep(0.05)
-        raise Failure("no window appeared: " + self.run(["xwininfo", "-root", "-tree"], check=False).stdout[:3000])
+            found[:] = self.run(["xdotool", "search", "--onlyvisible", "--pid",
+                                 str(self.process.pid)], check=False).stdout.split()
+            return bool(found)
+
+        wait_for(visible, "no window appeared")
+        return found[-1]
 
     def run(self, command, check=True):
         return subprocess.run(command, env=self.env, capture_output=True, text=True,
@@ -149,6 +152,17 @@ class Show:
         if self.process.poll() is None:
             self.process.kill()
             self.process.communicate()
+
+
+@contextlib.contextmanager
+def showing(tools, *args, window_manager=False):
+    """kepl in a window on an X server of its own, killed if a check leaves it running."""
+    with Xvfb(window_manager) as display:
+        show = Show(tools, display, *args)
+        try:
+            yield show
+        finally:
+            show.stop()
 
 
 def read_ppm(path):
@@ -211,109 +225,81 @@ def picture_case(args, size, block):
 
     def run(tools):
         frames = {frame_colours(f): n for n, f in enumerate(headless_frames(tools, 7, 600), 1)}
-        with Xvfb() as display:
-            show = Show(tools, display, "--seed", "7", "--fps", "50", *args)
-            try:
-                deadline = time.monotonic() + DEADLINE
-                while True:
-                    width, height, pixels = show.shot()
-                    check((width, height) == size, f"the window is {width}x{height}, not {size}")
-                    rgb = sample(width, pixels, block)
-                    if frames.get(rgb, 0) >= 70 and min(max(rgb[c::3]) for c in range(3)) >= 200:
-                        break
-                    check(time.monotonic() < deadline, "no picture of the window was a bright "
-                          f"headless frame; the last was frame {frames.get(rgb)}")
-                    time.sleep(0.1)
-                check(pixels == upscale(rgb, block), f"frame {frames[rgb]}: the blocks are not even")
-                show.key("space")
-                show.expect_end(0, NORMAL_OUTPUT)
-            finally:
-                show.stop()
+        with showing(tools, "--seed", "7", "--fps", "50", *args) as show:
+            deadline = time.monotonic() + DEADLINE
+            while True:
+                width, height, pixels = show.shot()
+                check((width, height) == size, f"the window is {width}x{height}, not {size}")
+                rgb = sample(width, pixels, block)
+                if frames.get(rgb, 0) >= 70 and min(max(rgb[c::3]) for c in range(3)) >= 200:
+                    break
+                check(time.monotonic() < deadline, "no picture of the window was a bright "
+                      f"headless frame; the last was frame {frames.get(rgb)}")
+                time.sleep(0.1)
+            check(pixels == upscale(rgb, block), f"frame {frames[rgb]}: the blocks are not even")
+            show.key("space")
+            show.expect_end(0, NORMAL_OUTPUT)
 
     return run
 
 
 def keys_of_the_frontend(tools):
     """Modifiers alone and the frontend's own F12 leave the show running; a key then ends it."""
-    with Xvfb() as display:
-        show = Show(tools, display, "--seed", "3")
-        try:
-            for key in ["shift", "ctrl", "alt", "super", "F12", "Num_Lock", "Print"]:
-                show.key(key)
-            time.sleep(0.5)  # dozens of frames, each of which would have seen a keystroke
-            check(show.process.poll() is None, "a key that is no keystroke ended the show")
-            show.key("Escape")
-            show.expect_end(0, NORMAL_OUTPUT)
-        finally:
-            show.stop()
+    with showing(tools, "--seed", "3") as show:
+        for key in ["shift", "ctrl", "alt", "super", "F12", "Num_Lock", "Print"]:
+            show.key(key)
+        time.sleep(0.5)  # dozens of frames, each of which would have seen a keystroke
+        check(show.process.poll() is None, "a key that is no keystroke ended the show")
+        show.key("Escape")
+        show.expect_end(0, NORMAL_OUTPUT)
 
 
 def fullscreen_toggles(tools):
     """--fullscreen covers the screen with the 4:3 picture centred on black; F11 goes back to
     the window, Alt+Enter to fullscreen again."""
     screen, window = (2000, 1400), (1600, 1200)
-    with Xvfb(window_manager=True) as display:
-        show = Show(tools, display, "--seed", "5", "--fullscreen")
-        try:
-            def size_is(size):
-                try:
-                    return show.shot()[:2] == size
-                except subprocess.CalledProcessError:  # caught while the window was changing
-                    return False
-
-            def size_becomes(size, after):
-                wait_for(lambda: size_is(size), f"the window did not become {size} {after}")
-
-            size_becomes(screen, "at the start")
-            wait_for(lambda: max(show.shot()[2]) > 0, "nothing lit in the picture")
-            width, height, pixels = show.shot()
-            left, right = 66, 66 + 1867  # 1400 rows at 4:3 are 1866.7 columns wide
-            rows = [pixels[y * width * 3:(y + 1) * width * 3] for y in range(height)]
-            check(all(max(row[:left * 3] + row[right * 3:]) == 0 for row in rows),
-                  "the border beside the picture is not black")
-            show.key("F11")
-            size_becomes(window, "after F11")
-            show.key("alt+Return")
-            size_becomes(screen, "after Alt+Enter")
-            show.key("Return")
-            show.expect_end(0, NORMAL_OUTPUT)
-        finally:
-            show.stop()
-
-
-def break_case(press):
-    def run(tools):
-        with Xvfb() as display:
-            show = Show(tools, display, "--seed", "3")
+    with showing(tools, "--seed", "5", "--fullscreen", window_manager=True) as show:
+        def size_is(size):
             try:
-                press(show)
-                show.expect_end(255, BREAK_OUTPUT)
-            finally:
-                show.stop()
+                return show.shot()[:2] == size
+            except subprocess.CalledProcessError:  # caught while the window was changing
+                return False
+
+        def size_becomes(size, after):
+            wait_for(lambda: size_is(size), f"the window did not become {size} {after}")
+
+        size_becomes(screen, "at the start")
+        wait_for(lambda: max(show.shot()[2]) > 0, "nothing lit in the picture")
+        width, height, pixels = show.shot()
+        left, right = 66, 66 + 1867  # 1400 rows at 4:3 are 1866.7 columns wide
+        rows = [pixels[y * width * 3:(y + 1) * width * 3] for y in range(height)]
+        check(all(max(row[:left * 3] + row[right * 3:]) == 0 for row in rows),
+              "the border beside the picture is not black")
+        show.key("F11")
+        size_becomes(window, "after F11")
+        show.key("alt+Return")
+        size_becomes(screen, "after Alt+Enter")
+        show.key("Return")
+        show.expect_end(0, NORMAL_OUTPUT)
+
+
+def ending_case(act, status, output):
+    """What ends the show, and how it ends."""
+
+    def run(tools):
+        with showing(tools, "--seed", "3") as show:
+            act(show, tools)
+            show.expect_end(status, output)
 
     return run
-
-
-def close_button(tools):
-    with Xvfb() as display:
-        show = Show(tools, display, "--seed", "3")
-        try:
-            show.run([tools.x_window, "close", show.window])
-            show.expect_end(0, NORMAL_OUTPUT)
-        finally:
-            show.stop()
 
 
 def frame_limit_records_the_headless_stream(tools):
     """With --frames the window ends by itself; what it recorded is the headless recording."""
     expected = b"".join(headless_frames(tools, 11, 40))
-    with Xvfb() as display:
-        show = Show(tools, display, "--seed", "11", "--unlimited", "--frames", "40",
-                    "--record", "window.idx")
-        try:
-            show.expect_end(0, NORMAL_OUTPUT)
-        finally:
-            show.stop()
+    with showing(tools, "--seed", "11", "--unlimited", "--frames", "40",
+                 "--record", "window.idx") as show:
+        show.expect_end(0, NORMAL_OUTPUT)
     check((Path(tools.work) / "window.idx").read_bytes() == expected,
           "the window's recording differs from the headless one")
 
@@ -352,10 +338,13 @@ CASES = {
     "picture_square": picture_case(["--aspect", "square"], (1600, 1000), (5, 5)),
     "keys_of_the_frontend": keys_of_the_frontend,
     "fullscreen_toggles": fullscreen_toggles,
-    "break_ctrl_c": break_case(lambda show: show.key("ctrl+c")),
-    "break_pause": break_case(lambda show: show.key("Pause")),
-    "break_sigint": break_case(lambda show: show.process.send_signal(signal.SIGINT)),
-    "close_button": close_button,
+    "break_ctrl_c": ending_case(lambda show, _: show.key("ctrl+c"), 255, BREAK_OUTPUT),
+    "break_pause": ending_case(lambda show, _: show.key("Pause"), 255, BREAK_OUTPUT),
+    "break_sigint": ending_case(lambda show, _: show.process.send_signal(signal.SIGINT), 255,
+                                BREAK_OUTPUT),
+    # The window manager's close button sends WM_DELETE_WINDOW, as x_window does here.
+    "close_button": ending_case(
+        lambda show, tools: show.run([tools.x_window, "close", show.window]), 0, NORMAL_OUTPUT),
     "frame_limit": frame_limit_records_the_headless_stream,
     "no_display": no_display,
     "font_failures": font_failures,

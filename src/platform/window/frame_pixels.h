@@ -1,5 +1,4 @@
-// The window's work per presented frame: the DAC as 32-bit colours, the picture through them
-// into a streaming texture.
+// The window's work per presented frame: DAC to 32-bit colours, picture into a texture.
 #pragma once
 
 #include <array>

@@ -1,5 +1,6 @@
-// The window platform: the picture in a desktop window (SDL2), paced by the show's own clock;
-// the text screen is standard output, written after the window has closed.
+// The window platform: the picture in a desktop window (SDL2), paced by the show's own clock.
+//
+// The text screen is standard output, written after the window has closed.
 #pragma once
 
 #include <chrono>
