@@ -5,16 +5,7 @@ set -uo pipefail
 kepl=$1
 readme=$2
 frames=14
-dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
-failures=0
-
-check() {  # check WHAT ACTUAL EXPECTED
-  if [ "$2" != "$3" ]; then
-    echo "FAIL: $1: got '$2', expected '$3'"
-    failures=$((failures + 1))
-  fi
-}
+source "$(dirname "$0")/check.sh"
 
 # The shell block that follows the README's marker line, with a shorter show.
 commands=$(awk '/tested by tests\/record\/ffmpeg_test.sh/ { found = 1; next }
@@ -41,5 +32,4 @@ probe() {
 check "show.mp4" "$(probe "$dir/show.mp4")" "h264,1600,1200,yuv420p,70/1,$frames"
 check "show.webm" "$(probe "$dir/show.webm")" "vp9,1600,1200,yuv420p,70/1,$frames"
 
-[ "$failures" -eq 0 ] && echo "ffmpeg checks passed"
-exit $((failures > 0))
+finish "ffmpeg"

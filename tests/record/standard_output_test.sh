@@ -3,16 +3,7 @@
 # that goes away ends the program; the progress bar appears on a terminal only.
 set -uo pipefail
 kepl=$1
-dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
-failures=0
-
-check() {  # check WHAT ACTUAL EXPECTED
-  if [ "$2" != "$3" ]; then
-    echo "FAIL: $1: got '$2', expected '$3'"
-    failures=$((failures + 1))
-  fi
-}
+source "$(dirname "$0")/check.sh"
 
 closing_lines='Gorbly Loader by Velvet Cobra of Kepl
         Greets go out to:
@@ -62,5 +53,4 @@ script -qec "$kepl --headless --frames 3 --record -" /dev/null >"$dir/tty.txt"
 check "status of raw video to a terminal" $? 74
 check "raw video refused on a terminal" "$(grep -c 'standard output is a terminal' "$dir/tty.txt")" 1
 
-[ "$failures" -eq 0 ] && echo "standard output checks passed"
-exit $((failures > 0))
+finish "standard output"
