@@ -103,6 +103,13 @@ TEST_F(Program, FontFailuresReportTheirLineAndStatusBeforeAnyFrame) {
   }
 }
 
+TEST_F(Program, ARecordingThatCannotBeWrittenIsOneClearLine) {
+  const Outcome run = Kepl("--headless --frames 3 --record no-such-dir/show.idx");
+  EXPECT_EQ(run.status, 74);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "kepl: cannot write no-such-dir/show.idx: No such file or directory\n");
+}
+
 TEST_F(Program, WithoutHeadlessItSaysWhatWorks) {
   const Outcome run = Kepl("--seed 1");
   EXPECT_NE(run.status, 0);
