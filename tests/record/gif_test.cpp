@@ -12,7 +12,7 @@ namespace kepl {
 namespace {
 
 using testing::IdxFrame;
-using testing::ScratchDir;
+using testing::TempDir;
 
 struct GifCloser {
   void operator()(GifFileType* gif) const { DGifCloseFile(gif, nullptr); }
@@ -82,7 +82,7 @@ class GifOfTheShow : public ::testing::TestWithParam<int> {};
 
 TEST_P(GifOfTheShow, HoldsThePresentedFramesAt50PerSecondExactly) {
   const int presented = GetParam();
-  ScratchDir dir;
+  TempDir dir;
   const std::string run = "--seed 5 --frames " + std::to_string(presented);
   ASSERT_EQ(testing::RunKepl(run + " --record " + dir / "show.idx"), 0);
   ::umask(022);
@@ -159,7 +159,7 @@ TEST(GifRecorder, StoresOnlyTheRectangleWhoseColoursChanged) {
        {5, 3, 296, 188}},
       {"nothing changes", [](Picture&, Dac&) {}, {0, 0, 1, 1}},
   };
-  ScratchDir dir;
+  TempDir dir;
   GifRecorder recorder(dir / "steps.gif");
   std::vector<IdxFrame> stored;
   for (const Step& step : steps) {
@@ -183,7 +183,7 @@ TEST(GifRecorder, StoresOnlyTheRectangleWhoseColoursChanged) {
 }
 
 TEST(GifRecorder, ReportsAFileItCannotCreate) {
-  ScratchDir dir;
+  TempDir dir;
   EXPECT_THROW(GifRecorder(dir / "missing/show.gif"), std::runtime_error);
 }
 

@@ -13,7 +13,7 @@ namespace kepl {
 namespace {
 
 using testing::IdxFrame;
-using testing::ScratchDir;
+using testing::TempDir;
 
 struct DecodedPng {
   bool Ok = false;
@@ -87,7 +87,7 @@ class ScreenshotOfTheShow : public ::testing::TestWithParam<std::optional<uint32
 
 TEST_P(ScreenshotOfTheShow, IsTheLastPresentedFrameWithItsPalette) {
   const std::optional<uint32_t> scale = GetParam();
-  ScratchDir dir;
+  TempDir dir;
   const std::string run = "--seed 9 --frames 77";
   ASSERT_EQ(testing::RunKepl(run + " --record " + dir / "show.idx"), 0);
   const std::string scaleOption = scale ? " --scale " + std::to_string(*scale) : "";
@@ -120,7 +120,7 @@ class InDirectory {
 };
 
 TEST(NumberedScreenshot, TakesTheFirstFreeNumberAndLeavesOtherFilesAlone) {
-  ScratchDir dir;
+  TempDir dir;
   InDirectory here(dir.Path());
   for (const char* taken : {"kepl-0001.png", "kepl-0003.png"}) {
     std::FILE* file = std::fopen(taken, "wb");
@@ -138,7 +138,7 @@ TEST(NumberedScreenshot, TakesTheFirstFreeNumberAndLeavesOtherFilesAlone) {
 }
 
 TEST(Screenshot, ReportsAFileItCannotCreate) {
-  ScratchDir dir;
+  TempDir dir;
   const IdxFrame frame = Pattern();
   EXPECT_THROW(WriteScreenshot(dir / "missing/last.png", frame.Pixels, frame.Palette, std::nullopt),
                std::runtime_error);

@@ -6,7 +6,7 @@ namespace kepl {
 namespace {
 
 TEST(RawRecording, IsEveryPresentedFrameOfTheIndexedStreamAsRgb24) {
-  testing::ScratchDir dir;
+  testing::TempDir dir;
   const std::string run = "--seed 11 --frames 90 --record ";
   ASSERT_EQ(testing::RunKepl(run + dir / "show.idx"), 0);
   ASSERT_EQ(testing::RunKepl(run + dir / "show.rgb"), 0);

@@ -1,4 +1,4 @@
-// Shared by the recording tests: running kepl, a scratch directory, and the indexed stream
+// Shared by the recording tests: running kepl, files in a scratch directory, and the indexed stream
 // that every recording is compared with, expanded to 8-bit colour.
 #pragma once
 
@@ -16,25 +16,14 @@
 #include <vector>
 
 #include "platform/video.h"
+#include "support/temp_dir.h"
 
 namespace kepl::testing {
 
-class ScratchDir {
- public:
-  ScratchDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kepl-record-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~ScratchDir() { std::filesystem::remove_all(path_); }
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-
-  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-  const std::filesystem::path& Path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+// A file in a scratch directory, by name.
+inline std::string operator/(const TempDir& dir, const std::string& name) {
+  return (dir.Path() / name).string();
+}
 
 // kepl --headless with the given arguments, its output discarded; the exit status.
 inline int RunKepl(const std::string& arguments) {
