@@ -33,12 +33,13 @@ CLI::Validator WholeNumber(uint64_t lo, uint64_t hi) {
 }
 
 std::string CheckRecording(const std::string& target) {
-  return IsRecordingTarget(target) ? std::string()
-                                   : "recordings are FILE.idx, FILE.gif, FILE.rgb or - (raw video to standard output)";
+  if (IsRecordingTarget(target)) return std::string();
+  return "recordings are FILE.idx, FILE.gif, FILE.rgb or - (raw video to standard output)";
 }
 
 std::string CheckScreenshot(const std::string& path) {
-  return EndsWith(path, ".png") && path.size() > 4 ? std::string() : "screenshots are written as FILE.png";
+  if (path.size() > 4 && EndsWith(path, ".png")) return std::string();
+  return "screenshots are written as FILE.png";
 }
 
 void Describe(CLI::App& app, Options& options) {

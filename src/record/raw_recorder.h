@@ -2,8 +2,8 @@
 // file, a named pipe or standard output.
 #pragma once
 
-#include <csignal>
 #include <array>
+#include <csignal>
 #include <memory>
 #include <stdexcept>
 #include <string>

@@ -13,9 +13,9 @@
 namespace kepl {
 
 struct RecordingRequest {
-  std::optional<std::string> Record;      // FILE.idx, FILE.gif, FILE.rgb or "-"
-  std::optional<std::string> Screenshot;  // FILE.png, the last presented frame
-  std::optional<uint32_t> Scale;          // of the screenshot
+  std::optional<std::string> Record;       // FILE.idx, FILE.gif, FILE.rgb or "-"
+  std::optional<std::string> Screenshot;   // FILE.png, the last presented frame
+  std::optional<uint32_t> Scale;           // of the screenshot
   std::optional<uint64_t> ProgressFrames;  // a headless run's length: shows the progress bar
 };
 

@@ -176,7 +176,8 @@ TEST(GifRecorder, StoresOnlyTheRectangleWhoseColoursChanged) {
   for (int k = 0, s = 0; k < gif->ImageCount; ++k, ++s) {
     if (steps[s].Stored.Width == 0) ++s;
     const GifImageDesc& desc = gif->SavedImages[k].ImageDesc;
-    EXPECT_EQ((Rect{desc.Left, desc.Top, desc.Width, desc.Height}), steps[s].Stored) << steps[s].What;
+    EXPECT_EQ((Rect{desc.Left, desc.Top, desc.Width, desc.Height}), steps[s].Stored)
+        << steps[s].What;
     ASSERT_NO_FATAL_FAILURE(canvas.Paint(*gif, k));
     EXPECT_EQ(canvas.FirstDifference(stored[size_t(k)]), -1) << steps[s].What;
   }

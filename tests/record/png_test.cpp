@@ -40,10 +40,14 @@ bool ReadPng(std::FILE* file, DecodedPng& out) {
   png_colorp palette = nullptr;
   int entries = 0;
   png_get_PLTE(png, info, &palette, &entries);
-  for (int i = 0; i < entries; ++i) out.Palette.push_back({palette[i].red, palette[i].green, palette[i].blue});
+  for (int i = 0; i < entries; ++i) {
+    out.Palette.push_back({palette[i].red, palette[i].green, palette[i].blue});
+  }
   if (out.BitDepth == 8 && png_get_rowbytes(png, info) == out.Width) {
     out.Indices.resize(size_t{out.Width} * out.Height);
-    for (uint32_t y = 0; y < out.Height; ++y) png_read_row(png, &out.Indices[size_t{y} * out.Width], nullptr);
+    for (uint32_t y = 0; y < out.Height; ++y) {
+      png_read_row(png, &out.Indices[size_t{y} * out.Width], nullptr);
+    }
   }
   png_destroy_read_struct(&png, &info, nullptr);
   return true;
@@ -58,7 +62,8 @@ DecodedPng Decode(const std::string& path) {
   return out;
 }
 
-void ExpectScreenshotOf(const IdxFrame& frame, const DecodedPng& png, std::optional<uint32_t> scale) {
+void ExpectScreenshotOf(const IdxFrame& frame, const DecodedPng& png,
+                        std::optional<uint32_t> scale) {
   ASSERT_TRUE(png.Ok);
   const uint32_t width = scale ? 320 * *scale : 320, height = scale ? 240 * *scale : 200;
   ASSERT_EQ(png.Width, width);
@@ -97,8 +102,7 @@ TEST_P(ScreenshotOfTheShow, IsTheLastPresentedFrameWithItsPalette) {
   ExpectScreenshotOf(frames.back(), Decode(dir / "last.png"), scale);
 }
 
-INSTANTIATE_TEST_SUITE_P(Scales, ScreenshotOfTheShow,
-                         ::testing::Values(std::nullopt, 1u, 2u, 5u));
+INSTANTIATE_TEST_SUITE_P(Scales, ScreenshotOfTheShow, ::testing::Values(std::nullopt, 1u, 2u, 5u));
 
 // A frame with a different index in every pixel and a distinct colour in every entry.
 IdxFrame Pattern() {
@@ -110,7 +114,8 @@ IdxFrame Pattern() {
 
 class InDirectory {
  public:
-  explicit InDirectory(const std::filesystem::path& dir) : previous_(std::filesystem::current_path()) {
+  explicit InDirectory(const std::filesystem::path& dir)
+      : previous_(std::filesystem::current_path()) {
     std::filesystem::current_path(dir);
   }
   ~InDirectory() { std::filesystem::current_path(previous_); }

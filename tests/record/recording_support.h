@@ -27,7 +27,8 @@ inline std::string operator/(const TempDir& dir, const std::string& name) {
 
 // kepl --headless with the given arguments, its output discarded; the exit status.
 inline int RunKepl(const std::string& arguments) {
-  const std::string command = std::string(KEPL_BINARY) + " --headless " + arguments + " >/dev/null 2>&1";
+  const std::string command =
+      std::string(KEPL_BINARY) + " --headless " + arguments + " >/dev/null 2>&1";
   const int result = std::system(command.c_str());
   return WIFEXITED(result) ? WEXITSTATUS(result) : -1;
 }
