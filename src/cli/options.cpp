@@ -50,7 +50,7 @@ void Describe(CLI::App& app, Options& options) {
   app.add_option("--frames", options.Frames, "End the show after N frames, as if a key were pressed")
       ->check(WholeNumber(1, std::numeric_limits<uint64_t>::max()));
   app.add_option("--record", options.Record,
-                 "Record to FILE.idx, FILE.gif (50 fps), FILE.rgb or - (rgb24 to standard output)")
+                 "Record to FILE.idx, FILE.gif, FILE.rgb or - (raw video to standard output)")
       ->check(CheckRecording, "FILE");
   auto* screenshot = app.add_option("--screenshot", options.Screenshot,
                                     "Save the last presented frame to FILE.png")
