@@ -46,10 +46,10 @@ check "standard error without a terminal" "$(wc -c <"$dir/stderr.txt")" 0
 
 # On a terminal (script gives the command one), the bar ends at the last frame, above the
 # closing lines; raw video is not written to it.
-script -qec "$kepl --headless --frames 30 --record $dir/show.gif" /dev/null >"$dir/tty.txt"
+script -qec "$kepl --headless --frames 30 --record $dir/show.gif" /dev/null </dev/null >"$dir/tty.txt"
 check "progress bar on a terminal" "$(grep -c '30/30 frames' "$dir/tty.txt")" 1
 check "closing lines below the bar" "$(tail -n 4 "$dir/tty.txt" | tr -d '\r')" "$closing_lines"
-script -qec "$kepl --headless --frames 3 --record -" /dev/null >"$dir/tty.txt"
+script -qec "$kepl --headless --frames 3 --record -" /dev/null </dev/null >"$dir/tty.txt"
 check "status of raw video to a terminal" $? 74
 check "raw video refused on a terminal" "$(grep -c 'standard output is a terminal' "$dir/tty.txt")" 1
 
