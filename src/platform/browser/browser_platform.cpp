@@ -6,7 +6,8 @@
 #include <utility>
 
 // The page's side (web/page.js) lives on Module.page.
-EM_JS(void, PageShowGraphics, (const uint8_t* rgba), { Module.page.showGraphics(rgba); });
+EM_JS(void, PageShowGraphics, (const uint8_t* rgba),
+      { Module.page.showGraphics(HEAPU8.buffer, rgba); });
 EM_JS(void, PagePaint, (), { Module.page.paint(); });
 EM_JS(void, PageShowText, (), { Module.page.showText(); });
 EM_JS(void, PageWrite, (const char* text, size_t length),
