@@ -1,5 +1,4 @@
-// The browser platform: the picture goes to the page's canvas, the text screen and the failure
-// line to the page's text screen; keys, taps and Ctrl+C arrive from the page between frames.
+// The browser platform: the page's canvas and text screen, and its keys, taps and Ctrl+C.
 #pragma once
 
 #include <array>
