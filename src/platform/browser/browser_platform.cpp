@@ -5,7 +5,7 @@
 #include <cstring>
 #include <utility>
 
-// The page's side (web/page.js) lives on Module.page.
+// The page's side (page.js beside this file) lives on Module.page.
 EM_JS(void, PageShowGraphics, (const uint8_t* rgba),
       { Module.page.showGraphics(HEAPU8.buffer, rgba); });
 EM_JS(void, PagePaint, (), { Module.page.paint(); });
