@@ -16,13 +16,6 @@ mergeInto(LibraryManager.library, {
     return fd;
   },
 
-  // The only directory is the root that holds the files.
-  __syscall_faccessat: function (dirfd, path, amode, flags) {
-    const name = UTF8ToString(path).replace(/^\/+/, '');
-    return name === '' || name === '.' || name in (Module.files || {})
-      ? 0 : -{{{ cDefine('ENOENT') }}};
-  },
-
   fd_read__deps: ['$FileStore'],
   fd_read: function (fd, iov, iovcnt, pnum) {
     const file = FileStore.open[fd];
