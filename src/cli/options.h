@@ -13,6 +13,8 @@ struct Options {
   std::optional<uint32_t> Seed;
   std::optional<uint64_t> Frames;
   std::optional<std::string> Record;
+  std::optional<std::string> Screenshot;
+  std::optional<uint32_t> Scale;
   std::optional<std::string> Font;
 };
 

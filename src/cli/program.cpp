@@ -9,7 +9,7 @@
 #include "cli/options.h"
 #include "platform/break_watch.h"
 #include "platform/headless/headless_platform.h"
-#include "record/idx_recorder.h"
+#include "record/recordings.h"
 #include "show/show.h"
 
 namespace kepl {
@@ -25,16 +25,20 @@ int RunShow(Platform& platform) {
   }
 }
 
+RecordingRequest RecordingOf(const Options& options, bool headless) {
+  return {options.Record, options.Screenshot, options.Scale,
+          headless ? options.Frames : std::nullopt};
+}
+
 int RunHeadless(const Options& options) {
   PlatformConfig config{options.Seed, FindFontFile(options.Font, ExecutableDir(), KEPL_DATA_DIR)};
-  auto platform = std::make_unique<HeadlessPlatform>(std::move(config), options.Frames);
-  std::optional<IdxRecorder> recorder;
-  if (options.Record) {
-    recorder.emplace(*options.Record);
-    platform->AddFrameSink(*recorder);
-  }
+  const RecordingRequest request = RecordingOf(options, true);
+  // Frames on standard output keep it clean: the console and the failure line go to stderr.
+  auto platform = std::make_unique<HeadlessPlatform>(
+      std::move(config), options.Frames, RecordsToStandardOutput(request) ? stderr : stdout);
+  Recordings recordings(request, *platform);
   const int status = RunShow(*platform);
-  if (recorder) recorder->Finish();
+  recordings.Finish(*platform);
   return status;
 }
 
