@@ -14,6 +14,9 @@ struct Options {
   std::optional<uint64_t> Frames;
   std::optional<std::string> Record;
   std::optional<std::string> Font;
+  bool Terminal = false;
+  std::string Colors = "truecolor";  // or "256"
+  bool Hold = false;
 };
 
 // Exit statuses of the program's own, below those of the show's failure reports.
