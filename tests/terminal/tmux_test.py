@@ -209,26 +209,30 @@ def recorded_frame(kepl, seed, frames):
             return f.read(FRAME_BYTES)
 
 
-def held_frame(kepl, columns, rows, seed, frames, colors):
-    """Frame `frames` of a seed stays on screen with the expected colours; a key then ends the
-    show with status 0 and the closing lines."""
-    expected = expected_cells(recorded_frame(kepl, seed, frames), columns, rows, colors)
+def held_frame(kepl, sizes, seed, frames, colors):
+    """Frame `frames` of a seed stays on screen with the expected colours, redrawn to fit each
+    further pane size in turn; a key then ends the show with status 0 and the closing lines."""
+    frame = recorded_frame(kepl, seed, frames)
     args = ["--terminal", "--seed", str(seed), "--frames", str(frames), "--hold", "--colors", colors]
-    pane = Pane(kepl, args, columns, rows)
+    pane = Pane(kepl, args, *sizes[0])
     try:
         pane.wait_for_show()
-        mismatches = []
+        for columns, rows in sizes:
+            pane.tmux("resize-window", "-t", "0", "-x", str(columns), "-y", str(rows))
+            expected = expected_cells(frame, columns, rows, colors)
+            mismatches = []
 
-        def matches():
-            shown = capture_cells(pane.capture(True))
-            mismatches[:] = [(cell, want, shown.get(cell)) for cell, want in expected.items()
-                             if shown.get(cell) != want]
-            return not mismatches
+            def matches():
+                shown = capture_cells(pane.capture(True))
+                mismatches[:] = [(cell, want, shown.get(cell)) for cell, want in expected.items()
+                                 if shown.get(cell) != want]
+                return not mismatches
 
-        try:
-            pane.wait_for("frame %d" % frames, matches)
-        except Failure:
-            raise Failure("%d of %d cells differ, first: %s" % (len(mismatches), len(expected), mismatches[:5]))
+            try:
+                pane.wait_for("frame %d at %dx%d" % (frames, columns, rows), matches)
+            except Failure:
+                raise Failure("%d of %d cells differ at %dx%d, first: %s"
+                              % (len(mismatches), len(expected), columns, rows, mismatches[:5]))
         pane.tmux("send-keys", "-t", "0", "q")
         check(pane.status() == 0, "status %d" % pane.status())
         pane.check_given_back(CLOSING)
@@ -261,8 +265,8 @@ def ending_signal(kepl, name, number):
 
 
 CASES = {
-    "truecolor": lambda kepl: held_frame(kepl, 267, 100, 1, 100, "truecolor"),
-    "colors256": lambda kepl: held_frame(kepl, 80, 24, 7, 60, "256"),
+    "truecolor": lambda kepl: held_frame(kepl, [(267, 100)], 1, 100, "truecolor"),
+    "colors256": lambda kepl: held_frame(kepl, [(100, 30), (80, 24)], 7, 60, "256"),
     "break": plain_run_break,
     "sigterm": lambda kepl: ending_signal(kepl, "TERM", 15),
     "sighup": lambda kepl: ending_signal(kepl, "HUP", 1),
