@@ -264,12 +264,23 @@ def ending_signal(kepl, name, number):
         pane.close()
 
 
+def failure_report(kepl):
+    """A failure report gives the terminal back first, so its line stays readable."""
+    pane = Pane(kepl, ["--terminal", "--font", "no-such-font.dat"], 90, 30)
+    try:
+        check(pane.status() == 2, "status %d" % pane.status())
+        pane.check_given_back(["Runtime error 002 at 0001:0052."])
+    finally:
+        pane.close()
+
+
 CASES = {
     "truecolor": lambda kepl: held_frame(kepl, [(267, 100)], 1, 100, "truecolor"),
     "colors256": lambda kepl: held_frame(kepl, [(100, 30), (80, 24)], 7, 60, "256"),
     "break": plain_run_break,
     "sigterm": lambda kepl: ending_signal(kepl, "TERM", 15),
     "sighup": lambda kepl: ending_signal(kepl, "HUP", 1),
+    "failure": failure_report,
 }
 
 if __name__ == "__main__":
