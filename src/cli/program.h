@@ -1,13 +1,14 @@
 // The program as a whole: options, the choice of platform, recording, the exit status.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 
 #include "cli/options.h"
 
 namespace kepl {
 
-enum class Frontend { Headless, Window, Terminal };
+enum class Frontend : uint8_t { Headless, Window, Terminal };
 
 // The frontend asked for; else a window where there is a display, else this terminal when
 // standard output is one; none when the one asked for or needed cannot show the picture.

@@ -27,7 +27,7 @@ TerminalPlatform::TerminalPlatform(PlatformConfig config, TerminalOptions option
 
 void TerminalPlatform::ShowGraphicsScreen() {
   session_.Take();
-  session_.TakeResize();
+  session_.TakeResize();  // an earlier resize is in the layout that follows
   encoder_.SetLayout(LayoutFor(session_.Size()));
 }
 

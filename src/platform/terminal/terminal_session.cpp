@@ -43,9 +43,11 @@ struct sigaction Handler(void (*handler)(int)) {
 
 TerminalSession::TerminalSession(int fd) : fd_(fd) {
   current = this;
+  // A signal ignored from the start (SIGHUP under nohup) stays ignored.
   const struct sigaction ending = Handler(OnEndingSignal);
   for (size_t i = 0; i < EndingSignals.size(); ++i) {
-    sigaction(EndingSignals[i], &ending, &previousEnding_[i]);
+    sigaction(EndingSignals[i], nullptr, &previousEnding_[i]);
+    if (previousEnding_[i].sa_handler != SIG_IGN) sigaction(EndingSignals[i], &ending, nullptr);
   }
   const struct sigaction resize = Handler(OnResize);
   sigaction(SIGWINCH, &resize, &previousResize_);
