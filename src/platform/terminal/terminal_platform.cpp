@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <utility>
 
@@ -71,23 +72,25 @@ void TerminalPlatform::Draw() {
   session_.Send(bytes_);
 }
 
-// Whether a keystroke is waiting by the deadline. Without one it waits for a key, redrawing
-// after a resize; any other signal (a break request) ends the wait with false, and the
-// platform then reports the break's keystroke.
+// Whether a keystroke is waiting by the deadline, or without one, at all. A resize meanwhile
+// takes effect at once; while holding the frame is redrawn to fit. Any other signal (a break
+// request) ends a wait without a deadline with false, and the platform then reports the break.
 bool TerminalPlatform::KeyBy(std::optional<Clock::time_point> deadline) {
-  pollfd input{STDIN_FILENO, POLLIN, 0};
+  std::array<pollfd, 2> waits{{{session_.ResizeFd(), POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}}};
   for (;;) {
     int timeout = -1;
     if (deadline) {
       const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now());
       timeout = left.count() > 0 ? int(left.count()) : 0;
     }
-    const int ready = poll(&input, keysFromInput_ ? 1 : 0, timeout);
-    if (ready > 0) return true;
-    if (ready == 0 || errno != EINTR) return false;
-    if (deadline) continue;         // a signal: the frame's time is still the deadline
-    if (!Relayout()) return false;  // holding, and not a resize
-    Draw();
+    const int ready = poll(waits.data(), keysFromInput_ ? 2 : 1, timeout);
+    if (ready > 0 && waits[1].revents) return true;
+    if (ready == 0 || (ready < 0 && errno != EINTR)) return false;
+    if (Relayout()) {
+      if (!deadline) Draw();
+    } else if (!deadline) {
+      return false;
+    }
   }
 }
 

@@ -1,5 +1,6 @@
 #include "platform/terminal/terminal_session.h"
 
+#include <fcntl.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -42,6 +43,7 @@ struct sigaction Handler(void (*handler)(int)) {
 }  // namespace
 
 TerminalSession::TerminalSession(int fd) : fd_(fd) {
+  if (pipe2(resizePipe_.data(), O_NONBLOCK | O_CLOEXEC) != 0) resizePipe_ = {-1, -1};
   current = this;
   // A signal ignored from the start (SIGHUP under nohup) stays ignored.
   const struct sigaction ending = Handler(OnEndingSignal);
@@ -60,6 +62,9 @@ TerminalSession::~TerminalSession() {
     sigaction(EndingSignals[i], &previousEnding_[i], nullptr);
   }
   current = nullptr;
+  for (const int end : resizePipe_) {
+    if (end >= 0) close(end);
+  }
 }
 
 void TerminalSession::Take() {
@@ -83,6 +88,19 @@ void TerminalSession::LeaveScreen() {
 void TerminalSession::GiveBack() {
   LeaveScreen();
   if (modesTaken_.exchange(false)) tcsetattr(fd_, TCSAFLUSH, &saved_);
+}
+
+bool TerminalSession::TakeResize() {
+  char drained[64];
+  bool resized = false;
+  while (resizePipe_[0] >= 0 && read(resizePipe_[0], drained, sizeof drained) > 0) resized = true;
+  return resized;
+}
+
+void TerminalSession::NoteResize() const {
+  const int saved = errno;  // the interrupted code may be about to read errno
+  [[maybe_unused]] const ssize_t ignored = write(resizePipe_[1], "", 1);
+  errno = saved;
 }
 
 std::pair<int, int> TerminalSession::Size() const {

@@ -33,11 +33,14 @@ class TerminalSession {
 
   // Columns and rows, 80x24 when the terminal does not tell.
   std::pair<int, int> Size() const;
+  // Readable from a change of the terminal's size until TakeResize, so that a wait on it
+  // cannot miss a resize that comes just before the wait.
+  int ResizeFd() const { return resizePipe_[0]; }
   // True once after each change of the terminal's size.
-  bool TakeResize() { return resized_.exchange(false); }
+  bool TakeResize();
 
   // For the handlers.
-  void NoteResize() { resized_ = true; }
+  void NoteResize() const;
 
   static constexpr std::array<int, 9> EndingSignals{SIGHUP,  SIGINT,  SIGQUIT, SIGTERM, SIGABRT,
                                                    SIGSEGV, SIGBUS,  SIGFPE,  SIGILL};
@@ -48,7 +51,7 @@ class TerminalSession {
   termios saved_{};
   std::atomic<bool> modesTaken_{false};
   std::atomic<bool> screenTaken_{false};
-  std::atomic<bool> resized_{false};
+  std::array<int, 2> resizePipe_{-1, -1};
   std::array<struct sigaction, EndingSignals.size()> previousEnding_{};
   struct sigaction previousResize_ {};
 };
