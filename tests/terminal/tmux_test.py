@@ -61,7 +61,7 @@ def fit(columns, rows):
 def expected_cells(frame, columns, rows, colors):
     """{(column, row): (upper, lower)} for the picture's cells, as capture_cells reports them."""
     dac, pixels = frame[:768], frame[768:]
-    brightness = [299 * dac[i * 3] + 587 * dac[i * 3 + 1] + 114 * dac[i * 3 + 2] for i in range(256)]
+    brightness = [299 * r + 587 * g + 114 * b for r, g, b in zip(dac[0::3], dac[1::3], dac[2::3])]
 
     def color(index):
         rgb = tuple(expand(v) for v in dac[index * 3:index * 3 + 3])
@@ -102,7 +102,8 @@ def capture_cells(text):
         if char == "\n":
             column, row = 0, row + 1
         else:
-            cells[(column, row)] = (fg, bg) if char == "\u2580" else (bg, bg) if char == " " else char
+            halves = {"\u2580": (fg, bg), " ": (bg, bg)}
+            cells[(column, row)] = halves.get(char, char)
             column += 1
         i += 1
     return cells
@@ -121,7 +122,7 @@ def apply_sgr(params, fg, bg):
         elif p in (38, 48):
             kind = params[k + 1]
             size = 3 if kind == 2 else 1
-            value = ("2",) + tuple(params[k + 2:k + 2 + size]) if kind == 2 else ("5", params[k + 2])
+            value = ("5", params[k + 2]) if kind == 5 else ("2",) + tuple(params[k + 2:k + 5])
             if p == 38:
                 fg = value
             else:
@@ -131,28 +132,49 @@ def apply_sgr(params, fg, bg):
     return fg, bg
 
 
+WRAPPER = """ulimit -c 0
+unset DISPLAY WAYLAND_DISPLAY
+trap : INT  # the break is for kepl; this shell stays to report
+sh -c 'echo $$ > kepl.pid; exec "$@"' kepl %s
+echo $? > status.tmp; stty -a > stty.txt; mv status.tmp status
+exec sleep 300
+"""
+
+
 class Pane:
     """One tmux server with one pane running kepl through a small shell wrapper, which notes
-    kepl's process id, its exit status and the terminal modes after it."""
+    kepl's process id, its exit status and the terminal modes after it. A context manager:
+    the server is gone afterwards."""
 
     def __init__(self, kepl, args, columns, rows):
         self.dir = tempfile.mkdtemp(prefix="kepl-tmux-")
         self.socket = "kepl-test-%d" % os.getpid()
-        self.env = {k: v for k, v in os.environ.items() if k not in ("TMUX", "DISPLAY", "WAYLAND_DISPLAY")}
+        self.env = {k: v for k, v in os.environ.items()
+                    if k not in ("TMUX", "DISPLAY", "WAYLAND_DISPLAY")}
         self.env.update(TERM="xterm-256color", TMUX_TMPDIR=self.dir)
-        script = os.path.join(self.dir, "run.sh")
-        with open(script, "w") as f:
-            f.write("ulimit -c 0\nunset DISPLAY WAYLAND_DISPLAY\ntrap : INT  # the break is for kepl; this shell stays to report\n")
-            f.write("sh -c 'echo $$ > kepl.pid; exec \"$@\"' kepl %s\n" % " ".join(shlex.quote(a) for a in [kepl] + args))
-            f.write("echo $? > status.tmp; stty -a > stty.txt; mv status.tmp status\nexec sleep 600\n")
-        self.tmux("-f", os.devnull, "new-session", "-d", "-x", str(columns), "-y", str(rows),
-                  "-c", self.dir, "sh " + shlex.quote(script))
-        size = self.query("#{pane_width}x#{pane_height}")
-        check(size == "%dx%d" % (columns, rows), "the pane is %s" % size)
+        self.size = (columns, rows)
+        self.script = os.path.join(self.dir, "run.sh")
+        with open(self.script, "w") as f:
+            f.write(WRAPPER % " ".join(shlex.quote(a) for a in [kepl] + args))
+
+    def __enter__(self):
+        try:
+            self.tmux("-f", os.devnull, "new-session", "-d", "-x", str(self.size[0]), "-y",
+                      str(self.size[1]), "-c", self.dir, "sh " + shlex.quote(self.script))
+            size = self.query("#{pane_width}x#{pane_height}")
+            check(size == "%dx%d" % self.size, "the pane is %s" % size)
+        except BaseException:
+            self.close()
+            raise
+        return self
+
+    def __exit__(self, *exception):
+        self.close()
 
     def tmux(self, *args):
-        return subprocess.run(["tmux", "-u", "-L", self.socket] + list(args), env=self.env, check=True,
-                              capture_output=True, text=True, timeout=WAIT_SECONDS).stdout
+        return subprocess.run(["tmux", "-u", "-L", self.socket] + list(args), env=self.env,
+                              check=True, capture_output=True, text=True,
+                              timeout=WAIT_SECONDS).stdout
 
     def query(self, fmt):
         return self.tmux("display-message", "-p", "-t", "0", fmt).strip()
@@ -194,84 +216,79 @@ class Pane:
               "the screen after the show:\n" + "\n".join(screen))
 
     def close(self):
-        subprocess.run(["tmux", "-L", self.socket, "kill-server"], env=self.env, capture_output=True,
-                       timeout=WAIT_SECONDS)
+        subprocess.run(["tmux", "-L", self.socket, "kill-server"], env=self.env,
+                       capture_output=True, timeout=WAIT_SECONDS)
         shutil.rmtree(self.dir, ignore_errors=True)
 
 
 def recorded_frame(kepl, seed, frames):
     with tempfile.TemporaryDirectory() as tmp:
         path = os.path.join(tmp, "show.idx")
-        subprocess.run([kepl, "--headless", "--seed", str(seed), "--frames", str(frames), "--record", path],
-                       check=True, capture_output=True, timeout=WAIT_SECONDS)
+        subprocess.run([kepl, "--headless", "--seed", str(seed), "--frames", str(frames),
+                        "--record", path], check=True, capture_output=True, timeout=WAIT_SECONDS)
         with open(path, "rb") as f:
             f.seek((frames - 1) * FRAME_BYTES)
             return f.read(FRAME_BYTES)
+
+
+def wait_for_picture(pane, frame, colors, frames):
+    columns, rows = pane.size
+    expected = expected_cells(frame, columns, rows, colors)
+    mismatches = []
+
+    def matches():
+        shown = capture_cells(pane.capture(True))
+        mismatches[:] = [(cell, want, shown.get(cell)) for cell, want in expected.items()
+                         if shown.get(cell) != want]
+        return not mismatches
+
+    try:
+        pane.wait_for("frame %d at %dx%d" % (frames, columns, rows), matches)
+    except Failure:
+        raise Failure("%d of %d cells differ at %dx%d, first: %s"
+                      % (len(mismatches), len(expected), columns, rows, mismatches[:5]))
 
 
 def held_frame(kepl, sizes, seed, frames, colors):
     """Frame `frames` of a seed stays on screen with the expected colours, redrawn to fit each
     further pane size in turn; a key then ends the show with status 0 and the closing lines."""
     frame = recorded_frame(kepl, seed, frames)
-    args = ["--terminal", "--seed", str(seed), "--frames", str(frames), "--hold", "--colors", colors]
-    pane = Pane(kepl, args, *sizes[0])
-    try:
+    args = ["--terminal", "--seed", str(seed), "--frames", str(frames), "--hold",
+            "--colors", colors]
+    with Pane(kepl, args, *sizes[0]) as pane:
         pane.wait_for_show()
-        for columns, rows in sizes:
-            pane.tmux("resize-window", "-t", "0", "-x", str(columns), "-y", str(rows))
-            expected = expected_cells(frame, columns, rows, colors)
-            mismatches = []
-
-            def matches():
-                shown = capture_cells(pane.capture(True))
-                mismatches[:] = [(cell, want, shown.get(cell)) for cell, want in expected.items()
-                                 if shown.get(cell) != want]
-                return not mismatches
-
-            try:
-                pane.wait_for("frame %d at %dx%d" % (frames, columns, rows), matches)
-            except Failure:
-                raise Failure("%d of %d cells differ at %dx%d, first: %s"
-                              % (len(mismatches), len(expected), columns, rows, mismatches[:5]))
+        for size in sizes:
+            pane.tmux("resize-window", "-t", "0", "-x", str(size[0]), "-y", str(size[1]))
+            pane.size = size
+            wait_for_picture(pane, frame, colors, frames)
         pane.tmux("send-keys", "-t", "0", "q")
         check(pane.status() == 0, "status %d" % pane.status())
         pane.check_given_back(CLOSING)
-    finally:
-        pane.close()
 
 
 def plain_run_break(kepl):
     """Plain kepl without a display picks the terminal; Ctrl-C is the break: ^C, status 255."""
-    pane = Pane(kepl, ["--seed", "3"], 100, 30)
-    try:
+    with Pane(kepl, ["--seed", "3"], 100, 30) as pane:
         pane.wait_for_show()
         pane.tmux("send-keys", "-t", "0", "C-c")
         check(pane.status() == 255, "status %d" % pane.status())
         pane.check_given_back(CLOSING[:1] + ["^C"])
-    finally:
-        pane.close()
 
 
 def ending_signal(kepl, name, number):
     """A signal that ends the program gives the terminal back first."""
-    pane = Pane(kepl, ["--terminal", "--seed", "5"], 90, 30)
-    try:
+    with Pane(kepl, ["--terminal", "--seed", "5"], 90, 30) as pane:
         pane.wait_for_show()
         os.kill(int(pane.read("kepl.pid")), number)
         check(pane.status() == 128 + number, "status %d after SIG%s" % (pane.status(), name))
         pane.check_given_back(None)  # the shell has written its own word about the signal
-    finally:
-        pane.close()
 
 
 def failure_report(kepl):
     """A failure report gives the terminal back first, so its line stays readable."""
-    pane = Pane(kepl, ["--terminal", "--font", "no-such-font.dat"], 90, 30)
-    try:
+    with Pane(kepl, ["--terminal", "--font", "no-such-font.dat"], 90, 30) as pane:
         check(pane.status() == 2, "status %d" % pane.status())
         pane.check_given_back(["Runtime error 002 at 0001:0052."])
-    finally:
-        pane.close()
 
 
 CASES = {
