@@ -59,6 +59,12 @@ void Describe(CLI::App& app, Options& options) {
       ->check(WholeNumber(1, MaxScreenshotScale))
       ->needs(screenshot);
   app.add_option("--font", options.Font, "Read the font from PATH and nowhere else");
+  app.add_flag("--terminal", options.Terminal, "Draw the show in this terminal, in half blocks")
+      ->excludes("--headless");
+  app.add_option("--colors", options.Colors, "Terminal colours: truecolor (the default) or 256")
+      ->check(CLI::IsMember({"truecolor", "256"}));
+  app.add_flag("--hold", options.Hold, "With --frames: keep the last frame on screen until a key")
+      ->needs("--frames");
   app.set_version_flag("--version", KEPL_VERSION);
 }
 
