@@ -9,6 +9,8 @@
 #include "cli/options.h"
 #include "platform/break_watch.h"
 #include "platform/headless/headless_platform.h"
+#include "platform/std_streams.h"
+#include "platform/stop_watch.h"
 #include "record/idx_recorder.h"
 #include "show/show.h"
 
@@ -28,6 +30,7 @@ int RunShow(Platform& platform) {
 int RunHeadless(const Options& options) {
   PlatformConfig config{options.Seed, FindFontFile(options.Font, ExecutableDir(), KEPL_DATA_DIR)};
   auto platform = std::make_unique<HeadlessPlatform>(std::move(config), options.Frames);
+  StopWatch stops(*platform);
   std::optional<IdxRecorder> recorder;
   if (options.Record) {
     recorder.emplace(*options.Record);
@@ -41,6 +44,7 @@ int RunHeadless(const Options& options) {
 }  // namespace
 
 int RunProgram(int argc, const char* const* argv) {
+  GuardStandardStreams();
   Options options;
   if (const std::optional<int> status = ParseOptions(argc, argv, options)) return *status;
   if (!options.Headless) {

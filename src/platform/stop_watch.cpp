@@ -1,0 +1,34 @@
+#include "platform/stop_watch.h"
+
+#include <atomic>
+
+namespace kepl {
+namespace {
+
+// A signal handler reaches the platform only through a global; RequestStop only stores an atomic.
+std::atomic<Platform*> watched{nullptr};
+
+void OnStop(int signal) {
+  if (Platform* platform = watched.load()) platform->RequestStop(signal);
+}
+
+}  // namespace
+
+StopWatch::StopWatch(Platform& platform) {
+  watched = &platform;
+  struct sigaction action {};
+  action.sa_handler = OnStop;
+  sigemptyset(&action.sa_mask);
+  // Restarted calls keep a frame that is being written whole.
+  action.sa_flags = SA_RESTART | SA_RESETHAND;
+  sigaction(SIGTERM, &action, &previousTerminate_);
+  sigaction(SIGHUP, &action, &previousHangUp_);
+}
+
+StopWatch::~StopWatch() {
+  sigaction(SIGTERM, &previousTerminate_, nullptr);
+  sigaction(SIGHUP, &previousHangUp_, nullptr);
+  watched = nullptr;
+}
+
+}  // namespace kepl
