@@ -1,7 +1,7 @@
 #include "scroller/message.h"
 
 #include <array>
-#include <string>
+#include <string_view>
 
 namespace kepl {
 namespace {
@@ -19,13 +19,24 @@ constexpr std::string_view Credit = "Loader by Velvet Cobra of KePL";
 
 constexpr std::size_t MessageSize = 255;
 
+// Copied piece by piece: a std::string cannot live in a constant expression on every compiler.
 constexpr std::array<char, MessageSize> BuildMessage() {
-  const std::string text = std::string(4, ' ') + std::string(Advert) + std::string(8, ' ') +
-                           std::string(Advert) + std::string(29, ' ') + std::string(Credit) +
-                           std::string(28, ' ');
   std::array<char, MessageSize> message{};
-  if (text.size() != MessageSize) throw "the message must be 255 characters";
-  for (std::size_t i = 0; i < MessageSize; ++i) message[i] = text[i];
+  std::size_t at = 0;
+  const auto text = [&](std::string_view piece) {
+    for (const char c : piece) message[at++] = c;
+  };
+  const auto spaces = [&](std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) message[at++] = ' ';
+  };
+  spaces(4);
+  text(Advert);
+  spaces(8);
+  text(Advert);
+  spaces(29);
+  text(Credit);
+  spaces(28);
+  if (at != MessageSize) throw "the message must be 255 characters";
   return message;
 }
 
