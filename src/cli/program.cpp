@@ -30,12 +30,13 @@ int RunShow(Platform& platform) {
 int RunHeadless(const Options& options) {
   PlatformConfig config{options.Seed, FindFontFile(options.Font, ExecutableDir(), KEPL_DATA_DIR)};
   auto platform = std::make_unique<HeadlessPlatform>(std::move(config), options.Frames);
-  StopWatch stops(*platform);
   std::optional<IdxRecorder> recorder;
   if (options.Record) {
     recorder.emplace(*options.Record);
     platform->AddFrameSink(*recorder);
   }
+  // Only from here on: a recording still waiting for a reader to open it ends at once.
+  StopWatch stops(*platform);
   const int status = RunShow(*platform);
   if (recorder) recorder->Finish();
   return status;

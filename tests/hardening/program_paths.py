@@ -32,6 +32,12 @@ def failure(number, offset):
 OPEN, READ = 0x0052, 0x0071
 
 
+def waits_in(pid):
+    """The kernel function the process sleeps in."""
+    with open(f"/proc/{pid}/wchan") as wchan:
+        return wchan.read()
+
+
 def catches(pid, number):
     """Whether the process has a handler installed for the signal."""
     with open(f"/proc/{pid}/status") as status:
@@ -273,6 +279,19 @@ class SignalsAndStreams(Sandbox):
         deadline = time.monotonic() + TIMEOUT
         while catches(process.pid, signal.SIGTERM):
             self.assertLess(time.monotonic(), deadline, "the first signal was never handled")
+            time.sleep(0.01)
+        process.send_signal(signal.SIGTERM)
+        self.assertEqual(process.wait(timeout=TIMEOUT), -signal.SIGTERM)
+
+    def test_a_stop_while_the_recording_waits_for_a_reader_ends_at_once(self):
+        os.mkfifo(self.path("show.idx"))
+        process = subprocess.Popen([KEPL, "--headless", "--font", self.write("f.dat", FONT),
+                                    "--record", "show.idx"], cwd=self.dir,
+                                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
+        self.addCleanup(process.kill)
+        deadline = time.monotonic() + TIMEOUT
+        while waits_in(process.pid) != "wait_for_partner":
+            self.assertLess(time.monotonic(), deadline, "the recording was never opened")
             time.sleep(0.01)
         process.send_signal(signal.SIGTERM)
         self.assertEqual(process.wait(timeout=TIMEOUT), -signal.SIGTERM)
