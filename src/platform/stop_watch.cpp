@@ -21,13 +21,11 @@ StopWatch::StopWatch(Platform& platform) {
   sigemptyset(&action.sa_mask);
   // Restarted calls keep a frame that is being written whole.
   action.sa_flags = SA_RESTART | SA_RESETHAND;
-  sigaction(SIGTERM, &action, &previousTerminate_);
-  sigaction(SIGHUP, &action, &previousHangUp_);
+  for (size_t n = 0; n < Signals.size(); ++n) sigaction(Signals[n], &action, &previous_[n]);
 }
 
 StopWatch::~StopWatch() {
-  sigaction(SIGTERM, &previousTerminate_, nullptr);
-  sigaction(SIGHUP, &previousHangUp_, nullptr);
+  for (size_t n = 0; n < Signals.size(); ++n) sigaction(Signals[n], &previous_[n], nullptr);
   watched = nullptr;
 }
 

@@ -1,6 +1,7 @@
 // The stop watch: while it lives, SIGTERM and SIGHUP end the program at the end of the frame.
 #pragma once
 
+#include <array>
 #include <csignal>
 
 #include "platform/platform.h"
@@ -17,8 +18,8 @@ class StopWatch {
   StopWatch& operator=(const StopWatch&) = delete;
 
  private:
-  struct sigaction previousTerminate_ {};
-  struct sigaction previousHangUp_ {};
+  static constexpr std::array<int, 2> Signals{SIGTERM, SIGHUP};
+  std::array<struct sigaction, Signals.size()> previous_{};
 };
 
 }  // namespace kepl

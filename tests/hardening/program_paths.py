@@ -212,21 +212,24 @@ class CommandLine(Sandbox):
 
 
 class SignalsAndStreams(Sandbox):
-    def start_recording(self, **kwargs):
-        """Starts an endless run and returns it once its first frame is on disk."""
-        kwargs.setdefault("stdout", subprocess.PIPE)
+    def start_show(self):
+        """Starts an endless run that records into show.idx."""
         process = subprocess.Popen([KEPL, "--headless", "--seed", "3", "--font",
                                     self.write("f.dat", FONT), "--record", "show.idx"],
-                                   cwd=self.dir, stdin=subprocess.DEVNULL,
-                                   stderr=subprocess.PIPE, text=True, **kwargs)
+                                   cwd=self.dir, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE, text=True)
         self.addCleanup(process.kill)
-        deadline = time.monotonic() + TIMEOUT
-        while not os.path.exists(self.path("show.idx")) or \
-                os.path.getsize(self.path("show.idx")) < FRAME_BYTES:
-            self.assertLess(time.monotonic(), deadline, "no frame recorded")
-            self.assertIsNone(process.poll(), "the show ended by itself")
-            time.sleep(0.01)
         return process
+
+    def wait_until(self, condition, what):
+        deadline = time.monotonic() + TIMEOUT
+        while not condition():
+            self.assertLess(time.monotonic(), deadline, f"never {what}")
+            time.sleep(0.01)
+
+    def frames_recorded(self):
+        return os.path.exists(self.path("show.idx")) and \
+            os.path.getsize(self.path("show.idx")) >= FRAME_BYTES
 
     def test_each_signal_ends_the_show_on_a_whole_frame(self):
         cases = [
@@ -237,7 +240,8 @@ class SignalsAndStreams(Sandbox):
         for number, status, stdout in cases:
             with self.subTest(signal=number.name):
                 self.fresh()
-                process = self.start_recording()
+                process = self.start_show()
+                self.wait_until(self.frames_recorded, "a frame recorded")
                 process.send_signal(number)
                 out, err = process.communicate(timeout=TIMEOUT)
                 self.assertEqual((process.returncode, out, err), (status, stdout, ""))
@@ -246,20 +250,18 @@ class SignalsAndStreams(Sandbox):
     def start_into_a_full_pipe(self):
         """Starts an endless run recording into a FIFO that no one drains, once it is full."""
         os.mkfifo(self.path("show.idx"))
-        process = subprocess.Popen([KEPL, "--headless", "--font", self.write("f.dat", FONT),
-                                    "--record", "show.idx"], cwd=self.dir,
-                                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
-        self.addCleanup(process.kill)
+        process = self.start_show()
         # Opened without waiting for the writer, then made blocking for the reads.
         reader = os.open(self.path("show.idx"), os.O_RDONLY | os.O_NONBLOCK)
         self.addCleanup(os.close, reader)
         os.set_blocking(reader, True)
         capacity = fcntl.fcntl(reader, fcntl.F_GETPIPE_SZ)
-        waiting, deadline = bytearray(4), time.monotonic() + TIMEOUT
-        while int.from_bytes(waiting, sys.byteorder) < capacity:
-            self.assertLess(time.monotonic(), deadline, "the pipe never filled")
-            time.sleep(0.01)
+
+        def full():
+            waiting = bytearray(4)
             fcntl.ioctl(reader, termios.FIONREAD, waiting)
+            return int.from_bytes(waiting, sys.byteorder) >= capacity
+        self.wait_until(full, "a full pipe")
         return process, reader
 
     def test_a_stop_while_a_frame_is_being_written_waits_for_the_whole_frame(self):
@@ -276,23 +278,14 @@ class SignalsAndStreams(Sandbox):
         process.send_signal(signal.SIGTERM)
         # Two signals sent at once would merge into one: wait until the first was handled,
         # which puts back the default action.
-        deadline = time.monotonic() + TIMEOUT
-        while catches(process.pid, signal.SIGTERM):
-            self.assertLess(time.monotonic(), deadline, "the first signal was never handled")
-            time.sleep(0.01)
+        self.wait_until(lambda: not catches(process.pid, signal.SIGTERM), "the signal handled")
         process.send_signal(signal.SIGTERM)
         self.assertEqual(process.wait(timeout=TIMEOUT), -signal.SIGTERM)
 
     def test_a_stop_while_the_recording_waits_for_a_reader_ends_at_once(self):
         os.mkfifo(self.path("show.idx"))
-        process = subprocess.Popen([KEPL, "--headless", "--font", self.write("f.dat", FONT),
-                                    "--record", "show.idx"], cwd=self.dir,
-                                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
-        self.addCleanup(process.kill)
-        deadline = time.monotonic() + TIMEOUT
-        while waits_in(process.pid) != "wait_for_partner":
-            self.assertLess(time.monotonic(), deadline, "the recording was never opened")
-            time.sleep(0.01)
+        process = self.start_show()
+        self.wait_until(lambda: waits_in(process.pid) == "wait_for_partner", "waiting to open")
         process.send_signal(signal.SIGTERM)
         self.assertEqual(process.wait(timeout=TIMEOUT), -signal.SIGTERM)
 
