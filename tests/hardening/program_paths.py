@@ -96,6 +96,8 @@ class FontFiles(Sandbox):
         if kind == "symlink loop":
             os.symlink("loop.dat", self.path("loop.dat"))
             return self.path("loop.dat")
+        if kind == "name too long":
+            return self.path("n" * 5000)
         if kind == "below a file":
             return os.path.join(self.write("file", FONT), "vc-van1.dat")
         if kind == "fifo without writer":
@@ -120,6 +122,7 @@ class FontFiles(Sandbox):
             ("missing", failure(2, OPEN), 2),
             ("symlink loop", failure(3, OPEN), 3),
             ("below a file", failure(3, OPEN), 3),
+            ("name too long", failure(3, OPEN), 3),
             ("directory", failure(5, READ), 5),
             (0, failure(100, READ), 100),
             (1, failure(100, READ), 100),
