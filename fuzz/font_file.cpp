@@ -15,18 +15,23 @@ namespace {
 
 // An anonymous in-memory file, opened by the loader through its /proc name: no file is left
 // behind when a run stops.
-const std::string& ScratchFont() {
-  static const std::string path = [] {
+struct ScratchFile {
+  int Fd;
+  std::string Path;
+};
+
+const ScratchFile& Scratch() {
+  static const ScratchFile file = [] {
     const int fd = memfd_create("kepl-font", 0);
     Require(fd >= 0, "an in-memory file can be made");
-    return "/proc/self/fd/" + std::to_string(fd);
+    return ScratchFile{fd, "/proc/self/fd/" + std::to_string(fd)};
   }();
-  return path;
+  return file;
 }
 
 void WriteScratch(const uint8_t* data, size_t size) {
-  const int fd = std::stoi(ScratchFont().substr(sizeof "/proc/self/fd/" - 1));
-  Require(ftruncate(fd, 0) == 0 && pwrite(fd, data, size, 0) == ssize_t(size), "the input is written");
+  const int fd = Scratch().Fd;
+  Require(ftruncate(fd, 0) == 0 && pwrite(fd, data, size, 0) == ssize_t(size), "input written");
 }
 
 }  // namespace
@@ -35,7 +40,7 @@ void WriteScratch(const uint8_t* data, size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace kepl;
   WriteScratch(data, size);
-  testing::TestPlatform platform(1, std::nullopt, ScratchFont());
+  testing::TestPlatform platform(1, std::nullopt, Scratch().Path);
   auto scroller = std::make_unique<Scroller>();
   int status = 0;
   try {

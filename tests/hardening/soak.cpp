@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 
 #include <CLI/CLI.hpp>
+#include <cinttypes>
 #include <cstdio>
 #include <string>
 
@@ -30,7 +31,8 @@ std::string CheckPalette(const PaletteDrift& palette) {
     for (int i = 0; i < 256; ++i) {
       const int expected = (i >> 2) - 64 + (i == 0 ? 0 : offset);
       if (palette.Palette[i][channel] != expected) {
-        return "entry " + std::to_string(i) + " left the ramp of channel " + std::to_string(channel);
+        return "entry " + std::to_string(i) + " off the ramp of channel " +
+               std::to_string(channel);
       }
     }
   }
@@ -78,20 +80,22 @@ int Soak(const SoakOptions& options) {
   try {
     show.StartUp();
   } catch (const ProgramExit& exit) {
-    std::fprintf(stderr, "soak: start-up ended with %d: %s", exit.Status, platform.FailureLine.c_str());
+    std::fprintf(stderr, "soak: start-up ended with %d: %s", exit.Status,
+                 platform.FailureLine.c_str());
     return 1;
   }
   long settled = 0;
   for (uint64_t frame = 1; frame <= options.Frames; ++frame) {
     show.RunFrame();
     if (const std::string fault = CheckShow(show); !fault.empty()) {
-      std::fprintf(stderr, "soak: frame %llu: %s\n", static_cast<unsigned long long>(frame), fault.c_str());
+      std::fprintf(stderr, "soak: frame %" PRIu64 ": %s\n", frame, fault.c_str());
       return 1;
     }
     if (frame == WarmUpFrames) settled = PeakResidentKiB();
-    if (settled != 0 && frame % MemoryCheckEvery == 0 && PeakResidentKiB() > settled + MemorySlackKiB) {
-      std::fprintf(stderr, "soak: frame %llu: resident memory grew from %ld to %ld KiB\n",
-                   static_cast<unsigned long long>(frame), settled, PeakResidentKiB());
+    const bool memoryCheck = settled != 0 && frame % MemoryCheckEvery == 0;
+    if (memoryCheck && PeakResidentKiB() > settled + MemorySlackKiB) {
+      std::fprintf(stderr, "soak: frame %" PRIu64 ": resident memory grew from %ld to %ld KiB\n",
+                   frame, settled, PeakResidentKiB());
       return 1;
     }
   }
@@ -103,8 +107,8 @@ int Soak(const SoakOptions& options) {
       return 1;
     }
   }
-  std::printf("soak: %llu frames, every invariant held, peak resident %ld KiB\n",
-              static_cast<unsigned long long>(options.Frames), PeakResidentKiB());
+  std::printf("soak: %" PRIu64 " frames, every invariant held, peak resident %ld KiB\n",
+              options.Frames, PeakResidentKiB());
   return 0;
 }
 
