@@ -10,6 +10,8 @@
 #include "cli/options.h"
 #include "platform/break_watch.h"
 #include "platform/headless/headless_platform.h"
+#include "platform/std_streams.h"
+#include "platform/stop_watch.h"
 #include "platform/terminal/terminal_platform.h"
 #include "record/recordings.h"
 #include "show/show.h"
@@ -36,9 +38,13 @@ PlatformConfig ConfigFor(const Options& options) {
   return {options.Seed, FindFontFile(options.Font, ExecutableDir(), KEPL_DATA_DIR)};
 }
 
-// The show on `platform`, with the recordings asked for.
-int RunRecorded(Platform& platform, const RecordingRequest& request) {
+// The show on `platform`, with the recordings asked for. A frontend without handlers of its own
+// for SIGTERM and SIGHUP lets them end the show at the end of a frame.
+int RunRecorded(Platform& platform, const RecordingRequest& request, bool watchStops) {
   Recordings recordings(request, platform);
+  // Only from here on: a recording still waiting for a reader to open it ends at once.
+  std::optional<StopWatch> stops;
+  if (watchStops) stops.emplace(platform);
   const int status = RunShow(platform);
   recordings.Finish(platform);
   return status;
@@ -49,7 +55,8 @@ int RunHeadless(const Options& options) {
   // Frames on standard output keep it clean: the console and the failure line go to stderr.
   std::FILE* console = RecordsToStandardOutput(request) ? stderr : stdout;
   return RunRecorded(
-      *std::make_unique<HeadlessPlatform>(ConfigFor(options), options.Frames, console), request);
+      *std::make_unique<HeadlessPlatform>(ConfigFor(options), options.Frames, console), request,
+      true);
 }
 
 int RunTerminal(const Options& options) {
@@ -57,7 +64,7 @@ int RunTerminal(const Options& options) {
       options.Colors == "256" ? ColorDepth::Palette256 : ColorDepth::TrueColor, options.Frames,
       options.Hold, !options.Unlimited};
   return RunRecorded(*std::make_unique<TerminalPlatform>(ConfigFor(options), terminal),
-                     RecordingOf(options, false));
+                     RecordingOf(options, false), false);
 }
 
 bool DisplayAvailable() {
@@ -87,6 +94,7 @@ std::optional<Frontend> ChooseFrontend(const Options& options, bool displayAvail
 }
 
 int RunProgram(int argc, const char* const* argv) {
+  GuardStandardStreams();
   Options options;
   if (const std::optional<int> status = ParseOptions(argc, argv, options)) return *status;
   const std::optional<Frontend> frontend =
