@@ -6,6 +6,9 @@
 #include <initializer_list>
 #include <limits>
 
+#include "record/recorder.h"
+#include "record/screenshot.h"
+
 namespace kepl {
 namespace {
 
@@ -30,38 +33,55 @@ CLI::Validator WholeNumber(uint64_t lo, uint64_t hi) {
       range);
 }
 
-std::string CheckRecording(const std::string& path) {
-  return EndsWith(path, ".idx") ? std::string() : "recordings are written as FILE.idx";
+std::string CheckRecording(const std::string& target) {
+  if (IsRecordingTarget(target)) return std::string();
+  return "recordings are FILE.idx, FILE.gif, FILE.rgb or - (raw video to standard output)";
 }
 
-void DescribeWindow(CLI::App& app, Options& options, CLI::Option* headless,
-                    CLI::Option* unlimited) {
+std::string CheckScreenshot(const std::string& path) {
+  if (path.size() > 4 && EndsWith(path, ".png")) return std::string();
+  return "screenshots are written as FILE.png";
+}
+
+// The window's own options; added after those they exclude.
+void DescribeWindow(CLI::App& app, Options& options) {
   const std::initializer_list<CLI::Option*> windowOptions{
       app.add_option("--fps", options.Fps, "Show N frames per second (1 to 1000; default 70)")
           ->check(WholeNumber(1, 1000))
-          ->excludes(unlimited),
+          ->excludes("--unlimited"),
       app.add_option("--aspect", options.Aspect, "4:3 (the monitor's shape) or square pixels")
           ->check(CLI::IsMember({"4:3", "square"})),
       app.add_flag("--integer-scale", options.IntegerScale,
                    "Scale the picture by whole multiples only"),
       app.add_flag("--fullscreen", options.Fullscreen, "Start in desktop fullscreen"),
   };
-  for (CLI::Option* option : windowOptions) option->excludes(headless);
+  for (CLI::Option* option : windowOptions) option->excludes("--headless")->excludes("--terminal");
 }
 
 void Describe(CLI::App& app, Options& options) {
-  CLI::Option* headless =
-      app.add_flag("--headless", options.Headless, "Run without a display: frames stay in memory");
-  CLI::Option* unlimited = app.add_flag("--unlimited", options.Unlimited,
-                                        "No frame pacing: run as fast as the machine allows");
+  app.add_flag("--headless", options.Headless, "Run without a display: frames stay in memory");
+  app.add_flag("--unlimited", options.Unlimited, "No frame pacing: run as fast as the machine allows");
   app.add_option("--seed", options.Seed, "Seed of the random generator (0 to 4294967295)")
       ->check(WholeNumber(0, std::numeric_limits<uint32_t>::max()));
   app.add_option("--frames", options.Frames, "End the show after N frames, as if a key were pressed")
       ->check(WholeNumber(1, std::numeric_limits<uint64_t>::max()));
-  app.add_option("--record", options.Record, "Record every presented frame to FILE.idx")
-      ->check(CheckRecording, "FILE.idx");
+  app.add_option("--record", options.Record,
+                 "Record to FILE.idx, FILE.gif, FILE.rgb or - (raw video to standard output)")
+      ->check(CheckRecording, "FILE");
+  auto* screenshot = app.add_option("--screenshot", options.Screenshot,
+                                    "Save the last presented frame to FILE.png")
+                         ->check(CheckScreenshot, "FILE.png");
+  app.add_option("--scale", options.Scale, "Screenshots at N times 320x240, the 4:3 shape")
+      ->check(WholeNumber(1, MaxScreenshotScale))
+      ->needs(screenshot);
   app.add_option("--font", options.Font, "Read the font from PATH and nowhere else");
-  DescribeWindow(app, options, headless, unlimited);
+  app.add_flag("--terminal", options.Terminal, "Draw the show in this terminal, in half blocks")
+      ->excludes("--headless");
+  app.add_option("--colors", options.Colors, "Terminal colours: truecolor (the default) or 256")
+      ->check(CLI::IsMember({"truecolor", "256"}));
+  app.add_flag("--hold", options.Hold, "With --frames: keep the last frame on screen until a key")
+      ->needs("--frames");
+  DescribeWindow(app, options);
   app.set_version_flag("--version", KEPL_VERSION);
 }
 

@@ -13,7 +13,12 @@ struct Options {
   std::optional<uint32_t> Seed;
   std::optional<uint64_t> Frames;
   std::optional<std::string> Record;
+  std::optional<std::string> Screenshot;
+  std::optional<uint32_t> Scale;
   std::optional<std::string> Font;
+  bool Terminal = false;
+  std::string Colors = "truecolor";  // or "256"
+  bool Hold = false;
   // The window's.
   std::optional<uint32_t> Fps;
   std::string Aspect = "4:3";

@@ -1,6 +1,7 @@
 #include "cli/program.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -9,8 +10,12 @@
 #include "cli/options.h"
 #include "platform/break_watch.h"
 #include "platform/headless/headless_platform.h"
+#include "platform/std_streams.h"
+#include "platform/stop_watch.h"
+#include "platform/terminal/terminal_platform.h"
 #include "platform/window/window_platform.h"
-#include "record/idx_recorder.h"
+#include "record/recordings.h"
+#include "record/screenshot.h"
 #include "show/show.h"
 
 namespace kepl {
@@ -26,24 +31,51 @@ int RunShow(Platform& platform) {
   }
 }
 
+RecordingRequest RecordingOf(const Options& options, bool headless) {
+  return {options.Record, options.Screenshot, options.Scale,
+          headless ? options.Frames : std::nullopt};
+}
+
 PlatformConfig ConfigFor(const Options& options) {
   return {options.Seed, FindFontFile(options.Font, ExecutableDir(), KEPL_DATA_DIR)};
 }
 
-int RunRecorded(Platform& platform, const Options& options) {
-  std::optional<IdxRecorder> recorder;
-  if (options.Record) {
-    recorder.emplace(*options.Record);
-    platform.AddFrameSink(*recorder);
-  }
+// The show on `platform`, with the recordings asked for. A frontend without handlers of its own
+// for SIGTERM and SIGHUP lets them end the show at the end of a frame.
+int RunRecorded(Platform& platform, const RecordingRequest& request, bool watchStops) {
+  Recordings recordings(request, platform);
+  // Only from here on: a recording still waiting for a reader to open it ends at once.
+  std::optional<StopWatch> stops;
+  if (watchStops) stops.emplace(platform);
   const int status = RunShow(platform);
-  if (recorder) recorder->Finish();
+  recordings.Finish(platform);
   return status;
 }
 
 int RunHeadless(const Options& options) {
-  auto platform = std::make_unique<HeadlessPlatform>(ConfigFor(options), options.Frames);
-  return RunRecorded(*platform, options);
+  const RecordingRequest request = RecordingOf(options, true);
+  // Frames on standard output keep it clean: the console and the failure line go to stderr.
+  std::FILE* console = RecordsToStandardOutput(request) ? stderr : stdout;
+  return RunRecorded(
+      *std::make_unique<HeadlessPlatform>(ConfigFor(options), options.Frames, console), request,
+      true);
+}
+
+int RunTerminal(const Options& options) {
+  const TerminalOptions terminal{
+      options.Colors == "256" ? ColorDepth::Palette256 : ColorDepth::TrueColor, options.Frames,
+      options.Hold, !options.Unlimited};
+  return RunRecorded(*std::make_unique<TerminalPlatform>(ConfigFor(options), terminal),
+                     RecordingOf(options, false), false);
+}
+
+// F12: a numbered screenshot; one that cannot be written is reported and the show goes on.
+void SaveScreenshot(const Picture& picture, const Dac& dac) {
+  try {
+    std::fprintf(stderr, "kepl: saved %s\n", SaveNumberedScreenshot(picture, dac).c_str());
+  } catch (const std::runtime_error& error) {
+    std::fprintf(stderr, "kepl: %s\n", error.what());
+  }
 }
 
 int RunWindow(const Options& options, const VideoSystem& video) {
@@ -54,31 +86,51 @@ int RunWindow(const Options& options, const VideoSystem& video) {
   settings.IntegerScale = options.IntegerScale;
   settings.Fullscreen = options.Fullscreen;
   settings.FrameLimit = options.Frames;
+  settings.HoldLastFrame = options.Hold;
   auto platform = std::make_unique<WindowPlatform>(ConfigFor(options), settings, video);
-  return RunRecorded(*platform, options);
+  platform->SetScreenshotHook(SaveScreenshot);
+  return RunRecorded(*platform, RecordingOf(options, false), true);
 }
 
-enum class Frontend : uint8_t { Headless, Window, None };
+// SDL is started only where a window may be wanted; it tells whether a display is there.
+bool DisplayAvailable(const Options& options, std::optional<VideoSystem>& video) {
+  return !options.Headless && !options.Terminal && video.emplace().ReachesDisplay();
+}
 
-// The one choice of frontend. Without a display there is none yet.
-Frontend ChooseFrontend(const Options& options, std::optional<VideoSystem>& video) {
-  if (options.Headless) return Frontend::Headless;
-  return video.emplace().ReachesDisplay() ? Frontend::Window : Frontend::None;
+// Why no frontend was chosen, as the one line on standard error.
+const char* NoFrontendReason(const Options& options) {
+  return options.Terminal ? "kepl: --terminal needs standard output to be a terminal\n"
+                          : "kepl: no display, and standard output is not a terminal; run it "
+                            "with --headless\n";
 }
 
 }  // namespace
 
+std::optional<Frontend> ChooseFrontend(const Options& options, bool displayAvailable,
+                                       bool outputIsTerminal) {
+  if (options.Headless) return Frontend::Headless;
+  if (options.Terminal) return outputIsTerminal ? std::optional(Frontend::Terminal) : std::nullopt;
+  if (displayAvailable) return Frontend::Window;
+  if (outputIsTerminal) return Frontend::Terminal;
+  return std::nullopt;
+}
+
 int RunProgram(int argc, const char* const* argv) {
+  GuardStandardStreams();
   Options options;
   if (const std::optional<int> status = ParseOptions(argc, argv, options)) return *status;
   std::optional<VideoSystem> video;
-  const Frontend frontend = ChooseFrontend(options, video);
-  if (frontend == Frontend::None) {
-    std::fputs("kepl: no display to open a window on; run it with --headless\n", stderr);
+  const std::optional<Frontend> frontend =
+      ChooseFrontend(options, DisplayAvailable(options, video), OutputIsTerminal());
+  if (!frontend) {
+    std::fputs(NoFrontendReason(options), stderr);
     return UnavailableStatus;
   }
+  if (*frontend != Frontend::Window) video.reset();
   try {
-    const int status = frontend == Frontend::Window ? RunWindow(options, *video) : RunHeadless(options);
+    const int status = *frontend == Frontend::Window     ? RunWindow(options, *video)
+                       : *frontend == Frontend::Terminal ? RunTerminal(options)
+                                                         : RunHeadless(options);
     if (std::fflush(stdout) != 0) throw std::runtime_error("cannot write to standard output");
     return status;
   } catch (const WindowError& error) {

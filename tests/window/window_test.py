@@ -218,25 +218,25 @@ def headless_frames(tools, seed, count):
 
 
 def picture_case(args, size, block):
-    """The window opens at `size`, and what it shows is a headless frame of the same seed,
-    every pixel a block of `block` window pixels. Pictures of the window are taken until one
-    shows a frame from after the fade-in, bright enough that every step of the 6-bit to 8-bit
-    expansion is seen; then a key ends the show."""
+    """The window opens at `size` and, held at the last of --frames, shows that headless
+    frame of the same seed exactly, every pixel a block of `block` window pixels; a key then
+    ends the show. Frame 70 of seed 7 is bright in every channel, so every step of the 6-bit
+    to 8-bit expansion is seen."""
 
     def run(tools):
-        frames = {frame_colours(f): n for n, f in enumerate(headless_frames(tools, 7, 600), 1)}
-        with showing(tools, "--seed", "7", "--fps", "50", *args) as show:
-            deadline = time.monotonic() + DEADLINE
-            while True:
-                width, height, pixels = show.shot()
-                check((width, height) == size, f"the window is {width}x{height}, not {size}")
-                rgb = sample(width, pixels, block)
-                if frames.get(rgb, 0) >= 70 and min(max(rgb[c::3]) for c in range(3)) >= 200:
-                    break
-                check(time.monotonic() < deadline, "no picture of the window was a bright "
-                      f"headless frame; the last was frame {frames.get(rgb)}")
-                time.sleep(0.1)
-            check(pixels == upscale(rgb, block), f"frame {frames[rgb]}: the blocks are not even")
+        expected = frame_colours(headless_frames(tools, 7, 70)[-1])
+        with showing(tools, "--seed", "7", "--unlimited", "--frames", "70", "--hold",
+                     *args) as show:
+            shots = []
+
+            def held():
+                shots[:] = [show.shot()]
+                return sample(shots[0][0], shots[0][2], block) == expected
+
+            wait_for(held, "the window never showed frame 70")
+            width, height, pixels = shots[0]
+            check((width, height) == size, f"the window is {width}x{height}, not {size}")
+            check(pixels == upscale(expected, block), "the blocks are not even")
             show.key("space")
             show.expect_end(0, NORMAL_OUTPUT)
 
@@ -283,11 +283,11 @@ def fullscreen_toggles(tools):
         show.expect_end(0, NORMAL_OUTPUT)
 
 
-def ending_case(act, status, output):
+def ending_case(act, status, output, args=("--seed", "3")):
     """What ends the show, and how it ends."""
 
     def run(tools):
-        with showing(tools, "--seed", "3") as show:
+        with showing(tools, *args) as show:
             act(show, tools)
             show.expect_end(status, output)
 
@@ -333,6 +333,7 @@ def font_failures(tools):
                   f"{font}: {done.returncode}, {done.stdout!r}, {done.stderr!r}")
 
 
+HOLDING = ("--seed", "3", "--unlimited", "--frames", "5", "--hold")
 CASES = {
     "picture_4_3": picture_case([], (1600, 1200), (5, 6)),
     "picture_square": picture_case(["--aspect", "square"], (1600, 1000), (5, 5)),
@@ -345,6 +346,10 @@ CASES = {
     # The window manager's close button sends WM_DELETE_WINDOW, as x_window does here.
     "close_button": ending_case(
         lambda show, tools: show.run([tools.x_window, "close", show.window]), 0, NORMAL_OUTPUT),
+    "hold_sigint": ending_case(lambda show, _: show.process.send_signal(signal.SIGINT), 255,
+                               BREAK_OUTPUT, HOLDING),
+    "hold_sigterm": ending_case(lambda show, _: show.process.send_signal(signal.SIGTERM), 143,
+                                "", HOLDING),
     "frame_limit": frame_limit_records_the_headless_stream,
     "no_display": no_display,
     "font_failures": font_failures,

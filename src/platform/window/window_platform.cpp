@@ -113,30 +113,44 @@ void WindowPlatform::ShowTextScreen() {
   pictureShown_ = false;
 }
 
-// Unpaced, a frame is shown only when the display can have shown the one before.
+// Unpaced, a frame is shown only when the display can have shown the one before; the last
+// one always.
 bool WindowPlatform::PollKey() {
+  const bool last = settings_.FrameLimit && FramesPresented() >= *settings_.FrameLimit;
   const Clock::time_point now = Clock::now();
-  if (pacer_ || now - lastPresent_ >= refreshInterval_) {
-    if (!UploadFrame(*picture_, VideoMemory(), DacEntries(), colours_)) {
-      Fail("cannot update the picture");
-    }
-    pictureShown_ = true;
-    Draw();
-    lastPresent_ = now;
-  }
-  if (pacer_) {
+  if (pacer_ || last || now - lastPresent_ >= refreshInterval_) Present(now);
+  if (last && settings_.HoldLastFrame) {
+    HoldUntilKey();
+  } else if (pacer_ && !last) {
     WaitUntil(pacer_->FrameDue(Clock::now()));
   } else {
     HandleEvents();
   }
-  return keyWaiting_ || (settings_.FrameLimit && FramesPresented() >= *settings_.FrameLimit);
+  return keyWaiting_ || (last && !settings_.HoldLastFrame);
 }
 
-// Idle until the frame is due, waking for events; a key ends the wait at once.
+void WindowPlatform::Present(Clock::time_point now) {
+  if (!UploadFrame(*picture_, VideoMemory(), DacEntries(), colours_)) {
+    Fail("cannot update the picture");
+  }
+  pictureShown_ = true;
+  Draw();
+  lastPresent_ = now;
+}
+
+// A signal does not end SDL's wait, so break and stop requests are looked at between waits.
+void WindowPlatform::HoldUntilKey() {
+  while (!keyWaiting_ && !BreakOrStopPending()) {
+    SDL_WaitEventTimeout(nullptr, 50);
+    HandleEvents();
+  }
+}
+
+// Idle until the frame is due, waking for events; a key or a request ends the wait at once.
 void WindowPlatform::WaitUntil(Clock::time_point due) {
   for (;;) {
     HandleEvents();
-    if (keyWaiting_) return;
+    if (keyWaiting_ || BreakOrStopPending()) return;
     const auto left = due - Clock::now();
     if (left <= Clock::duration::zero()) return;
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(left).count();

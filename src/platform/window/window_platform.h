@@ -28,6 +28,7 @@ struct WindowSettings {
   bool IntegerScale = false;
   bool Fullscreen = false;
   std::optional<uint64_t> FrameLimit;  // a key is waiting from the end of that frame on
+  bool HoldLastFrame = false;          // ... or rather, that frame stays until a key
 };
 
 // Given what the window shows when F12 is pressed.
@@ -78,7 +79,9 @@ class WindowPlatform final : public Platform {
   using Clock = FramePacer::Clock;
 
   void OpenWindow();
+  void Present(Clock::time_point now);
   void WaitUntil(Clock::time_point due);
+  void HoldUntilKey();
   void HandleEvents();
   void Handle(const SDL_Event& event);
   void Draw();
