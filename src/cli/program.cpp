@@ -87,9 +87,11 @@ int RunWindow(const Options& options, const VideoSystem& video) {
   settings.Fullscreen = options.Fullscreen;
   settings.FrameLimit = options.Frames;
   settings.HoldLastFrame = options.Hold;
+  const RecordingRequest request = RecordingOf(options, false);
+  if (RecordsToStandardOutput(request)) settings.Console = stderr;
   auto platform = std::make_unique<WindowPlatform>(ConfigFor(options), settings, video);
   platform->SetScreenshotHook(SaveScreenshot);
-  return RunRecorded(*platform, RecordingOf(options, false), true);
+  return RunRecorded(*platform, request, true);
 }
 
 // SDL is started only where a window may be wanted; it tells whether a display is there.

@@ -244,12 +244,16 @@ def picture_case(args, size, block):
 
 
 def keys_of_the_frontend(tools):
-    """Modifiers alone and the frontend's own F12 leave the show running; a key then ends it."""
+    """Modifiers and lock keys alone leave the show running, and so does F12, which saves a
+    numbered screenshot; a key then ends the show."""
     with showing(tools, "--seed", "3") as show:
-        for key in ["shift", "ctrl", "alt", "super", "F12", "Num_Lock", "Print"]:
+        for key in ["shift", "ctrl", "alt", "super", "Num_Lock", "Print", "F12"]:
             show.key(key)
+        screenshot = Path(tools.work) / "kepl-0001.png"
+        wait_for(screenshot.exists, "F12 saved no screenshot")
         time.sleep(0.5)  # dozens of frames, each of which would have seen a keystroke
         check(show.process.poll() is None, "a key that is no keystroke ended the show")
+        check(screenshot.read_bytes()[:8] == b"\x89PNG\r\n\x1a\n", "the screenshot is no PNG")
         show.key("Escape")
         show.expect_end(0, NORMAL_OUTPUT)
 
@@ -295,13 +299,26 @@ def ending_case(act, status, output, args=("--seed", "3")):
 
 
 def frame_limit_records_the_headless_stream(tools):
-    """With --frames the window ends by itself; what it recorded is the headless recording."""
+    """With --frames the window ends by itself; what it records, to a file or as raw video on
+    standard output (the closing lines then on standard error), is what a headless run
+    records."""
+    run = ["--seed", "11", "--frames", "40"]
     expected = b"".join(headless_frames(tools, 11, 40))
-    with showing(tools, "--seed", "11", "--unlimited", "--frames", "40",
-                 "--record", "window.idx") as show:
-        show.expect_end(0, NORMAL_OUTPUT)
-    check((Path(tools.work) / "window.idx").read_bytes() == expected,
-          "the window's recording differs from the headless one")
+    raw = subprocess.run([tools.kepl, "--headless", *run, "--record", "-"], cwd=tools.work,
+                         capture_output=True, timeout=DEADLINE, check=True).stdout
+    with Xvfb() as display:
+        done = subprocess.run([tools.kepl, *run, "--unlimited", "--record", "window.idx"],
+                              cwd=tools.work, env=display.env, capture_output=True, text=True,
+                              timeout=DEADLINE)
+        check((done.returncode, done.stdout) == (0, NORMAL_OUTPUT), f"to a file: {done}")
+        check((Path(tools.work) / "window.idx").read_bytes() == expected,
+              "the window's recording differs from the headless one")
+        done = subprocess.run([tools.kepl, *run, "--unlimited", "--record", "-"],
+                              cwd=tools.work, env=display.env, capture_output=True,
+                              timeout=DEADLINE)
+        check((done.returncode, done.stderr) == (0, NORMAL_OUTPUT.encode()),
+              f"raw video: {done.returncode}, {done.stderr!r}")
+        check(done.stdout == raw, "the window's raw video differs from the headless one")
 
 
 def no_display(tools):

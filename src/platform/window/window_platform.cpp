@@ -247,7 +247,12 @@ void WindowPlatform::ToggleFullscreen() {
 }
 
 void WindowPlatform::WriteConsole(std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fwrite(text.data(), 1, text.size(), settings_.Console);
+}
+
+void WindowPlatform::WriteFailureLine(std::string_view line) {
+  WriteConsole(line);
+  std::fflush(settings_.Console);
 }
 
 }  // namespace kepl

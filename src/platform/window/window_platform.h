@@ -1,9 +1,11 @@
 // The window platform: the picture in a desktop window (SDL2), paced by the show's own clock.
 //
-// The text screen is standard output, written after the window has closed.
+// The text screen is the console stream (standard output by default), written after the window
+// has closed.
 #pragma once
 
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -29,6 +31,7 @@ struct WindowSettings {
   bool Fullscreen = false;
   std::optional<uint64_t> FrameLimit;  // a key is waiting from the end of that frame on
   bool HoldLastFrame = false;          // ... or rather, that frame stays until a key
+  std::FILE* Console = stdout;         // the text screen and the failure line
 };
 
 // Given what the window shows when F12 is pressed.
@@ -69,6 +72,7 @@ class WindowPlatform final : public Platform {
   void ShowTextScreen() override;
   bool PollKey() override;
   void WriteConsole(std::string_view text) override;
+  void WriteFailureLine(std::string_view line) override;
 
  private:
   struct Deleter {
