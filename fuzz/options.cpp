@@ -32,5 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return path == "-" || path.ends_with(".idx") || path.ends_with(".gif") || path.ends_with(".rgb");
   };
   kepl::Require(!options.Record || known(*options.Record), "recordings are of a known kind");
+  kepl::Require(!options.Fps || (*options.Fps >= 1 && *options.Fps <= 1000), "1 to 1000 fps");
+  kepl::Require(options.Aspect == "4:3" || options.Aspect == "square", "a known aspect");
   return 0;
 }

@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <charconv>
 #include <cstdio>
+#include <initializer_list>
 #include <limits>
 
 #include "record/recorder.h"
@@ -42,6 +43,21 @@ std::string CheckScreenshot(const std::string& path) {
   return "screenshots are written as FILE.png";
 }
 
+// The window's own options; added after those they exclude.
+void DescribeWindow(CLI::App& app, Options& options) {
+  const std::initializer_list<CLI::Option*> windowOptions{
+      app.add_option("--fps", options.Fps, "Show N frames per second (1 to 1000; default 70)")
+          ->check(WholeNumber(1, 1000))
+          ->excludes("--unlimited"),
+      app.add_option("--aspect", options.Aspect, "4:3 (the monitor's shape) or square pixels")
+          ->check(CLI::IsMember({"4:3", "square"})),
+      app.add_flag("--integer-scale", options.IntegerScale,
+                   "Scale the picture by whole multiples only"),
+      app.add_flag("--fullscreen", options.Fullscreen, "Start in desktop fullscreen"),
+  };
+  for (CLI::Option* option : windowOptions) option->excludes("--headless")->excludes("--terminal");
+}
+
 void Describe(CLI::App& app, Options& options) {
   app.add_flag("--headless", options.Headless, "Run without a display: frames stay in memory");
   app.add_flag("--unlimited", options.Unlimited, "No frame pacing: run as fast as the machine allows");
@@ -65,6 +81,7 @@ void Describe(CLI::App& app, Options& options) {
       ->check(CLI::IsMember({"truecolor", "256"}));
   app.add_flag("--hold", options.Hold, "With --frames: keep the last frame on screen until a key")
       ->needs("--frames");
+  DescribeWindow(app, options);
   app.set_version_flag("--version", KEPL_VERSION);
 }
 

@@ -19,6 +19,11 @@ struct Options {
   bool Terminal = false;
   std::string Colors = "truecolor";  // or "256"
   bool Hold = false;
+  // The window's.
+  std::optional<uint32_t> Fps;
+  std::string Aspect = "4:3";
+  bool IntegerScale = false;
+  bool Fullscreen = false;
 };
 
 // Exit statuses of the program's own, below those of the show's failure reports.

@@ -13,7 +13,9 @@
 #include "platform/std_streams.h"
 #include "platform/stop_watch.h"
 #include "platform/terminal/terminal_platform.h"
+#include "platform/window/window_platform.h"
 #include "record/recordings.h"
+#include "record/screenshot.h"
 #include "show/show.h"
 
 namespace kepl {
@@ -67,12 +69,34 @@ int RunTerminal(const Options& options) {
                      RecordingOf(options, false), false);
 }
 
-bool DisplayAvailable() {
-  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
-    const char* value = std::getenv(name);
-    if (value && *value) return true;
+// F12: a numbered screenshot; one that cannot be written is reported and the show goes on.
+void SaveScreenshot(const Picture& picture, const Dac& dac) {
+  try {
+    std::fprintf(stderr, "kepl: saved %s\n", SaveNumberedScreenshot(picture, dac).c_str());
+  } catch (const std::runtime_error& error) {
+    std::fprintf(stderr, "kepl: %s\n", error.what());
   }
-  return false;
+}
+
+int RunWindow(const Options& options, const VideoSystem& video) {
+  WindowSettings settings;
+  if (options.Unlimited) settings.FramesPerSecond.reset();
+  if (options.Fps) settings.FramesPerSecond = *options.Fps;
+  settings.Shape = options.Aspect == "square" ? Aspect::Square : Aspect::FourByThree;
+  settings.IntegerScale = options.IntegerScale;
+  settings.Fullscreen = options.Fullscreen;
+  settings.FrameLimit = options.Frames;
+  settings.HoldLastFrame = options.Hold;
+  const RecordingRequest request = RecordingOf(options, false);
+  if (RecordsToStandardOutput(request)) settings.Console = stderr;
+  auto platform = std::make_unique<WindowPlatform>(ConfigFor(options), settings, video);
+  platform->SetScreenshotHook(SaveScreenshot);
+  return RunRecorded(*platform, request, true);
+}
+
+// SDL is started only where a window may be wanted; it tells whether a display is there.
+bool DisplayAvailable(const Options& options, std::optional<VideoSystem>& video) {
+  return !options.Headless && !options.Terminal && video.emplace().ReachesDisplay();
 }
 
 // Why no frontend was chosen, as the one line on standard error.
@@ -97,20 +121,23 @@ int RunProgram(int argc, const char* const* argv) {
   GuardStandardStreams();
   Options options;
   if (const std::optional<int> status = ParseOptions(argc, argv, options)) return *status;
+  std::optional<VideoSystem> video;
   const std::optional<Frontend> frontend =
-      ChooseFrontend(options, DisplayAvailable(), OutputIsTerminal());
+      ChooseFrontend(options, DisplayAvailable(options, video), OutputIsTerminal());
   if (!frontend) {
     std::fputs(NoFrontendReason(options), stderr);
     return UnavailableStatus;
   }
-  if (*frontend == Frontend::Window) {
-    std::fputs("kepl: this build has no window yet; run it with --terminal or --headless\n", stderr);
-    return UnavailableStatus;
-  }
+  if (*frontend != Frontend::Window) video.reset();
   try {
-    const int status = *frontend == Frontend::Terminal ? RunTerminal(options) : RunHeadless(options);
+    const int status = *frontend == Frontend::Window     ? RunWindow(options, *video)
+                       : *frontend == Frontend::Terminal ? RunTerminal(options)
+                                                         : RunHeadless(options);
     if (std::fflush(stdout) != 0) throw std::runtime_error("cannot write to standard output");
     return status;
+  } catch (const WindowError& error) {
+    std::fprintf(stderr, "kepl: %s\n", error.what());
+    return UnavailableStatus;
   } catch (const std::runtime_error& error) {
     std::fprintf(stderr, "kepl: %s\n", error.what());
     return OutputErrorStatus;

@@ -104,6 +104,8 @@ class Platform {
   virtual void WriteConsole(std::string_view text) = 0;
   // The failure line, including its line break.
   virtual void WriteFailureLine(std::string_view line);
+  // A break or stop request waits to be acted on: a frontend holding a frame lets go.
+  bool BreakOrStopPending() const { return breakKeyWaiting_.load() || stopSignal_.load() != 0; }
 
  private:
   PlatformConfig config_;

@@ -1,0 +1,394 @@
+#!/usr/bin/env python3
+"""The window under a real X server (Xvfb of its own), driven by real key events (xdotool).
+
+    window_test.py KEPL X_WINDOW CASE
+
+Every wait has a deadline, so a show that does not end fails the case instead of hanging it.
+"""
+import contextlib
+import os
+import select
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+CLOSING_LINES = [
+    "Gorbly Loader by Velvet Cobra of Kepl",
+    "        Greets go out to:",
+    "- Dusklamp - Brindlex - Glimmerpod -",
+    "-   and Fine Coders everywhere    -",
+]
+BREAK_OUTPUT = CLOSING_LINES[0] + "\n^C\n"
+NORMAL_OUTPUT = "\n".join(CLOSING_LINES) + "\n"
+# Large enough that the window opens at five times 320x240 (or 320x200): every pixel of the
+# picture is then a whole block of the window and the picture can be checked exactly.
+SCREEN = "2000x1400x24"
+FRAME_BYTES = 768 + 64000
+DEADLINE = 30.0
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def wait_for(condition, message):
+    deadline = time.monotonic() + DEADLINE
+    while not condition():
+        check(time.monotonic() < deadline, message)
+        time.sleep(0.05)
+
+
+def sanitizer_env():
+    """SDL loads and unloads the X, GL and D-Bus libraries, which leave a few bytes behind
+    that a leak check cannot trace to anyone; address and undefined-behaviour errors still
+    end a sanitized run."""
+    options = os.environ.get("ASAN_OPTIONS")
+    return dict(os.environ, ASAN_OPTIONS=(options + ":" if options else "") + "detect_leaks=0")
+
+
+class Xvfb:
+    """An X server on a display number it picks itself, so parallel cases never collide;
+    with `window_manager`, openbox manages its windows."""
+
+    def __init__(self, window_manager=False):
+        self.window_manager = window_manager
+        self.manager = None
+
+    def __enter__(self):
+        read_end, write_end = os.pipe()
+        self.process = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", SCREEN, "-nolisten", "tcp",
+             "-noreset"],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        number = b""
+        with os.fdopen(read_end, "rb", buffering=0) as pipe:
+            while not number.endswith(b"\n"):
+                ready, _, _ = select.select([pipe], [], [], DEADLINE)
+                chunk = pipe.read(16) if ready else b""
+                if not chunk:
+                    self.process.kill()
+                    raise Failure("Xvfb did not start")
+                number += chunk
+        self.env = dict(sanitizer_env(), DISPLAY=":" + number.decode().strip())
+        self.env.pop("WAYLAND_DISPLAY", None)
+        if self.window_manager:
+            self.start_window_manager()
+        return self
+
+    def start_window_manager(self):
+        self.manager = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wait_for(lambda: "window id" in subprocess.run(
+            ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env, capture_output=True,
+            text=True, timeout=DEADLINE).stdout, "openbox did not start")
+
+    def __exit__(self, *_):
+        if self.manager:
+            self.manager.terminate()
+            self.manager.wait(timeout=DEADLINE)
+        self.process.terminate()
+        self.process.wait(timeout=DEADLINE)
+
+
+class Show:
+    """kepl in a window: its process, its window, keys typed into it."""
+
+    def __init__(self, tools, display, *args):
+        self.tools, self.env = tools, display.env
+        self.process = subprocess.Popen([tools.kepl, *args], cwd=tools.work, env=self.env,
+                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        self.window = self.find_window()
+
+    def find_window(self):
+        found = []
+
+        def visible():
+            if self.process.poll() is not None:
+                raise Failure("kepl ended before its window appeared: "
+                              + self.process.stderr.read())
+            found[:] = self.run(["xdotool", "search", "--onlyvisible", "--pid",
+                                 str(self.process.pid)], check=False).stdout.split()
+            return bool(found)
+
+        wait_for(visible, "no window appeared")
+        return found[-1]
+
+    def run(self, command, check=True):
+        return subprocess.run(command, env=self.env, capture_output=True, text=True,
+                              timeout=DEADLINE, check=check)
+
+    def key(self, name):
+        self.run(["xdotool", "windowfocus", "--sync", self.window, "key", name])
+
+    def shot(self):
+        path = Path(self.tools.work) / "shot.ppm"
+        self.run([self.tools.x_window, "shot", self.window, str(path)])
+        return read_ppm(path)
+
+    def finish(self):
+        try:
+            out, err = self.process.communicate(timeout=DEADLINE)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.communicate()
+            raise Failure("the show did not end")
+        return self.process.returncode, out, err
+
+    def expect_end(self, status, output):
+        code, out, err = self.finish()
+        check((code, out) == (status, output),
+              f"ended with {code} and {out!r} (stderr {err!r}), not {status} and {output!r}")
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.communicate()
+
+
+@contextlib.contextmanager
+def showing(tools, *args, window_manager=False):
+    """kepl in a window on an X server of its own, killed if a check leaves it running."""
+    with Xvfb(window_manager) as display:
+        show = Show(tools, display, *args)
+        try:
+            yield show
+        finally:
+            show.stop()
+
+
+def read_ppm(path):
+    data = path.read_bytes()
+    magic, width, height, depth, pixels = data.split(maxsplit=4)
+    check(magic == b"P6" and depth == b"255", "not a PPM picture")
+    return int(width), int(height), pixels
+
+
+def expand(v):
+    return (v * 255 + 31) // 63
+
+
+def frame_colours(frame):
+    """The frame as 320x200 RGB bytes, each index through its DAC entry."""
+    palette, picture = frame[:768], frame[768:]
+    rgb = bytearray(64000 * 3)
+    for channel in range(3):
+        table = bytes(expand(palette[i * 3 + channel]) for i in range(256))
+        rgb[channel::3] = picture.translate(table)
+    return bytes(rgb)
+
+
+def sample(width, pixels, block):
+    """The colour at the centre of each of the picture's 320x200 blocks."""
+    bx, by = block
+    rgb = bytearray()
+    for y in range(200):
+        start = ((y * by + by // 2) * width + bx // 2) * 3
+        row = bytearray(320 * 3)
+        for channel in range(3):
+            row[channel::3] = pixels[start + channel::bx * 3][:320]
+        rgb += row
+    return bytes(rgb)
+
+
+def upscale(rgb, block):
+    bx, by = block
+    rows = []
+    for y in range(200):
+        row = b"".join(rgb[i:i + 3] * bx for i in range(y * 960, y * 960 + 960, 3))
+        rows.append(row * by)
+    return b"".join(rows)
+
+
+def headless_frames(tools, seed, count):
+    path = Path(tools.work) / "frames.idx"
+    subprocess.run([tools.kepl, "--headless", "--seed", str(seed), "--frames", str(count),
+                    "--record", str(path)], cwd=tools.work, capture_output=True,
+                   timeout=DEADLINE, check=True)
+    data = path.read_bytes()
+    return [data[i:i + FRAME_BYTES] for i in range(0, len(data), FRAME_BYTES)]
+
+
+def picture_case(args, size, block):
+    """The window opens at `size` and, held at the last of --frames, shows that headless
+    frame of the same seed exactly, every pixel a block of `block` window pixels; a key then
+    ends the show. Frame 70 of seed 7 is bright in every channel, so every step of the 6-bit
+    to 8-bit expansion is seen."""
+
+    def run(tools):
+        expected = frame_colours(headless_frames(tools, 7, 70)[-1])
+        with showing(tools, "--seed", "7", "--unlimited", "--frames", "70", "--hold",
+                     *args) as show:
+            shots = []
+
+            def held():
+                shots[:] = [show.shot()]
+                return sample(shots[0][0], shots[0][2], block) == expected
+
+            wait_for(held, "the window never showed frame 70")
+            width, height, pixels = shots[0]
+            check((width, height) == size, f"the window is {width}x{height}, not {size}")
+            check(pixels == upscale(expected, block), "the blocks are not even")
+            show.key("space")
+            show.expect_end(0, NORMAL_OUTPUT)
+
+    return run
+
+
+def keys_of_the_frontend(tools):
+    """Modifiers and lock keys alone leave the show running, and so does F12, which saves a
+    numbered screenshot; a key then ends the show."""
+    with showing(tools, "--seed", "3") as show:
+        for key in ["shift", "ctrl", "alt", "super", "Num_Lock", "Print", "F12"]:
+            show.key(key)
+        screenshot = Path(tools.work) / "kepl-0001.png"
+        wait_for(screenshot.exists, "F12 saved no screenshot")
+        time.sleep(0.5)  # dozens of frames, each of which would have seen a keystroke
+        check(show.process.poll() is None, "a key that is no keystroke ended the show")
+        check(screenshot.read_bytes()[:8] == b"\x89PNG\r\n\x1a\n", "the screenshot is no PNG")
+        show.key("Escape")
+        show.expect_end(0, NORMAL_OUTPUT)
+
+
+def fullscreen_toggles(tools):
+    """--fullscreen covers the screen with the 4:3 picture centred on black; F11 goes back to
+    the window, Alt+Enter to fullscreen again."""
+    screen, window = (2000, 1400), (1600, 1200)
+    with showing(tools, "--seed", "5", "--fullscreen", window_manager=True) as show:
+        def size_is(size):
+            try:
+                return show.shot()[:2] == size
+            except subprocess.CalledProcessError:  # caught while the window was changing
+                return False
+
+        def size_becomes(size, after):
+            wait_for(lambda: size_is(size), f"the window did not become {size} {after}")
+
+        size_becomes(screen, "at the start")
+        wait_for(lambda: max(show.shot()[2]) > 0, "nothing lit in the picture")
+        width, height, pixels = show.shot()
+        left, right = 66, 66 + 1867  # 1400 rows at 4:3 are 1866.7 columns wide
+        rows = [pixels[y * width * 3:(y + 1) * width * 3] for y in range(height)]
+        check(all(max(row[:left * 3] + row[right * 3:]) == 0 for row in rows),
+              "the border beside the picture is not black")
+        show.key("F11")
+        size_becomes(window, "after F11")
+        show.key("alt+Return")
+        size_becomes(screen, "after Alt+Enter")
+        show.key("Return")
+        show.expect_end(0, NORMAL_OUTPUT)
+
+
+def ending_case(act, status, output, args=("--seed", "3")):
+    """What ends the show, and how it ends."""
+
+    def run(tools):
+        with showing(tools, *args) as show:
+            act(show, tools)
+            show.expect_end(status, output)
+
+    return run
+
+
+def frame_limit_records_the_headless_stream(tools):
+    """With --frames the window ends by itself; what it records, to a file or as raw video on
+    standard output (the closing lines then on standard error), is what a headless run
+    records."""
+    run = ["--seed", "11", "--frames", "40"]
+    expected = b"".join(headless_frames(tools, 11, 40))
+    raw = subprocess.run([tools.kepl, "--headless", *run, "--record", "-"], cwd=tools.work,
+                         capture_output=True, timeout=DEADLINE, check=True).stdout
+    with Xvfb() as display:
+        done = subprocess.run([tools.kepl, *run, "--unlimited", "--record", "window.idx"],
+                              cwd=tools.work, env=display.env, capture_output=True, text=True,
+                              timeout=DEADLINE)
+        check((done.returncode, done.stdout) == (0, NORMAL_OUTPUT), f"to a file: {done}")
+        check((Path(tools.work) / "window.idx").read_bytes() == expected,
+              "the window's recording differs from the headless one")
+        done = subprocess.run([tools.kepl, *run, "--unlimited", "--record", "-"],
+                              cwd=tools.work, env=display.env, capture_output=True,
+                              timeout=DEADLINE)
+        check((done.returncode, done.stderr) == (0, NORMAL_OUTPUT.encode()),
+              f"raw video: {done.returncode}, {done.stderr!r}")
+        check(done.stdout == raw, "the window's raw video differs from the headless one")
+
+
+def no_display(tools):
+    """Without a display, or with only SDL's stand-ins for one, one line names --headless."""
+    with Xvfb() as display:
+        environments = {"no DISPLAY": {k: v for k, v in display.env.items() if k != "DISPLAY"}}
+        for driver in ["offscreen", "dummy"]:
+            environments[driver] = dict(display.env, SDL_VIDEODRIVER=driver)
+        for name, env in environments.items():
+            done = subprocess.run([tools.kepl, "--seed", "1"], cwd=tools.work, env=env,
+                                  capture_output=True, text=True, timeout=DEADLINE)
+            lines = done.stderr.splitlines()
+            check(done.returncode == 69 and done.stdout == "" and len(lines) == 1
+                  and "--headless" in lines[0],
+                  f"{name}: {done.returncode}, {done.stdout!r}, {done.stderr!r}")
+
+
+def font_failures(tools):
+    """The window opens, the font cannot be read: the failure line and its status."""
+    work = Path(tools.work)
+    (work / "short.dat").write_bytes(bytes(100))
+    cases = [("missing.dat", 2, "Runtime error 002 at 0001:0052.\n"),
+             ("short.dat", 100, "Runtime error 100 at 0001:0071.\n")]
+    with Xvfb() as display:
+        for font, status, line in cases:
+            done = subprocess.run([tools.kepl, "--font", font], cwd=tools.work, env=display.env,
+                                  capture_output=True, text=True, timeout=DEADLINE)
+            check((done.returncode, done.stdout) == (status, line),
+                  f"{font}: {done.returncode}, {done.stdout!r}, {done.stderr!r}")
+
+
+HOLDING = ("--seed", "3", "--unlimited", "--frames", "5", "--hold")
+CASES = {
+    "picture_4_3": picture_case([], (1600, 1200), (5, 6)),
+    "picture_square": picture_case(["--aspect", "square"], (1600, 1000), (5, 5)),
+    "keys_of_the_frontend": keys_of_the_frontend,
+    "fullscreen_toggles": fullscreen_toggles,
+    "break_ctrl_c": ending_case(lambda show, _: show.key("ctrl+c"), 255, BREAK_OUTPUT),
+    "break_pause": ending_case(lambda show, _: show.key("Pause"), 255, BREAK_OUTPUT),
+    "break_sigint": ending_case(lambda show, _: show.process.send_signal(signal.SIGINT), 255,
+                                BREAK_OUTPUT),
+    # The window manager's close button sends WM_DELETE_WINDOW, as x_window does here.
+    "close_button": ending_case(
+        lambda show, tools: show.run([tools.x_window, "close", show.window]), 0, NORMAL_OUTPUT),
+    "hold_sigint": ending_case(lambda show, _: show.process.send_signal(signal.SIGINT), 255,
+                               BREAK_OUTPUT, HOLDING),
+    "hold_sigterm": ending_case(lambda show, _: show.process.send_signal(signal.SIGTERM), 143,
+                                "", HOLDING),
+    "frame_limit": frame_limit_records_the_headless_stream,
+    "no_display": no_display,
+    "font_failures": font_failures,
+}
+
+
+class Tools:
+    def __init__(self, kepl, x_window, work):
+        self.kepl, self.x_window, self.work = kepl, x_window, work
+
+
+def main():
+    kepl, x_window, case = sys.argv[1:]
+    with tempfile.TemporaryDirectory() as work:
+        try:
+            CASES[case](Tools(os.path.abspath(kepl), os.path.abspath(x_window), work))
+        except (Failure, subprocess.SubprocessError) as error:
+            print(f"{case}: FAILED: {error}")
+            return 1
+    print(f"{case}: passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

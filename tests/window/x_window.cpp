@@ -1,0 +1,76 @@
+// What a test does to a window the way a desktop would: take a picture of what it shows, or
+// press its close button (the window manager's WM_DELETE_WINDOW request).
+//   x_window shot WINDOW OUT.ppm     writes the window's contents as a binary PPM
+//   x_window close WINDOW            asks the window to close
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <bit>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+struct DisplayCloser {
+  void operator()(Display* display) const { XCloseDisplay(display); }
+};
+
+int Channel(unsigned long pixel, unsigned long mask) {
+  return int((pixel & mask) >> std::countr_zero(mask)) & 0xFF;
+}
+
+int Shot(Display* display, Window window, const char* path) {
+  XWindowAttributes attributes{};
+  if (!XGetWindowAttributes(display, window, &attributes)) return 1;
+  XImage* image = XGetImage(display, window, 0, 0, unsigned(attributes.width),
+                            unsigned(attributes.height), AllPlanes, ZPixmap);
+  if (image == nullptr) return 1;
+  std::FILE* out = std::fopen(path, "wb");
+  if (out == nullptr) return 1;
+  std::fprintf(out, "P6\n%d %d\n255\n", attributes.width, attributes.height);
+  for (int y = 0; y < attributes.height; ++y) {
+    for (int x = 0; x < attributes.width; ++x) {
+      const unsigned long pixel = XGetPixel(image, x, y);
+      const unsigned char rgb[3] = {uint8_t(Channel(pixel, image->red_mask)),
+                                    uint8_t(Channel(pixel, image->green_mask)),
+                                    uint8_t(Channel(pixel, image->blue_mask))};
+      std::fwrite(rgb, 1, 3, out);
+    }
+  }
+  XDestroyImage(image);
+  return std::fclose(out) == 0 ? 0 : 1;
+}
+
+int Close(Display* display, Window window) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  if (!XSendEvent(display, window, False, NoEventMask, &event)) return 1;
+  XSync(display, False);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fputs("usage: x_window shot WINDOW OUT.ppm | x_window close WINDOW\n", stderr);
+    return 64;
+  }
+  std::unique_ptr<Display, DisplayCloser> display(XOpenDisplay(nullptr));
+  if (!display) {
+    std::fputs("x_window: cannot open the display\n", stderr);
+    return 69;
+  }
+  const auto window = Window(std::strtoul(argv[2], nullptr, 0));
+  if (std::strcmp(argv[1], "shot") == 0 && argc == 4) return Shot(display.get(), window, argv[3]);
+  if (std::strcmp(argv[1], "close") == 0) return Close(display.get(), window);
+  return 64;
+}
