@@ -8,10 +8,9 @@
 
 #include "cli/font_path.h"
 #include "cli/options.h"
-#include "platform/break_watch.h"
 #include "platform/headless/headless_platform.h"
+#include "platform/signal_watch.h"
 #include "platform/std_streams.h"
-#include "platform/stop_watch.h"
 #include "platform/terminal/terminal_platform.h"
 #include "platform/window/window_platform.h"
 #include "record/recordings.h"
@@ -21,8 +20,8 @@
 namespace kepl {
 namespace {
 
-int RunShow(Platform& platform) {
-  BreakWatch watch(platform);
+int RunShow(Platform& platform, bool watchStops) {
+  SignalWatch watch(platform, watchStops);
   auto show = std::make_unique<Show>(platform);
   try {
     show->Main();
@@ -45,9 +44,7 @@ PlatformConfig ConfigFor(const Options& options) {
 int RunRecorded(Platform& platform, const RecordingRequest& request, bool watchStops) {
   Recordings recordings(request, platform);
   // Only from here on: a recording still waiting for a reader to open it ends at once.
-  std::optional<StopWatch> stops;
-  if (watchStops) stops.emplace(platform);
-  const int status = RunShow(platform);
+  const int status = RunShow(platform, watchStops);
   recordings.Finish(platform);
   return status;
 }
