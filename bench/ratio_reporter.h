@@ -1,0 +1,35 @@
+// The console report, followed by every benchmark's time as a multiple of the floor's and the
+// goals met or missed, so that one run shows both.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace kepl::bench {
+
+// A copy and a clear of 64,000 bytes: the least any frame has to cost.
+inline constexpr const char* FloorName = "BM_Floor";
+
+class RatioReporter final : public benchmark::ConsoleReporter {
+ public:
+  RatioReporter() : ConsoleReporter(OO_Tabular) {}
+
+  void ReportRuns(const std::vector<Run>& runs) override;
+  void Finalize() override;
+
+  // False when a goal whose two benchmarks both ran was missed.
+  bool GoalsMet() const { return goalsMet_; }
+
+ private:
+  void PrintRatios(double floorSeconds);
+  void PrintGoals();
+
+  std::vector<std::string> order_;
+  std::map<std::string, double> seconds_;  // per iteration; the least over repetitions
+  bool goalsMet_ = true;
+};
+
+}  // namespace kepl::bench
