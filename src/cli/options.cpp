@@ -42,6 +42,8 @@ void Describe(CLI::App& app, Options& options) {
       ->check(WholeNumber(1, std::numeric_limits<uint64_t>::max()));
   app.add_option("--record", options.Record, "Record every presented frame to FILE.idx")
       ->check(CheckRecording, "FILE.idx");
+  app.add_flag("--stats", options.Stats,
+               "At the end, print frames per second and time per frame on standard error");
   app.add_option("--font", options.Font, "Read the font from PATH and nowhere else");
   app.set_version_flag("--version", KEPL_VERSION);
 }

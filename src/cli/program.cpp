@@ -9,6 +9,7 @@
 #include "cli/options.h"
 #include "platform/break_watch.h"
 #include "platform/headless/headless_platform.h"
+#include "record/frame_stats.h"
 #include "record/idx_recorder.h"
 #include "show/show.h"
 
@@ -33,7 +34,10 @@ int RunHeadless(const Options& options) {
     recorder.emplace(*options.Record);
     platform->AddFrameSink(*recorder);
   }
+  std::optional<FrameStats> stats;
+  if (options.Stats) platform->AddFrameSink(stats.emplace());
   const int status = RunShow(*platform);
+  if (stats) stats->Report(stderr);
   if (recorder) recorder->Finish();
   return status;
 }
