@@ -14,27 +14,33 @@ void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
     if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
     const double seconds =
         run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-    const auto [at, added] = seconds_.try_emplace(run.benchmark_name(), seconds);
-    if (added) order_.push_back(run.benchmark_name());
-    at->second = std::min(at->second, seconds);
+    const auto key = std::pair(run.family_index, run.per_family_instance_index);
+    Timing& timing = timings_.try_emplace(key, Timing{run.benchmark_name(), seconds}).first->second;
+    timing.Seconds = std::min(timing.Seconds, seconds);
   }
+}
+
+const RatioReporter::Timing* RatioReporter::Find(const std::string& name) const {
+  for (const auto& [key, timing] : timings_) {
+    if (timing.Name == name) return &timing;
+  }
+  return nullptr;
 }
 
 void RatioReporter::Finalize() {
   ConsoleReporter::Finalize();
   GetOutputStream() << std::fixed << std::setprecision(2);
-  if (const auto floor = seconds_.find(FloorName); floor != seconds_.end()) {
-    PrintRatios(floor->second);
-  }
+  if (const Timing* floor = Find(FloorName)) PrintRatios(floor->Seconds);
   PrintGoals();
 }
 
 void RatioReporter::PrintRatios(double floorSeconds) {
   std::ostream& out = GetOutputStream();
-  out << "\nTime per iteration as a multiple of " << FloorName << " (" << floorSeconds * 1e6
-      << " us, a copy and a clear of 64,000 bytes):\n";
-  for (const std::string& name : order_) {
-    out << std::setw(10) << seconds_[name] / floorSeconds << "  " << name << '\n';
+  out << "\nThe least time per iteration, and as a multiple of " << FloorName
+      << " (a copy and a clear of 64,000 bytes):\n";
+  for (const auto& [key, timing] : timings_) {
+    out << std::setw(10) << timing.Seconds * 1e6 << " us" << std::setw(8)
+        << timing.Seconds / floorSeconds << "  " << timing.Name << '\n';
   }
 }
 
@@ -45,13 +51,13 @@ void RatioReporter::PrintGoals() {
   for (const Goal& goal : Goals()) {
     out << "  " << goal.Benchmark << " at most " << goal.MaxRatio << " x " << goal.Baseline
         << ": ";
-    const auto benchmark = seconds_.find(goal.Benchmark);
-    const auto baseline = seconds_.find(goal.Baseline);
-    if (benchmark == seconds_.end() || baseline == seconds_.end()) {
+    const Timing* benchmark = Find(goal.Benchmark);
+    const Timing* baseline = Find(goal.Baseline);
+    if (!benchmark || !baseline) {
       out << "not measured in this run\n";
       continue;
     }
-    const double ratio = benchmark->second / baseline->second;
+    const double ratio = benchmark->Seconds / baseline->Seconds;
     const bool met = ratio <= goal.MaxRatio;
     goalsMet_ = goalsMet_ && met;
     out << ratio << ", " << (met ? "met" : "MISSED") << '\n';

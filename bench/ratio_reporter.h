@@ -6,6 +6,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kepl::bench {
@@ -27,8 +28,14 @@ class RatioReporter final : public benchmark::ConsoleReporter {
   void PrintRatios(double floorSeconds);
   void PrintGoals();
 
-  std::vector<std::string> order_;
-  std::map<std::string, double> seconds_;  // per iteration; the least over repetitions
+  struct Timing {
+    std::string Name;
+    double Seconds;  // per iteration; the least over repetitions
+  };
+  const Timing* Find(const std::string& name) const;
+
+  // In the order the benchmarks were registered, however the runs were interleaved.
+  std::map<std::pair<int64_t, int64_t>, Timing> timings_;
   bool goalsMet_ = true;
 };
 

@@ -1,5 +1,6 @@
 #include "logo/quad_filler.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace kepl {
@@ -32,11 +33,11 @@ void QuadFiller::TraceEdge(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
 
 void QuadFiller::RecordPoint(int32_t x, int32_t y) {
   if (y < 0 || y >= ScreenHeight) return;
+  // Clamping the point first ends the same as clamping the row after it: Left is never below
+  // 0 and Right never past the last column once a point is in.
   EdgeRow& row = EdgeTable[y];
-  if (x < row.Left) row.Left = int16_t(x);
-  if (x > row.Right) row.Right = int16_t(x);
-  if (row.Left < 0) row.Left = 0;
-  if (row.Right > ScreenWidth - 1) row.Right = ScreenWidth - 1;
+  row.Left = std::min(row.Left, int16_t(std::max(x, 0)));
+  row.Right = std::max(row.Right, int16_t(std::min(x, ScreenWidth - 1)));
 }
 
 void QuadFiller::FillQuad(Picture& backBuffer, int16_t x1, int16_t y1, int16_t x2, int16_t y2,
@@ -45,7 +46,10 @@ void QuadFiller::FillQuad(Picture& backBuffer, int16_t x1, int16_t y1, int16_t x
   TraceEdge(x2, y2, x3, y3);
   TraceEdge(x3, y3, x4, y4);
   TraceEdge(x4, y4, x1, y1);
-  for (int row = 0; row < ScreenHeight; ++row) {
+  // Each edge stays within its end points' rows, so the rows outside are still empty.
+  const int top = std::max(0, int{std::min({y1, y2, y3, y4})});
+  const int bottom = std::min(ScreenHeight - 1, int{std::max({y1, y2, y3, y4})});
+  for (int row = top; row <= bottom; ++row) {
     FillRow(backBuffer, row, shade);
     EdgeTable[row] = EmptyEdgeRow;
   }
@@ -59,9 +63,12 @@ void QuadFiller::FillRow(Picture& backBuffer, int row, uint8_t shade) {
   if (!traced || edges.Left > edges.Right) return;
   int count = edges.Right - edges.Left;
   if (count <= 1) ++count;
-  const int start = row * ScreenWidth + edges.Left;
-  for (int offset = start; offset < start + count; ++offset) {
-    backBuffer[offset] = uint8_t(backBuffer[offset] + shade + (offset >> 7) + 55);
+  const int end = row * ScreenWidth + edges.Left + count;
+  // The added value changes only every 128 bytes, so the span is added in runs of one value.
+  for (int offset = row * ScreenWidth + edges.Left; offset < end;) {
+    const int runEnd = std::min(end, (offset | 127) + 1);
+    const auto add = uint8_t(shade + (offset >> 7) + 55);
+    for (; offset < runEnd; ++offset) backBuffer[offset] = uint8_t(backBuffer[offset] + add);
   }
 }
 

@@ -50,7 +50,7 @@ void Platform::WriteDacEntries(uint8_t start, std::span<const uint8_t> rgb) {
   size_t at = size_t{start} * 3;
   for (const uint8_t value : rgb) {
     dac_[at] = value & 0x3F;
-    at = (at + 1) % dac_.size();
+    if (++at == dac_.size()) at = 0;  // entry 255 is followed by entry 0
   }
 }
 

@@ -53,6 +53,8 @@ void Scroller::Step(uint8_t colourBase, Picture* backBuffer) {
   for (int i = 0; i < StripSize - 1; ++i) Strip[i] = Strip[i + 1];
   Strip[StripSize - 1] = 0;
   if (backBuffer) {
+    // The strip is not part of the picture, so the compiler may add many bytes at once.
+#pragma GCC ivdep
     for (int i = 0; i < StripSize; ++i) {
       (*backBuffer)[StripOrigin + i] = uint8_t((*backBuffer)[StripOrigin + i] + Strip[i]);
     }
