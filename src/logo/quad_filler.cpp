@@ -63,12 +63,18 @@ void QuadFiller::FillRow(Picture& backBuffer, int row, uint8_t shade) {
   if (!traced || edges.Left > edges.Right) return;
   int count = edges.Right - edges.Left;
   if (count <= 1) ++count;
-  const int end = row * ScreenWidth + edges.Left + count;
-  // The added value changes only every 128 bytes, so the span is added in runs of one value.
-  for (int offset = row * ScreenWidth + edges.Left; offset < end;) {
-    const int runEnd = std::min(end, (offset | 127) + 1);
-    const auto add = uint8_t(shade + (offset >> 7) + 55);
-    for (; offset < runEnd; ++offset) backBuffer[offset] = uint8_t(backBuffer[offset] + add);
+  const int start = row * ScreenWidth + edges.Left;
+  const int end = start + count;
+  // In aligned blocks of 16 bytes, each inside one row and one 128-byte run of the same added
+  // value; the block's bytes outside the span get 0 added.
+  for (int block = start & ~15; block < end; block += 16) {
+    const auto add = uint8_t(shade + (block >> 7) + 55);
+    const auto from = uint8_t(std::max(start - block, 0));
+    const auto to = uint8_t(std::min(end - block, 16));
+    for (uint8_t k = 0; k < 16; ++k) {
+      const auto inSpan = uint8_t(k >= from && k < to);
+      backBuffer[block + k] = uint8_t(backBuffer[block + k] + (inSpan ? add : 0));
+    }
   }
 }
 

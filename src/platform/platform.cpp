@@ -1,5 +1,6 @@
 #include "platform/platform.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <new>
@@ -48,9 +49,11 @@ void Platform::PresentFrame(Picture& buffer) {
 
 void Platform::WriteDacEntries(uint8_t start, std::span<const uint8_t> rgb) {
   size_t at = size_t{start} * 3;
-  for (const uint8_t value : rgb) {
-    dac_[at] = value & 0x3F;
-    if (++at == dac_.size()) at = 0;  // entry 255 is followed by entry 0
+  while (!rgb.empty()) {  // entry 255 is followed by entry 0
+    const size_t run = std::min(rgb.size(), dac_.size() - at);
+    for (size_t i = 0; i < run; ++i) dac_[at + i] = rgb[i] & 0x3F;
+    rgb = rgb.subspan(run);
+    at = 0;
   }
 }
 
