@@ -51,10 +51,11 @@ void Platform::WriteDacEntries(uint8_t start, std::span<const uint8_t> rgb) {
   size_t at = size_t{start} * 3;
   while (!rgb.empty()) {  // entry 255 is followed by entry 0
     const size_t run = std::min(rgb.size(), dac_.size() - at);
-    for (size_t i = 0; i < run; ++i) dac_[at + i] = rgb[i] & 0x3F;
+    std::copy_n(rgb.begin(), run, dac_.begin() + at);
     rgb = rgb.subspan(run);
     at = 0;
   }
+  for (uint8_t& value : dac_) value &= 0x3F;  // entries not written have six bits already
 }
 
 bool Platform::KeyWaiting() {
