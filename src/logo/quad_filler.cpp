@@ -4,6 +4,31 @@
 #include <cstdlib>
 
 namespace kepl {
+namespace {
+
+// A span covers Right - Left pixels from Left, so its Right column stays unfilled, except that
+// spans of 0 or 1 columns' difference fill one more.
+void FillRow(Picture& backBuffer, int row, EdgeRow edges, uint8_t shade) {
+  const bool traced = edges.Left != EmptyEdgeRow.Left && edges.Right != EmptyEdgeRow.Right;
+  if (!traced || edges.Left > edges.Right) return;
+  int count = edges.Right - edges.Left;
+  if (count <= 1) ++count;
+  const int start = row * ScreenWidth + edges.Left;
+  const int end = start + count;
+  // In aligned blocks of 16 bytes, each inside one row and one 128-byte run of the same added
+  // value; the block's bytes outside the span get 0 added.
+  for (int block = start & ~15; block < end; block += 16) {
+    const auto add = uint8_t(shade + (block >> 7) + 55);
+    const auto from = uint8_t(std::max(start - block, 0));
+    const auto to = uint8_t(std::min(end - block, 16));
+    for (uint8_t k = 0; k < 16; ++k) {
+      const bool inSpan = k >= from && k < to;
+      backBuffer[block + k] = uint8_t(backBuffer[block + k] + (inSpan ? add : 0));
+    }
+  }
+}
+
+}  // namespace
 
 // The error term is kept in 32 bits. For edges up to 8191 pixels along their longer axis that
 // equals the classic 16-bit stepping exactly; longer edges, which the logo never makes, are
@@ -50,32 +75,10 @@ void QuadFiller::FillQuad(Picture& backBuffer, int16_t x1, int16_t y1, int16_t x
   const int top = std::max(0, int{std::min({y1, y2, y3, y4})});
   const int bottom = std::min(ScreenHeight - 1, int{std::max({y1, y2, y3, y4})});
   for (int row = top; row <= bottom; ++row) {
-    FillRow(backBuffer, row, shade);
+    FillRow(backBuffer, row, EdgeTable[row], shade);
     EdgeTable[row] = EmptyEdgeRow;
   }
 }
 
-// A span covers Right - Left pixels from Left, so its Right column stays unfilled, except that
-// spans of 0 or 1 columns' difference fill one more.
-void QuadFiller::FillRow(Picture& backBuffer, int row, uint8_t shade) {
-  const EdgeRow edges = EdgeTable[row];
-  const bool traced = edges.Left != EmptyEdgeRow.Left && edges.Right != EmptyEdgeRow.Right;
-  if (!traced || edges.Left > edges.Right) return;
-  int count = edges.Right - edges.Left;
-  if (count <= 1) ++count;
-  const int start = row * ScreenWidth + edges.Left;
-  const int end = start + count;
-  // In aligned blocks of 16 bytes, each inside one row and one 128-byte run of the same added
-  // value; the block's bytes outside the span get 0 added.
-  for (int block = start & ~15; block < end; block += 16) {
-    const auto add = uint8_t(shade + (block >> 7) + 55);
-    const auto from = uint8_t(std::max(start - block, 0));
-    const auto to = uint8_t(std::min(end - block, 16));
-    for (uint8_t k = 0; k < 16; ++k) {
-      const auto inSpan = uint8_t(k >= from && k < to);
-      backBuffer[block + k] = uint8_t(backBuffer[block + k] + (inSpan ? add : 0));
-    }
-  }
-}
 
 }  // namespace kepl

@@ -30,7 +30,6 @@ struct QuadFiller {
 
  private:
   void RecordPoint(int32_t x, int32_t y);
-  void FillRow(Picture& backBuffer, int row, uint8_t shade);
 };
 
 }  // namespace kepl
