@@ -41,6 +41,11 @@ void QuadFiller::TraceEdge(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   const bool steep = dy >= dx;  // a 45-degree edge steps along Y
   const int32_t major = steep ? dy : dx;
   const int32_t minor = steep ? dx : dy;
+  // Every step moves along the major axis, and along the minor one too when the error runs out.
+  const int32_t majorX = steep ? 0 : stepX;
+  const int32_t majorY = steep ? stepY : 0;
+  const int32_t minorX = steep ? stepX : 0;
+  const int32_t minorY = steep ? 0 : stepY;
 
   int32_t x = x1;
   int32_t y = y1;
@@ -49,10 +54,12 @@ void QuadFiller::TraceEdge(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
     RecordPoint(x, y);
     error -= 4 * minor;
     if (error < 0) {
-      if (steep) x += stepX; else y += stepY;
+      x += minorX;
+      y += minorY;
       error += 4 * major;
     }
-    if (steep) y += stepY; else x += stepX;
+    x += majorX;
+    y += majorY;
   }
 }
 
