@@ -38,38 +38,55 @@ void QuadFiller::TraceEdge(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   const int32_t dy = std::abs(int32_t{y2} - y1);
   const int32_t stepX = x2 < x1 ? -1 : 1;
   const int32_t stepY = y2 < y1 ? -1 : 1;
-  const bool steep = dy >= dx;  // a 45-degree edge steps along Y
-  const int32_t major = steep ? dy : dx;
-  const int32_t minor = steep ? dx : dy;
-  // Every step moves along the major axis, and along the minor one too when the error runs out.
-  const int32_t majorX = steep ? 0 : stepX;
-  const int32_t majorY = steep ? stepY : 0;
-  const int32_t minorX = steep ? stepX : 0;
-  const int32_t minorY = steep ? 0 : stepY;
-
-  int32_t x = x1;
-  int32_t y = y1;
-  int32_t error = major;  // the full extent, not half: the minor axis moves past a quarter step
-  for (int32_t counter = major; counter >= 0; --counter) {
-    RecordPoint(x, y);
-    error -= 4 * minor;
-    if (error < 0) {
-      x += minorX;
-      y += minorY;
-      error += 4 * major;
-    }
-    x += majorX;
-    y += majorY;
+  if (dy >= dx) {  // a 45-degree edge steps along Y
+    TraceSteep(x1, y1, dx, dy, stepX, stepY);
+  } else {
+    TraceShallow(x1, y1, dx, dy, stepX, stepY);
   }
 }
 
-void QuadFiller::RecordPoint(int32_t x, int32_t y) {
+// One point on every row; the error starts at the full extent, not half, so the minor axis
+// moves past a quarter step.
+void QuadFiller::TraceSteep(int32_t x, int32_t y, int32_t dx, int32_t dy, int32_t stepX,
+                            int32_t stepY) {
+  int32_t error = dy;
+  for (int32_t counter = dy; counter >= 0; --counter) {
+    RecordRun(x, x, y);
+    error -= 4 * dx;
+    if (error < 0) {
+      x += stepX;
+      error += 4 * dy;
+    }
+    y += stepY;
+  }
+}
+
+// The same steps with the axes swapped. The points on a row are consecutive, so each row is
+// widened once, by its first and last point, when the row is left.
+void QuadFiller::TraceShallow(int32_t x, int32_t y, int32_t dx, int32_t dy, int32_t stepX,
+                              int32_t stepY) {
+  int32_t error = dx;
+  int32_t rowStart = x;
+  for (int32_t counter = dx; counter >= 0; --counter) {
+    error -= 4 * dy;
+    if (error < 0) {
+      RecordRun(rowStart, x, y);
+      rowStart = x + stepX;
+      y += stepY;
+      error += 4 * dx;
+    }
+    x += stepX;
+  }
+  if (rowStart != x) RecordRun(rowStart, x - stepX, y);  // unless the last point left its row
+}
+
+void QuadFiller::RecordRun(int32_t xFirst, int32_t xLast, int32_t y) {
   if (y < 0 || y >= ScreenHeight) return;
-  // Clamping the point first ends the same as clamping the row after it: Left is never below
-  // 0 and Right never past the last column once a point is in.
+  // Clamping the points first ends the same as clamping the row after each point: Left is
+  // never below 0 and Right never past the last column once a point is in.
   EdgeRow& row = EdgeTable[y];
-  row.Left = std::min(row.Left, int16_t(std::max(x, 0)));
-  row.Right = std::max(row.Right, int16_t(std::min(x, ScreenWidth - 1)));
+  row.Left = std::min(row.Left, int16_t(std::max(std::min(xFirst, xLast), 0)));
+  row.Right = std::max(row.Right, int16_t(std::min(std::max(xFirst, xLast), ScreenWidth - 1)));
 }
 
 void QuadFiller::FillQuad(Picture& backBuffer, int16_t x1, int16_t y1, int16_t x2, int16_t y2,
