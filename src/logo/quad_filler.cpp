@@ -21,6 +21,8 @@ void FillRow(Picture& backBuffer, int row, EdgeRow edges, uint8_t shade) {
     const auto add = uint8_t(shade + (block >> 7) + 55);
     const auto from = uint8_t(std::max(start - block, 0));
     const auto to = uint8_t(std::min(end - block, 16));
+    // Left a loop, the compiler makes it one vector step; unrolled, it would be sixteen.
+#pragma GCC unroll 1
     for (uint8_t k = 0; k < 16; ++k) {
       const bool inSpan = k >= from && k < to;
       backBuffer[block + k] = uint8_t(backBuffer[block + k] + (inSpan ? add : 0));
