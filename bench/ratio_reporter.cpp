@@ -9,7 +9,10 @@
 namespace kepl::bench {
 
 void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
-  ConsoleReporter::ReportRuns(runs);
+  // Of repeated benchmarks the console shows only the mean, median and spread.
+  const bool repeated = !runs.empty() && runs.front().run_type == Run::RT_Iteration &&
+                        runs.front().repetitions > 1;
+  if (!repeated) ConsoleReporter::ReportRuns(runs);
   for (const Run& run : runs) {
     if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
     const double seconds =
