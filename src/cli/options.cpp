@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <limits>
 
+#include "record/recorder.h"
+#include "record/screenshot.h"
+
 namespace kepl {
 namespace {
 
@@ -29,8 +32,14 @@ CLI::Validator WholeNumber(uint64_t lo, uint64_t hi) {
       range);
 }
 
-std::string CheckRecording(const std::string& path) {
-  return EndsWith(path, ".idx") ? std::string() : "recordings are written as FILE.idx";
+std::string CheckRecording(const std::string& target) {
+  if (IsRecordingTarget(target)) return std::string();
+  return "recordings are FILE.idx, FILE.gif, FILE.rgb or - (raw video to standard output)";
+}
+
+std::string CheckScreenshot(const std::string& path) {
+  if (path.size() > 4 && EndsWith(path, ".png")) return std::string();
+  return "screenshots are written as FILE.png";
 }
 
 void Describe(CLI::App& app, Options& options) {
@@ -40,11 +49,24 @@ void Describe(CLI::App& app, Options& options) {
       ->check(WholeNumber(0, std::numeric_limits<uint32_t>::max()));
   app.add_option("--frames", options.Frames, "End the show after N frames, as if a key were pressed")
       ->check(WholeNumber(1, std::numeric_limits<uint64_t>::max()));
-  app.add_option("--record", options.Record, "Record every presented frame to FILE.idx")
-      ->check(CheckRecording, "FILE.idx");
+  app.add_option("--record", options.Record,
+                 "Record to FILE.idx, FILE.gif, FILE.rgb or - (raw video to standard output)")
+      ->check(CheckRecording, "FILE");
+  auto* screenshot = app.add_option("--screenshot", options.Screenshot,
+                                    "Save the last presented frame to FILE.png")
+                         ->check(CheckScreenshot, "FILE.png");
+  app.add_option("--scale", options.Scale, "Screenshots at N times 320x240, the 4:3 shape")
+      ->check(WholeNumber(1, MaxScreenshotScale))
+      ->needs(screenshot);
   app.add_flag("--stats", options.Stats,
                "At the end, print frames per second and time per frame on standard error");
   app.add_option("--font", options.Font, "Read the font from PATH and nowhere else");
+  app.add_flag("--terminal", options.Terminal, "Draw the show in this terminal, in half blocks")
+      ->excludes("--headless");
+  app.add_option("--colors", options.Colors, "Terminal colours: truecolor (the default) or 256")
+      ->check(CLI::IsMember({"truecolor", "256"}));
+  app.add_flag("--hold", options.Hold, "With --frames: keep the last frame on screen until a key")
+      ->needs("--frames");
   app.set_version_flag("--version", KEPL_VERSION);
 }
 

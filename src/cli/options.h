@@ -14,7 +14,12 @@ struct Options {
   std::optional<uint32_t> Seed;
   std::optional<uint64_t> Frames;
   std::optional<std::string> Record;
+  std::optional<std::string> Screenshot;
+  std::optional<uint32_t> Scale;
   std::optional<std::string> Font;
+  bool Terminal = false;
+  std::string Colors = "truecolor";  // or "256"
+  bool Hold = false;
 };
 
 // Exit statuses of the program's own, below those of the show's failure reports.

@@ -1,6 +1,7 @@
 #include "cli/program.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -9,8 +10,9 @@
 #include "cli/options.h"
 #include "platform/break_watch.h"
 #include "platform/headless/headless_platform.h"
+#include "platform/terminal/terminal_platform.h"
 #include "record/frame_stats.h"
-#include "record/idx_recorder.h"
+#include "record/recordings.h"
 #include "show/show.h"
 
 namespace kepl {
@@ -26,33 +28,88 @@ int RunShow(Platform& platform) {
   }
 }
 
-int RunHeadless(const Options& options) {
-  PlatformConfig config{options.Seed, FindFontFile(options.Font, ExecutableDir(), KEPL_DATA_DIR)};
-  auto platform = std::make_unique<HeadlessPlatform>(std::move(config), options.Frames);
-  std::optional<IdxRecorder> recorder;
-  if (options.Record) {
-    recorder.emplace(*options.Record);
-    platform->AddFrameSink(*recorder);
-  }
-  std::optional<FrameStats> stats;
-  if (options.Stats) platform->AddFrameSink(stats.emplace());
-  const int status = RunShow(*platform);
-  if (stats) stats->Report(stderr);
-  if (recorder) recorder->Finish();
+RecordingRequest RecordingOf(const Options& options, bool headless) {
+  return {options.Record, options.Screenshot, options.Scale,
+          headless ? options.Frames : std::nullopt};
+}
+
+PlatformConfig ConfigFor(const Options& options) {
+  return {options.Seed, FindFontFile(options.Font, ExecutableDir(), KEPL_DATA_DIR)};
+}
+
+// The show on `platform`, with the recordings and the frame timing asked for.
+int RunRecorded(Platform& platform, const RecordingRequest& request,
+                std::optional<FrameStats>& stats) {
+  Recordings recordings(request, platform);
+  if (stats) platform.AddFrameSink(*stats);
+  const int status = RunShow(platform);
+  recordings.Finish(platform);
   return status;
+}
+
+int RunHeadless(const Options& options, std::optional<FrameStats>& stats) {
+  const RecordingRequest request = RecordingOf(options, true);
+  // Frames on standard output keep it clean: the console and the failure line go to stderr.
+  std::FILE* console = RecordsToStandardOutput(request) ? stderr : stdout;
+  return RunRecorded(
+      *std::make_unique<HeadlessPlatform>(ConfigFor(options), options.Frames, console), request,
+      stats);
+}
+
+int RunTerminal(const Options& options, std::optional<FrameStats>& stats) {
+  const TerminalOptions terminal{
+      options.Colors == "256" ? ColorDepth::Palette256 : ColorDepth::TrueColor, options.Frames,
+      options.Hold, !options.Unlimited};
+  return RunRecorded(*std::make_unique<TerminalPlatform>(ConfigFor(options), terminal),
+                     RecordingOf(options, false), stats);
+}
+
+bool DisplayAvailable() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(name);
+    if (value && *value) return true;
+  }
+  return false;
+}
+
+// Why no frontend was chosen, as the one line on standard error.
+const char* NoFrontendReason(const Options& options) {
+  return options.Terminal ? "kepl: --terminal needs standard output to be a terminal\n"
+                          : "kepl: no display, and standard output is not a terminal; run it "
+                            "with --headless\n";
 }
 
 }  // namespace
 
+std::optional<Frontend> ChooseFrontend(const Options& options, bool displayAvailable,
+                                       bool outputIsTerminal) {
+  if (options.Headless) return Frontend::Headless;
+  if (options.Terminal) return outputIsTerminal ? std::optional(Frontend::Terminal) : std::nullopt;
+  if (displayAvailable) return Frontend::Window;
+  if (outputIsTerminal) return Frontend::Terminal;
+  return std::nullopt;
+}
+
 int RunProgram(int argc, const char* const* argv) {
   Options options;
   if (const std::optional<int> status = ParseOptions(argc, argv, options)) return *status;
-  if (!options.Headless) {
-    std::fputs("kepl: this build has no display yet; run it with --headless\n", stderr);
+  const std::optional<Frontend> frontend =
+      ChooseFrontend(options, DisplayAvailable(), OutputIsTerminal());
+  if (!frontend) {
+    std::fputs(NoFrontendReason(options), stderr);
     return UnavailableStatus;
   }
+  if (*frontend == Frontend::Window) {
+    std::fputs("kepl: this build has no window yet; run it with --terminal or --headless\n", stderr);
+    return UnavailableStatus;
+  }
+  // Reported once the frontend is gone, so that a terminal is itself again.
+  std::optional<FrameStats> stats;
+  if (options.Stats) stats.emplace();
   try {
-    const int status = RunHeadless(options);
+    const int status = *frontend == Frontend::Terminal ? RunTerminal(options, stats)
+                                                       : RunHeadless(options, stats);
+    if (stats) stats->Report(stderr);
     if (std::fflush(stdout) != 0) throw std::runtime_error("cannot write to standard output");
     return status;
   } catch (const std::runtime_error& error) {

@@ -1,7 +1,5 @@
 #include "logo/model.h"
 
-#include <cstdlib>
-
 namespace kepl {
 namespace {
 
@@ -31,7 +29,7 @@ constexpr std::array<std::array<Point, 4>, 13> Strokes{{
 constexpr bool WithinProjectionLimits() {
   for (const auto& stroke : Strokes) {
     for (const Point& p : stroke) {
-      if (std::abs(p.X0) > 399 || std::abs(p.Y0) > 127) return false;
+      if (p.X0 < -399 || p.X0 > 399 || p.Y0 < -127 || p.Y0 > 127) return false;
     }
   }
   return true;

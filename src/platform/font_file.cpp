@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 
 #include "platform/platform.h"
 
@@ -26,6 +27,15 @@ uint8_t ErrorNumber(int error) {
   }
 }
 
+// A missing file in a missing directory is a missing path, as DOS tells the two apart.
+uint8_t OpenErrorNumber(int error, const std::string& path) {
+  if (error != ENOENT) return ErrorNumber(error);
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return 2;
+  const std::string dir = slash == 0 ? "/" : path.substr(0, slash);
+  return access(dir.c_str(), F_OK) == 0 ? 2 : 3;
+}
+
 // Reads until `font` is full or the file ends; 0, ShortRead, or the error number.
 uint8_t ReadAll(int fd, std::span<uint8_t> font) {
   size_t done = 0;
@@ -45,7 +55,7 @@ uint8_t ReadAll(int fd, std::span<uint8_t> font) {
 // O_NONBLOCK keeps a FIFO without a writer from hanging the start-up.
 FileResult Platform::ReadFontFile(std::span<uint8_t> font) const {
   const int fd = open(config_.FontPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return {ErrorNumber(errno), FileStep::Open};
+  if (fd < 0) return {OpenErrorNumber(errno, config_.FontPath), FileStep::Open};
   if (const uint8_t error = ReadAll(fd, font)) {
     close(fd);
     return {error, FileStep::Read};

@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/platform.h"
+#include "record/recorder.h"
 
 namespace kepl {
 
-class IdxRecorder final : public FrameSink {
+class IdxRecorder final : public Recorder {
  public:
   // Throws std::runtime_error with a readable message when the file cannot be created.
   explicit IdxRecorder(const std::string& path);
@@ -21,7 +21,7 @@ class IdxRecorder final : public FrameSink {
   // Throws std::runtime_error when a write fails.
   void Frame(const Picture& videoMemory, const Dac& dac) override;
   // Flushes and closes; throws when the data did not reach the file.
-  void Finish();
+  void Finish() override;
 
  private:
   std::string path_;

@@ -1,7 +1,6 @@
 #include "scroller/message.h"
 
 #include <array>
-#include <string>
 
 namespace kepl {
 namespace {
@@ -19,13 +18,27 @@ constexpr std::string_view Credit = "Loader by Velvet Cobra of KePL";
 
 constexpr std::size_t MessageSize = 255;
 
+// Built from string_views only: not every standard library has a constexpr std::string.
 constexpr std::array<char, MessageSize> BuildMessage() {
-  const std::string text = std::string(4, ' ') + std::string(Advert) + std::string(8, ' ') +
-                           std::string(Advert) + std::string(29, ' ') + std::string(Credit) +
-                           std::string(28, ' ');
   std::array<char, MessageSize> message{};
-  if (text.size() != MessageSize) throw "the message must be 255 characters";
-  for (std::size_t i = 0; i < MessageSize; ++i) message[i] = text[i];
+  std::size_t at = 0;
+  const auto append = [&](std::string_view piece) {
+    for (const char c : piece) {
+      if (at == MessageSize) throw "the message must be 255 characters";
+      message[at++] = c;
+    }
+  };
+  const auto spaces = [&](std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) append(" ");
+  };
+  spaces(4);
+  append(Advert);
+  spaces(8);
+  append(Advert);
+  spaces(29);
+  append(Credit);
+  spaces(28);
+  if (at != MessageSize) throw "the message must be 255 characters";
   return message;
 }
 

@@ -14,4 +14,9 @@ void HeadlessPlatform::WriteConsole(std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), console_);
 }
 
+void HeadlessPlatform::WriteFailureLine(std::string_view line) {
+  std::fwrite(line.data(), 1, line.size(), console_);
+  std::fflush(console_);
+}
+
 }  // namespace kepl

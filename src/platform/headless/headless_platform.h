@@ -1,5 +1,5 @@
 // The headless platform: VideoMemory and the DAC live in memory, frames run unpaced, and the
-// text screen is standard output.
+// text screen and the failure line go to the console stream (standard output by default).
 #pragma once
 
 #include <cstdio>
@@ -19,6 +19,7 @@ class HeadlessPlatform final : public Platform {
  protected:
   bool PollKey() override;
   void WriteConsole(std::string_view text) override;
+  void WriteFailureLine(std::string_view line) override;
 
  private:
   std::optional<uint64_t> frameLimit_;

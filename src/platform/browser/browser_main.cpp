@@ -1,0 +1,71 @@
+// The page's entry points: the page starts the show, then asks for frames from its animation
+// callback, so that control goes back to the browser between them.
+#include <emscripten/emscripten.h>
+
+#include <cstdint>
+#include <optional>
+#include <utility>
+
+#include "platform/browser/browser_platform.h"
+#include "show/show.h"
+
+namespace kepl {
+namespace {
+
+constexpr int Running = -1;
+
+// One run of the show, held by the page between calls.
+struct BrowserRun {
+  BrowserRun(PlatformConfig config, std::optional<uint64_t> frameLimit)
+      : Platform(std::move(config), frameLimit) {}
+  BrowserPlatform Platform;
+  Show TheShow{Platform};
+};
+
+}  // namespace
+}  // namespace kepl
+
+using kepl::BrowserRun;
+
+extern "C" {
+
+// A new run; frames 0 means no frame limit, and the seed counts only with hasSeed.
+EMSCRIPTEN_KEEPALIVE BrowserRun* kepl_create(int hasSeed, uint32_t seed, double frames) {
+  kepl::PlatformConfig config;
+  if (hasSeed) config.Seed = seed;
+  std::optional<uint64_t> limit;
+  if (frames >= 1) limit = uint64_t(frames);
+  return new BrowserRun(std::move(config), limit);
+}
+
+EMSCRIPTEN_KEEPALIVE void kepl_destroy(BrowserRun* run) { delete run; }
+
+EMSCRIPTEN_KEEPALIVE void kepl_press_key(BrowserRun* run) { run->Platform.PressKey(); }
+
+EMSCRIPTEN_KEEPALIVE void kepl_request_break(BrowserRun* run) { run->Platform.RequestBreak(); }
+
+// Start-up up to the first frame; Running, or the exit status of a failure report.
+EMSCRIPTEN_KEEPALIVE int kepl_start(BrowserRun* run) {
+  try {
+    run->TheShow.StartUp();
+    return kepl::Running;
+  } catch (const kepl::ProgramExit& exit) {
+    return exit.Status;
+  }
+}
+
+// Up to `count` frames, then the last one goes to the canvas. When a key is waiting the show
+// closes: the text screen, the closing lines, and the exit status is returned.
+EMSCRIPTEN_KEEPALIVE int kepl_run_frames(BrowserRun* run, int count) {
+  bool key = false;
+  for (int frame = 0; frame < count && !key; ++frame) key = run->TheShow.RunFrame();
+  run->Platform.PaintCanvas();
+  if (!key) return kepl::Running;
+  try {
+    run->TheShow.Close();
+  } catch (const kepl::ProgramExit& exit) {
+    return exit.Status;
+  }
+}
+
+}  // extern "C"

@@ -1,0 +1,25 @@
+// Terminal colour codes: a DAC entry as a 24-bit colour or as the nearest xterm 256-colour entry.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "platform/video.h"
+
+namespace kepl {
+
+enum class ColorDepth : uint8_t { TrueColor, Palette256 };
+
+// One colour as the terminal is told it: 0xRRGGBB in true colour, else an xterm index 16..255.
+using ColorCode = uint32_t;
+
+// The nearest entry of the 6x6x6 cube (16..231) or the grey ramp (232..255), by squared
+// distance; ties go to the lower index. Entries 0..15 are left out: themes change them.
+uint8_t NearestXterm256(uint8_t r, uint8_t g, uint8_t b);
+
+ColorCode ColorCodeOf(uint8_t r, uint8_t g, uint8_t b, ColorDepth depth);
+
+// The code of every DAC entry, expanded to 8 bits first.
+std::array<ColorCode, DacEntryCount> ColorCodes(const Dac& dac, ColorDepth depth);
+
+}  // namespace kepl

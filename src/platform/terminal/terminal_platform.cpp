@@ -1,0 +1,105 @@
+#include "platform/terminal/terminal_platform.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <utility>
+
+namespace kepl {
+namespace {
+
+// Show time: 70 frames to the second, whatever the terminal manages to display.
+using FramePeriods = std::chrono::duration<int64_t, std::ratio<1, 70>>;
+
+CellLayout LayoutFor(std::pair<int, int> size) { return FitPicture(size.first, size.second); }
+
+}  // namespace
+
+bool OutputIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
+
+TerminalPlatform::TerminalPlatform(PlatformConfig config, TerminalOptions options)
+    : Platform(std::move(config)),
+      options_(options),
+      session_(STDOUT_FILENO),
+      encoder_(options.Depth, LayoutFor(session_.Size())),
+      keysFromInput_(isatty(STDIN_FILENO) == 1) {}
+
+void TerminalPlatform::ShowGraphicsScreen() {
+  session_.Take();
+  session_.TakeResize();  // an earlier resize is in the layout that follows
+  encoder_.SetLayout(LayoutFor(session_.Size()));
+}
+
+// As a text mode set would: the normal screen, cleared, the cursor in the top-left cell.
+void TerminalPlatform::ShowTextScreen() {
+  session_.LeaveScreen();
+  session_.Send("\x1b[H\x1b[2J");
+}
+
+// Frame n is drawn unless its time is already over; the show never waits for the terminal.
+bool TerminalPlatform::PollKey() {
+  Relayout();
+  const uint64_t frame = FramesPresented();
+  const bool last = options_.FrameLimit && frame >= *options_.FrameLimit;
+  if (last && options_.HoldLastFrame) {
+    Draw();
+    return KeyBy(std::nullopt);
+  }
+  const Clock::time_point due = options_.Paced ? Due(frame) : Clock::now();
+  if (last || !options_.Paced || Clock::now() <= due) Draw();
+  return last || KeyBy(due);
+}
+
+void TerminalPlatform::WriteConsole(std::string_view text) { session_.Send(text); }
+
+// The line must stay readable, so it goes to the normal screen after the terminal is back.
+void TerminalPlatform::WriteFailureLine(std::string_view line) {
+  session_.GiveBack();
+  Platform::WriteFailureLine(line);
+}
+
+bool TerminalPlatform::Relayout() {
+  if (!session_.TakeResize()) return false;
+  encoder_.SetLayout(LayoutFor(session_.Size()));
+  return true;
+}
+
+void TerminalPlatform::Draw() {
+  bytes_.clear();
+  encoder_.Encode(VideoMemory(), DacEntries(), bytes_);
+  session_.Send(bytes_);
+}
+
+// Whether a keystroke is waiting by the deadline, or without one, at all. A resize meanwhile
+// takes effect at once; while holding the frame is redrawn to fit. Any other signal (a break
+// request) ends a wait without a deadline with false, and the platform then reports the break.
+bool TerminalPlatform::KeyBy(std::optional<Clock::time_point> deadline) {
+  std::array<pollfd, 2> waits{{{session_.ResizeFd(), POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}}};
+  for (;;) {
+    int timeout = -1;
+    if (deadline) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now());
+      timeout = left.count() > 0 ? int(left.count()) : 0;
+    }
+    const int ready = poll(waits.data(), keysFromInput_ ? 2 : 1, timeout);
+    if (ready > 0 && waits[1].revents) return true;
+    if (ready == 0 || (ready < 0 && errno != EINTR)) return false;
+    if (Relayout()) {
+      if (!deadline) Draw();
+    } else if (!deadline) {
+      return false;
+    }
+  }
+}
+
+TerminalPlatform::Clock::time_point TerminalPlatform::Due(uint64_t frame) {
+  const auto since = [](uint64_t frames) {
+    return std::chrono::duration_cast<Clock::duration>(FramePeriods(int64_t(frames)));
+  };
+  if (!showStart_) showStart_ = Clock::now() - since(frame - 1);
+  return *showStart_ + since(frame);
+}
+
+}  // namespace kepl

@@ -1,0 +1,53 @@
+#include "record/progress_bar.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+
+namespace kepl {
+namespace {
+
+constexpr int BarWidth = 24;
+constexpr auto RedrawInterval = std::chrono::milliseconds(100);
+
+std::string Duration(double seconds) {
+  const auto whole = uint64_t(seconds + 0.5);
+  char text[32];
+  std::snprintf(text, sizeof text, "%llu:%02llu", static_cast<unsigned long long>(whole / 60),
+                static_cast<unsigned long long>(whole % 60));
+  return text;
+}
+
+}  // namespace
+
+std::string ProgressLine(uint64_t done, uint64_t total, double seconds) {
+  done = std::min(done, total);
+  const auto filled = size_t(total ? done * BarWidth / total : BarWidth);
+  const double fps = seconds > 0 ? double(done) / seconds : 0;
+  const std::string left = fps > 0 ? Duration(double(total - done) / fps) : "-:--";
+  char text[128];
+  std::snprintf(text, sizeof text, "[%s%s] %llu/%llu frames  %.0f fps  %s left",
+                std::string(filled, '#').c_str(), std::string(BarWidth - filled, '-').c_str(),
+                static_cast<unsigned long long>(done), static_cast<unsigned long long>(total), fps,
+                left.c_str());
+  return text;
+}
+
+ProgressBar::ProgressBar(uint64_t totalFrames, std::FILE* terminal)
+    : total_(totalFrames), terminal_(terminal), enabled_(::isatty(::fileno(terminal)) != 0) {}
+
+void ProgressBar::Frame(const Picture&, const Dac&) {
+  ++done_;
+  if (!enabled_) return;
+  const Clock::time_point now = Clock::now();
+  if (done_ < total_ && now - lastDraw_ < RedrawInterval) return;
+  lastDraw_ = now;
+  const double seconds = std::chrono::duration<double>(now - start_).count();
+  // Back up over the previous bar, then draw and clear the rest of the line.
+  std::fprintf(terminal_, "%s\r%s\033[K\n", drawn_ ? "\033[A" : "",
+               ProgressLine(done_, total_, seconds).c_str());
+  std::fflush(terminal_);
+  drawn_ = true;
+}
+
+}  // namespace kepl

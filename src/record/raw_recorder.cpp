@@ -1,0 +1,77 @@
+#include "record/raw_recorder.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+namespace kepl {
+namespace {
+
+// 0, or the errno of the write that failed; a write cut short by a signal goes on.
+int WriteAll(int fd, const uint8_t* data, size_t size) {
+  while (size > 0) {
+    const ssize_t written = ::write(fd, data, size);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    data += written;
+    size -= size_t(written);
+  }
+  return 0;
+}
+
+int OpenTarget(const std::string& target, bool toStandardOutput) {
+  if (toStandardOutput) {
+    if (::isatty(STDOUT_FILENO)) {
+      throw std::runtime_error(
+          "standard output is a terminal; pipe the raw video into a program or record to FILE.rgb");
+    }
+    return STDOUT_FILENO;
+  }
+  const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) throw std::runtime_error("cannot write " + target + ": " + std::strerror(errno));
+  return fd;
+}
+
+}  // namespace
+
+RawRecorder::RawRecorder(const std::string& target)
+    : toStandardOutput_(target == StandardOutputTarget),
+      path_(target),
+      fd_(OpenTarget(target, toStandardOutput_)),
+      rgb_(std::make_unique<std::array<uint8_t, RgbFrameSize>>()) {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, &previousPipeAction_);
+}
+
+RawRecorder::~RawRecorder() {
+  if (fd_ >= 0 && !toStandardOutput_) ::close(fd_);
+  sigaction(SIGPIPE, &previousPipeAction_, nullptr);
+}
+
+void RawRecorder::Frame(const Picture& videoMemory, const Dac& dac) {
+  ExpandPicture(videoMemory, dac, *rgb_);
+  if (const int error = WriteAll(fd_, rgb_->data(), rgb_->size())) throw WriteError(error);
+}
+
+void RawRecorder::Finish() {
+  const int fd = fd_;
+  fd_ = -1;
+  if (!toStandardOutput_ && ::close(fd) != 0) throw WriteError(errno);
+}
+
+std::runtime_error RawRecorder::WriteError(int error) const {
+  if (toStandardOutput_ && error == EPIPE) {
+    return std::runtime_error("the reader of standard output went away (broken pipe)");
+  }
+  const std::string name = toStandardOutput_ ? "standard output" : path_;
+  return std::runtime_error("cannot write " + name + ": " + std::strerror(error));
+}
+
+}  // namespace kepl

@@ -1,0 +1,39 @@
+// Raw video for ffmpeg and the like: every presented frame as 320x200 rgb24, no header, to a
+// file, a named pipe or standard output.
+#pragma once
+
+#include <array>
+#include <csignal>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "record/recorder.h"
+#include "record/rgb.h"
+
+namespace kepl {
+
+class RawRecorder final : public Recorder {
+ public:
+  // "-" is standard output, refused when it is a terminal. While the recorder lives SIGPIPE is
+  // ignored, so a reader that goes away shows as a write error instead of killing the process.
+  explicit RawRecorder(const std::string& target);
+  ~RawRecorder() override;
+  RawRecorder(const RawRecorder&) = delete;
+  RawRecorder& operator=(const RawRecorder&) = delete;
+
+  // Writes the whole frame or throws std::runtime_error naming what went wrong.
+  void Frame(const Picture& videoMemory, const Dac& dac) override;
+  void Finish() override;
+
+ private:
+  std::runtime_error WriteError(int error) const;
+
+  bool toStandardOutput_;
+  std::string path_;
+  int fd_;
+  std::unique_ptr<std::array<uint8_t, RgbFrameSize>> rgb_;
+  struct sigaction previousPipeAction_ {};
+};
+
+}  // namespace kepl

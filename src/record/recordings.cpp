@@ -1,0 +1,32 @@
+#include "record/recordings.h"
+
+#include <cstdio>
+
+#include "record/screenshot.h"
+
+namespace kepl {
+
+bool RecordsToStandardOutput(const RecordingRequest& request) {
+  return request.Record == StandardOutputTarget;
+}
+
+Recordings::Recordings(const RecordingRequest& request, Platform& platform) : request_(request) {
+  if (request.Record) {
+    recorder_ = OpenRecorder(*request.Record);
+    platform.AddFrameSink(*recorder_);
+  }
+  if (request.ProgressFrames && (request.Record || request.Screenshot)) {
+    progress_ = std::make_unique<ProgressBar>(*request.ProgressFrames, stderr);
+    platform.AddFrameSink(*progress_);
+  }
+}
+
+void Recordings::Finish(const Platform& platform) {
+  if (recorder_) recorder_->Finish();
+  if (request_.Screenshot && platform.FramesPresented() > 0) {
+    WriteScreenshot(*request_.Screenshot, platform.VideoMemory(), platform.DacEntries(),
+                    request_.Scale);
+  }
+}
+
+}  // namespace kepl

@@ -1,0 +1,41 @@
+// The recordings that a run asks for, attached to whichever platform shows the show.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/platform.h"
+#include "record/progress_bar.h"
+#include "record/recorder.h"
+
+namespace kepl {
+
+struct RecordingRequest {
+  std::optional<std::string> Record;       // FILE.idx, FILE.gif, FILE.rgb or "-"
+  std::optional<std::string> Screenshot;   // FILE.png, the last presented frame
+  std::optional<uint32_t> Scale;           // of the screenshot
+  std::optional<uint64_t> ProgressFrames;  // a headless run's length: shows the progress bar
+};
+
+// True when frames go to standard output, so every message and the console belong on
+// standard error.
+bool RecordsToStandardOutput(const RecordingRequest& request);
+
+class Recordings {
+ public:
+  // Opens the outputs and attaches them to the platform's frames; throws std::runtime_error.
+  Recordings(const RecordingRequest& request, Platform& platform);
+
+  // Completes the recording and writes the screenshot of the last presented frame, if the run
+  // presented one; throws std::runtime_error when an output could not be written.
+  void Finish(const Platform& platform);
+
+ private:
+  RecordingRequest request_;
+  std::unique_ptr<Recorder> recorder_;
+  std::unique_ptr<ProgressBar> progress_;
+};
+
+}  // namespace kepl

@@ -1,0 +1,25 @@
+// Screenshots: one frame as an 8-bit indexed PNG with its palette, 320x200 as presented or, with
+// a scale N, 320N x 240N in the 4:3 shape of the monitor (nearest neighbour).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/video.h"
+
+namespace kepl {
+
+inline constexpr uint32_t MaxScreenshotScale = 10;
+
+// Creates or replaces `path`; throws std::runtime_error naming the file and the reason.
+void WriteScreenshot(const std::string& path, const Picture& picture, const Dac& dac,
+                     std::optional<uint32_t> scale);
+
+// Writes kepl-0001.png, kepl-0002.png, ... in the current directory: the first name that no file
+// has, claimed atomically, so no file is ever overwritten. Returns the name; throws
+// std::runtime_error when it cannot.
+std::string SaveNumberedScreenshot(const Picture& picture, const Dac& dac,
+                                   std::optional<uint32_t> scale = std::nullopt);
+
+}  // namespace kepl

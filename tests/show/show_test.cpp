@@ -1,0 +1,147 @@
+#include "show/show.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "support/temp_dir.h"
+#include "support/test_platform.h"
+
+namespace kepl {
+namespace {
+
+using testing::TempDir;
+using testing::TestPlatform;
+
+// A show over a font with every bit set, run on a test platform.
+struct ShowFixture {
+  explicit ShowFixture(std::optional<uint64_t> keyAfter = std::nullopt)
+      : platform(9, keyAfter, dir.Write("font.dat", std::string(2048, '\xFF'))), show(platform) {}
+
+  int RunToEnd() {
+    try {
+      show.Main();
+    } catch (const ProgramExit& exit) {
+      return exit.Status;
+    }
+  }
+
+  TempDir dir;
+  TestPlatform platform;
+  Show show;
+};
+
+const std::string AllClosingLines =
+    "Gorbly Loader by Velvet Cobra of Kepl\n"
+    "        Greets go out to:\n"
+    "- Dusklamp - Brindlex - Glimmerpod -\n"
+    "-   and Fine Coders everywhere    -\n";
+
+// The logo alone at an angle, drawn into a clear buffer.
+Picture LogoOnly(uint8_t angle) {
+  Logo logo;
+  logo.Model.BuildLogoModel();
+  logo.Trig.BuildTrigTables();
+  logo.ProjectionScale = 255;
+  logo.PrepareLogo();
+  logo.TransformVertices(angle);
+  Picture picture{};
+  logo.DrawFaces(picture);
+  return picture;
+}
+
+TEST(Show, AKeyWaitingAtTheStartShowsOneFrameThenTheClosingLines) {
+  ShowFixture fixture(0);
+  EXPECT_EQ(fixture.RunToEnd(), 0);
+  EXPECT_EQ(fixture.platform.FramesPresented(), 1u);
+  EXPECT_EQ(fixture.platform.PollCount, 1);
+  EXPECT_EQ(fixture.platform.Console, AllClosingLines);
+}
+
+TEST(Show, TheFirstPictureIsTheLogoAloneAndStarsAndStripFollowInTheSecond) {
+  ShowFixture fixture;
+  fixture.show.StartUp();
+  EXPECT_EQ(fixture.platform.DacEntries(), Dac{});  // uploaded black before the first frame
+  EXPECT_FALSE(fixture.show.RunFrame());
+  EXPECT_EQ(fixture.show.Angle(), 5);
+  EXPECT_EQ(fixture.platform.VideoMemory(), LogoOnly(5));
+  fixture.show.RunFrame();
+  const Picture logo = LogoOnly(10);
+  const Picture& second = fixture.platform.VideoMemory();
+  std::vector<int> rowsChanged;
+  for (int i = 0; i < PictureSize; ++i) {
+    if (second[i] == logo[i]) continue;
+    const bool centre = i == 100 * ScreenWidth + 160;  // the first wave of stars
+    ASSERT_TRUE(centre || i / ScreenWidth >= 192) << "pixel " << i;
+    rowsChanged.push_back(i / ScreenWidth);
+  }
+  EXPECT_FALSE(rowsChanged.empty());
+}
+
+TEST(Show, TheAngleAdvancesByFiveAndWraps) {
+  ShowFixture fixture;
+  fixture.show.StartUp();
+  for (int frame = 1; frame <= 256; ++frame) {
+    fixture.show.RunFrame();
+    if (frame == 51) {
+      EXPECT_EQ(fixture.show.Angle(), 255);
+    }
+    if (frame == 52) {
+      EXPECT_EQ(fixture.show.Angle(), 4);
+    }
+  }
+  EXPECT_EQ(fixture.show.Angle(), 0);
+}
+
+TEST(Show, TheMessageWrapsInFrame1012AndThenEvery1016Frames) {
+  ShowFixture fixture;
+  fixture.show.StartUp();
+  std::vector<int> wraps;
+  uint16_t before = fixture.show.ScrollerState().MessageIndex;
+  for (int frame = 1; frame <= 2100; ++frame) {
+    fixture.show.RunFrame();
+    const uint16_t index = fixture.show.ScrollerState().MessageIndex;
+    if (index < before) {
+      EXPECT_EQ(before, 254) << frame;
+      EXPECT_EQ(index, 1) << frame;
+      wraps.push_back(frame);
+    }
+    before = index;
+  }
+  EXPECT_EQ(wraps, (std::vector<int>{1012, 2028}));
+}
+
+TEST(Show, ABreakRequestEndsTheFrameThenWritesTheFirstLineAndCaretC) {
+  ShowFixture fixture;
+  fixture.show.StartUp();
+  fixture.show.RunFrame();
+  fixture.platform.RequestBreak();
+  EXPECT_TRUE(fixture.show.RunFrame());
+  int status = -1;
+  try {
+    fixture.show.Close();
+  } catch (const ProgramExit& exit) {
+    status = exit.Status;
+  }
+  EXPECT_EQ(status, 255);
+  EXPECT_EQ(fixture.platform.Console, "Gorbly Loader by Velvet Cobra of Kepl\n^C\n");
+  EXPECT_EQ(fixture.platform.FramesPresented(), 2u);
+}
+
+TEST(Show, AMissingFontEndsTheStartUpBeforeAnyFrame) {
+  TestPlatform platform(1, std::nullopt, "no-such-font.dat");
+  Show show(platform);
+  int status = -1;
+  try {
+    show.Main();
+  } catch (const ProgramExit& exit) {
+    status = exit.Status;
+  }
+  EXPECT_EQ(status, 2);
+  EXPECT_EQ(platform.FailureLine, "Runtime error 002 at 0001:0052.\n");
+  EXPECT_EQ(platform.FramesPresented(), 0u);
+  EXPECT_EQ(platform.Console, "");
+}
+
+}  // namespace
+}  // namespace kepl

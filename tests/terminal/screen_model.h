@@ -1,0 +1,127 @@
+// A small terminal for tests: applies the escape sequences the frame encoder sends (cursor
+// moves, colours, clears, spaces and upper half blocks) to a grid of cells, so tests can look
+// at what a terminal would show. Anything else it is sent fails the test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kepl::testing {
+
+class ScreenModel {
+ public:
+  static constexpr uint32_t Default = 0xFFFFFFFF;
+
+  struct Cell {
+    bool HalfBlock = false;
+    uint32_t Foreground = Default;
+    uint32_t Background = Default;
+    int Writes = 0;
+  };
+
+  ScreenModel(int columns, int rows) : columns_(columns), cells_(size_t(columns * rows)) {}
+
+  // The colour shown in the upper or lower half of a cell.
+  uint32_t Half(int column, int row, bool upper) const {
+    const Cell& cell = At(column, row);
+    return upper && cell.HalfBlock ? cell.Foreground : cell.Background;
+  }
+  const Cell& At(int column, int row) const { return cells_[size_t(row * columns_ + column)]; }
+  int TotalWrites() const {
+    int writes = 0;
+    for (const Cell& cell : cells_) writes += cell.Writes;
+    return writes;
+  }
+
+  void Apply(std::string_view bytes) {
+    while (!bytes.empty()) {
+      if (bytes.substr(0, 2) == "\x1b[") {
+        const size_t end = bytes.find_first_of("mHCJ", 2);
+        ASSERT_NE(end, std::string_view::npos) << "unfinished escape sequence";
+        Control(bytes[end], Numbers(bytes.substr(2, end - 2)));
+        bytes.remove_prefix(end + 1);
+      } else if (bytes.substr(0, 3) == "\u2580") {
+        Put(true);
+        bytes.remove_prefix(3);
+      } else {
+        ASSERT_EQ(bytes[0], ' ') << "unexpected byte " << int(uint8_t(bytes[0]));
+        Put(false);
+        bytes.remove_prefix(1);
+      }
+    }
+  }
+
+ private:
+  static std::vector<int> Numbers(std::string_view text) {
+    std::vector<int> numbers;
+    if (text.empty()) return numbers;
+    numbers.push_back(0);
+    for (const char c : text) {
+      if (c == ';') {
+        numbers.push_back(0);
+      } else {
+        numbers.back() = numbers.back() * 10 + (c - '0');
+      }
+    }
+    return numbers;
+  }
+
+  void Control(char final, const std::vector<int>& n) {
+    switch (final) {
+      case 'H':
+        row_ = n.at(0) - 1;
+        column_ = n.at(1) - 1;
+        break;
+      case 'C':
+        column_ += n.empty() ? 1 : n[0];
+        break;
+      case 'J':
+        ASSERT_EQ(n, std::vector<int>{2});
+        for (Cell& cell : cells_) cell = Cell{false, foreground_, background_, 0};
+        break;
+      default:
+        Colors(n);
+    }
+  }
+
+  void Colors(const std::vector<int>& n) {
+    for (size_t i = 0; i < n.size(); ++i) {
+      if (n[i] == 0) {
+        foreground_ = background_ = Default;
+        continue;
+      }
+      ASSERT_TRUE(n[i] == 38 || n[i] == 48) << "SGR " << n[i];
+      uint32_t& target = n[i] == 38 ? foreground_ : background_;
+      if (n.at(i + 1) == 5) {
+        target = uint32_t(n.at(i + 2));
+        i += 2;
+      } else {
+        ASSERT_EQ(n.at(i + 1), 2);
+        target = uint32_t(n.at(i + 2) << 16 | n.at(i + 3) << 8 | n.at(i + 4));
+        i += 4;
+      }
+    }
+  }
+
+  void Put(bool halfBlock) {
+    ASSERT_TRUE(column_ >= 0 && column_ < columns_ && row_ >= 0 &&
+                size_t(row_ * columns_) < cells_.size())
+        << "a cell written off the screen at " << column_ << "," << row_;
+    Cell& cell = cells_[size_t(row_ * columns_ + column_)];
+    cell = Cell{halfBlock, foreground_, background_, cell.Writes + 1};
+    ++column_;
+  }
+
+  int columns_;
+  std::vector<Cell> cells_;
+  int column_ = 0;
+  int row_ = 0;
+  uint32_t foreground_ = Default;
+  uint32_t background_ = Default;
+};
+
+}  // namespace kepl::testing
