@@ -10,6 +10,8 @@
 #include "cli/options.h"
 #include "platform/break_watch.h"
 #include "platform/headless/headless_platform.h"
+#include "platform/std_streams.h"
+#include "platform/stop_watch.h"
 #include "platform/terminal/terminal_platform.h"
 #include "record/frame_stats.h"
 #include "record/recordings.h"
@@ -37,11 +39,16 @@ PlatformConfig ConfigFor(const Options& options) {
   return {options.Seed, FindFontFile(options.Font, ExecutableDir(), KEPL_DATA_DIR)};
 }
 
-// The show on `platform`, with the recordings and the frame timing asked for.
-int RunRecorded(Platform& platform, const RecordingRequest& request,
+// The show on `platform`, with the recordings and the frame timing asked for. A frontend
+// without handlers of its own for SIGTERM and SIGHUP lets them end the show at the end of a
+// frame.
+int RunRecorded(Platform& platform, const RecordingRequest& request, bool watchStops,
                 std::optional<FrameStats>& stats) {
   Recordings recordings(request, platform);
   if (stats) platform.AddFrameSink(*stats);
+  // Only from here on: a recording still waiting for a reader to open it ends at once.
+  std::optional<StopWatch> stops;
+  if (watchStops) stops.emplace(platform);
   const int status = RunShow(platform);
   recordings.Finish(platform);
   return status;
@@ -53,7 +60,7 @@ int RunHeadless(const Options& options, std::optional<FrameStats>& stats) {
   std::FILE* console = RecordsToStandardOutput(request) ? stderr : stdout;
   return RunRecorded(
       *std::make_unique<HeadlessPlatform>(ConfigFor(options), options.Frames, console), request,
-      stats);
+      true, stats);
 }
 
 int RunTerminal(const Options& options, std::optional<FrameStats>& stats) {
@@ -61,7 +68,7 @@ int RunTerminal(const Options& options, std::optional<FrameStats>& stats) {
       options.Colors == "256" ? ColorDepth::Palette256 : ColorDepth::TrueColor, options.Frames,
       options.Hold, !options.Unlimited};
   return RunRecorded(*std::make_unique<TerminalPlatform>(ConfigFor(options), terminal),
-                     RecordingOf(options, false), stats);
+                     RecordingOf(options, false), false, stats);
 }
 
 bool DisplayAvailable() {
@@ -91,6 +98,7 @@ std::optional<Frontend> ChooseFrontend(const Options& options, bool displayAvail
 }
 
 int RunProgram(int argc, const char* const* argv) {
+  GuardStandardStreams();
   Options options;
   if (const std::optional<int> status = ParseOptions(argc, argv, options)) return *status;
   const std::optional<Frontend> frontend =

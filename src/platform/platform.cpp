@@ -60,6 +60,7 @@ void Platform::WriteDacEntries(uint8_t start, std::span<const uint8_t> rgb) {
 
 bool Platform::KeyWaiting() {
   for (FrameSink* sink : sinks_) sink->Frame(videoMemory_, dac_);
+  if (const int signal = stopSignal_.load()) ExitProgram(128 + signal);
   const bool key = PollKey();
   return key || breakKeyWaiting_.load();
 }
@@ -90,6 +91,8 @@ void Platform::RequestBreak() {
   breakRequested_ = true;
   breakKeyWaiting_ = true;
 }
+
+void Platform::RequestStop(int signal) { stopSignal_ = signal; }
 
 void Platform::WriteFailureLine(std::string_view line) {
   std::fwrite(line.data(), 1, line.size(), stdout);

@@ -86,6 +86,9 @@ class Platform {
   // The break watch: safe to call from a signal handler. Leaves a keystroke waiting, as
   // Ctrl-Break does, and flags the console writer.
   void RequestBreak();
+  // The stop watch: safe to call from a signal handler. The program ends at the end of the
+  // frame, after the sinks have seen it, with status 128 + signal.
+  void RequestStop(int signal);
 
   void AddFrameSink(FrameSink& sink) { sinks_.push_back(&sink); }
   const Picture& VideoMemory() const { return videoMemory_; }
@@ -112,6 +115,7 @@ class Platform {
   std::vector<FrameSink*> sinks_;
   std::atomic<bool> breakRequested_{false};
   std::atomic<bool> breakKeyWaiting_{false};
+  std::atomic<int> stopSignal_{0};
 };
 
 }  // namespace kepl

@@ -1,0 +1,33 @@
+// Fuzzes the command line: any arguments (the input split at NUL bytes) end either in options
+// that keep the parser's promises or in status 0 or 64, never in an exception that escapes.
+#include <string>
+#include <vector>
+
+#include "cli/options.h"
+#include "require.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::vector<std::string> args{"kepl"};
+  std::string arg;
+  for (size_t i = 0; i < size; ++i) {
+    if (data[i] != 0) {
+      arg += char(data[i]);
+      continue;
+    }
+    args.push_back(arg);
+    arg.clear();
+  }
+  if (!arg.empty()) args.push_back(arg);
+  std::vector<const char*> argv;
+  for (const std::string& a : args) argv.push_back(a.c_str());
+
+  kepl::Options options;
+  const std::optional<int> status = kepl::ParseOptions(int(argv.size()), argv.data(), options);
+  if (status) {
+    kepl::Require(*status == 0 || *status == kepl::UsageStatus, "a refusal is status 0 or 64");
+    return 0;
+  }
+  kepl::Require(!options.Frames || *options.Frames >= 1, "at least one frame");
+  kepl::Require(!options.Record || options.Record->ends_with(".idx"), "recordings are FILE.idx");
+  return 0;
+}

@@ -1,0 +1,327 @@
+#!/usr/bin/env python3
+"""The whole program under bad input, signals and broken standard streams.
+
+Usage: program_paths.py KEPL FONT. Every run has a timeout, so a hang fails its case instead of
+the suite; every case checks the exact line and status the program ends with.
+"""
+import fcntl
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import termios
+import time
+import unittest
+
+KEPL = ""
+FONT = b""
+FRAME_BYTES = 768 + 64000
+TIMEOUT = 60
+CLOSING = ("Gorbly Loader by Velvet Cobra of Kepl\n"
+           "        Greets go out to:\n"
+           "- Dusklamp - Brindlex - Glimmerpod -\n"
+           "-   and Fine Coders everywhere    -\n")
+
+
+def failure(number, offset):
+    return f"Runtime error {number:03d} at 0001:{offset:04X}.\n"
+
+
+OPEN, READ = 0x0052, 0x0071
+
+
+def waits_in(pid):
+    """The kernel function the process sleeps in."""
+    with open(f"/proc/{pid}/wchan") as wchan:
+        return wchan.read()
+
+
+def catches(pid, number):
+    """Whether the process has a handler installed for the signal."""
+    with open(f"/proc/{pid}/status") as status:
+        for line in status:
+            if line.startswith("SigCgt:"):
+                return bool(int(line.split()[1], 16) >> (number - 1) & 1)
+    return False
+
+
+class Sandbox(unittest.TestCase):
+    def setUp(self):
+        self.root = tempfile.mkdtemp(prefix="kepl-hardening-")
+        self.addCleanup(shutil.rmtree, self.root)
+        self.fresh()
+
+    def fresh(self):
+        """A new empty working directory, for the next case of a table."""
+        self.dir = tempfile.mkdtemp(dir=self.root)
+        # Reachable by the unprivileged user of the permission case.
+        os.chmod(self.root, 0o755)
+        os.chmod(self.dir, 0o755)
+
+    def path(self, name):
+        return os.path.join(self.dir, name)
+
+    def write(self, name, data):
+        with open(self.path(name), "wb") as f:
+            f.write(data)
+        return self.path(name)
+
+    def run_kepl(self, *args, command=None, **kwargs):
+        kwargs.setdefault("stdout", subprocess.PIPE)
+        kwargs.setdefault("stderr", subprocess.PIPE)
+        return subprocess.run((command or [KEPL]) + ["--headless", *args], cwd=self.dir,
+                              stdin=subprocess.DEVNULL, timeout=TIMEOUT, text=True, **kwargs)
+
+    def assertEnds(self, result, status, stdout, stderr=""):
+        self.assertEqual((result.returncode, result.stdout, result.stderr),
+                         (status, stdout, stderr))
+
+    def assertWholeFrames(self, path, frames=None):
+        size = os.path.getsize(path)
+        self.assertEqual(size % FRAME_BYTES, 0, f"{size} bytes is not a whole number of frames")
+        if frames is not None:
+            self.assertEqual(size // FRAME_BYTES, frames)
+
+
+class FontFiles(Sandbox):
+    def make(self, kind):
+        """Creates the font path of one case and returns it."""
+        if kind == "missing":
+            return self.path("absent.dat")
+        if kind == "directory":
+            os.mkdir(self.path("dir.dat"))
+            return self.path("dir.dat")
+        if kind == "symlink loop":
+            os.symlink("loop.dat", self.path("loop.dat"))
+            return self.path("loop.dat")
+        if kind == "name too long":
+            return self.path("n" * 5000)
+        if kind == "below a file":
+            return os.path.join(self.write("file", FONT), "vc-van1.dat")
+        if kind == "fifo without writer":
+            os.mkfifo(self.path("fifo.dat"))
+            return self.path("fifo.dat")
+        if kind == "fifo with a silent writer":
+            os.mkfifo(self.path("fifo.dat"))
+            writer = os.open(self.path("fifo.dat"), os.O_RDWR)
+            self.addCleanup(os.close, writer)
+            return self.path("fifo.dat")
+        if kind == "sparse 1 GiB":
+            path = self.write("big.dat", FONT[:2048])
+            with open(path, "r+b") as f:
+                f.truncate(1 << 30)
+                f.seek((1 << 30) - 1)
+                f.write(b"\xff")
+            return path
+        return self.write("font.dat", FONT[:kind])
+
+    def test_each_font_ends_with_its_line_and_status(self):
+        cases = [
+            ("missing", failure(2, OPEN), 2),
+            ("symlink loop", failure(3, OPEN), 3),
+            ("below a file", failure(3, OPEN), 3),
+            ("name too long", failure(3, OPEN), 3),
+            ("directory", failure(5, READ), 5),
+            (0, failure(100, READ), 100),
+            (1, failure(100, READ), 100),
+            (2047, failure(100, READ), 100),
+            ("fifo without writer", failure(100, READ), 100),
+            ("fifo with a silent writer", failure(100, READ), 100),
+            (2048, CLOSING, 0),
+            (2049, CLOSING, 0),
+            ("sparse 1 GiB", CLOSING, 0),
+        ]
+        for kind, line, status in cases:
+            with self.subTest(font=kind):
+                self.fresh()
+                result = self.run_kepl("--seed", "1", "--frames", "2", "--font", self.make(kind))
+                self.assertEnds(result, status, line)
+
+    def test_bytes_past_the_first_2048_change_nothing(self):
+        exact = self.write("exact.dat", FONT[:2048])
+        self.run_kepl("--seed", "5", "--frames", "40", "--font", exact, "--record", "a.idx")
+        big = self.make("sparse 1 GiB")
+        self.run_kepl("--seed", "5", "--frames", "40", "--font", big, "--record", "b.idx")
+        with open(self.path("a.idx"), "rb") as a, open(self.path("b.idx"), "rb") as b:
+            self.assertTrue(a.read() == b.read(), "recordings differ")
+
+    def test_only_2048_bytes_are_taken_from_a_fifo(self):
+        os.mkfifo(self.path("fifo.dat"))
+        writer = os.open(self.path("fifo.dat"), os.O_RDWR)
+        self.addCleanup(os.close, writer)
+        os.write(writer, FONT[:2048] * 2)
+        result = self.run_kepl("--frames", "1", "--font", self.path("fifo.dat"))
+        self.assertEnds(result, 0, CLOSING)
+        left = bytearray(4)
+        fcntl.ioctl(writer, termios.FIONREAD, left)
+        self.assertEqual(int.from_bytes(left, sys.byteorder), 2048)
+
+    def test_a_font_the_user_may_not_read_is_access_denied(self):
+        # Root reads anything, so the program runs as an unprivileged user there.
+        command = [KEPL]
+        if os.geteuid() == 0:
+            if not shutil.which("setpriv"):
+                self.skipTest("setpriv is needed to drop root")
+            command = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
+                       shutil.copy(KEPL, self.path("kepl"))]
+        font = self.write("font.dat", FONT)
+        os.chmod(font, 0)
+        result = self.run_kepl("--frames", "1", "--font", font, command=command)
+        self.assertEnds(result, 5, failure(5, OPEN))
+
+
+class CommandLine(Sandbox):
+    def test_a_bad_option_or_value_is_one_line_and_status_64(self):
+        cases = [
+            (["--bogus"], "--bogus"),
+            (["extra"], "extra"),
+            (["--seed", "-1"], "0 to 4294967295"),
+            (["--seed", "4294967296"], "0 to 4294967295"),
+            (["--seed", "12x"], "0 to 4294967295"),
+            (["--seed", ""], "0 to 4294967295"),
+            (["--seed", "1", "--seed", "2"], "--seed"),
+            (["--frames", "0"], "1 to 18446744073709551615"),
+            (["--frames", "18446744073709551616"], "1 to 18446744073709551615"),
+            (["--frames", "+5"], "1 to 18446744073709551615"),
+            (["--record", "show.mp3"], "FILE.gif"),
+            (["--font"], "--font"),
+        ]
+        for args, names in cases:
+            with self.subTest(args=args):
+                result = self.run_kepl(*args)
+                self.assertEqual((result.returncode, result.stdout), (64, ""))
+                self.assertRegex(result.stderr, r"\Akepl: [^\n]+ \(see kepl --help\)\n\Z")
+                self.assertIn(names, result.stderr)
+
+    def test_without_a_frontend_the_status_is_69(self):
+        result = subprocess.run([KEPL], stdin=subprocess.DEVNULL, capture_output=True,
+                                text=True, timeout=TIMEOUT)
+        self.assertEqual((result.returncode, result.stdout), (69, ""))
+        self.assertRegex(result.stderr, r"\Akepl: [^\n]+\n\Z")
+
+    def test_a_recording_that_cannot_be_written_is_status_74(self):
+        cases = [
+            (self.path("no/such/dir/show.idx"), "No such file or directory"),
+            (self.path("show.idx"), "Is a directory"),
+        ]
+        os.mkdir(self.path("show.idx"))
+        for path, reason in cases:
+            with self.subTest(path=path):
+                result = self.run_kepl("--frames", "2", "--font", self.write("f.dat", FONT),
+                                       "--record", path)
+                self.assertEnds(result, 74, "", f"kepl: cannot write {path}: {reason}\n")
+
+
+class SignalsAndStreams(Sandbox):
+    def start_show(self):
+        """Starts an endless run that records into show.idx."""
+        process = subprocess.Popen([KEPL, "--headless", "--seed", "3", "--font",
+                                    self.write("f.dat", FONT), "--record", "show.idx"],
+                                   cwd=self.dir, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE, text=True)
+        self.addCleanup(process.kill)
+        return process
+
+    def wait_until(self, condition, what):
+        deadline = time.monotonic() + TIMEOUT
+        while not condition():
+            self.assertLess(time.monotonic(), deadline, f"never {what}")
+            time.sleep(0.01)
+
+    def frames_recorded(self):
+        return os.path.exists(self.path("show.idx")) and \
+            os.path.getsize(self.path("show.idx")) >= FRAME_BYTES
+
+    def test_each_signal_ends_the_show_on_a_whole_frame(self):
+        cases = [
+            (signal.SIGINT, 255, "Gorbly Loader by Velvet Cobra of Kepl\n^C\n"),
+            (signal.SIGTERM, 128 + signal.SIGTERM, ""),
+            (signal.SIGHUP, 128 + signal.SIGHUP, ""),
+        ]
+        for number, status, stdout in cases:
+            with self.subTest(signal=number.name):
+                self.fresh()
+                process = self.start_show()
+                self.wait_until(self.frames_recorded, "a frame recorded")
+                process.send_signal(number)
+                out, err = process.communicate(timeout=TIMEOUT)
+                self.assertEqual((process.returncode, out, err), (status, stdout, ""))
+                self.assertWholeFrames(self.path("show.idx"))
+
+    def start_into_a_full_pipe(self):
+        """Starts an endless run recording into a FIFO that no one drains, once it is full."""
+        os.mkfifo(self.path("show.idx"))
+        process = self.start_show()
+        # Opened without waiting for the writer, then made blocking for the reads.
+        reader = os.open(self.path("show.idx"), os.O_RDONLY | os.O_NONBLOCK)
+        self.addCleanup(os.close, reader)
+        os.set_blocking(reader, True)
+        capacity = fcntl.fcntl(reader, fcntl.F_GETPIPE_SZ)
+
+        def full():
+            waiting = bytearray(4)
+            fcntl.ioctl(reader, termios.FIONREAD, waiting)
+            return int.from_bytes(waiting, sys.byteorder) >= capacity
+        self.wait_until(full, "a full pipe")
+        return process, reader
+
+    def test_a_stop_while_a_frame_is_being_written_waits_for_the_whole_frame(self):
+        process, reader = self.start_into_a_full_pipe()
+        process.send_signal(signal.SIGTERM)
+        received = 0
+        while chunk := os.read(reader, 1 << 16):
+            received += len(chunk)
+        self.assertEqual(process.wait(timeout=TIMEOUT), 128 + signal.SIGTERM)
+        self.assertEqual(received % FRAME_BYTES, 0)
+
+    def test_a_second_stop_ends_a_run_stuck_in_a_write(self):
+        process, _ = self.start_into_a_full_pipe()
+        process.send_signal(signal.SIGTERM)
+        # Two signals sent at once would merge into one: wait until the first was handled,
+        # which puts back the default action.
+        self.wait_until(lambda: not catches(process.pid, signal.SIGTERM), "the signal handled")
+        process.send_signal(signal.SIGTERM)
+        self.assertEqual(process.wait(timeout=TIMEOUT), -signal.SIGTERM)
+
+    def test_a_stop_while_the_recording_waits_for_a_reader_ends_at_once(self):
+        os.mkfifo(self.path("show.idx"))
+        process = self.start_show()
+        self.wait_until(lambda: waits_in(process.pid) == "wait_for_partner", "waiting to open")
+        process.send_signal(signal.SIGTERM)
+        self.assertEqual(process.wait(timeout=TIMEOUT), -signal.SIGTERM)
+
+    def test_an_unwritable_standard_output_is_status_74_and_the_recording_stays_whole(self):
+        broken_read, broken = os.pipe()
+        os.close(broken_read)
+        self.addCleanup(os.close, broken)
+        full = os.open("/dev/full", os.O_WRONLY)
+        self.addCleanup(os.close, full)
+        cases = [
+            ("closed", {"preexec_fn": lambda: os.close(1)}),
+            ("a pipe without reader", {"stdout": broken}),
+            ("a full device", {"stdout": full}),
+        ]
+        for name, streams in cases:
+            with self.subTest(stdout=name):
+                self.fresh()
+                result = self.run_kepl("--frames", "3", "--font", self.write("f.dat", FONT),
+                                       "--record", "show.idx", **streams)
+                self.assertEqual((result.returncode, result.stderr),
+                                 (74, "kepl: cannot write to standard output\n"))
+                self.assertWholeFrames(self.path("show.idx"), 3)
+
+    def test_a_failure_line_never_lands_in_a_recording(self):
+        # With standard output closed, the recording must not take its descriptor.
+        result = self.run_kepl("--font", "absent.dat", "--record", "show.idx",
+                               preexec_fn=lambda: os.close(1))
+        self.assertEqual(result.returncode, 2)
+        self.assertWholeFrames(self.path("show.idx"), 0)
+
+
+if __name__ == "__main__":
+    KEPL = os.path.abspath(sys.argv.pop(1))
+    with open(sys.argv.pop(1), "rb") as font_file:
+        FONT = font_file.read()
+    unittest.main()
