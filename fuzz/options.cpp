@@ -28,6 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   kepl::Require(!options.Frames || *options.Frames >= 1, "at least one frame");
-  kepl::Require(!options.Record || options.Record->ends_with(".idx"), "recordings are FILE.idx");
+  const auto known = [](const std::string& path) {
+    return path == "-" || path.ends_with(".idx") || path.ends_with(".gif") || path.ends_with(".rgb");
+  };
+  kepl::Require(!options.Record || known(*options.Record), "recordings are of a known kind");
   return 0;
 }
