@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "goals.h"
 #include "platform/window/frame_pixels.h"
 
 namespace kepl {
@@ -59,6 +60,7 @@ void BM_ExpandPicture(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ExpandPicture);
+KEPL_BENCH_GOAL(BM_ExpandPicture, BM_PlainStoreOf64000Pixels, 3.0);
 
 // Through SDL's software renderer, which needs no display: lock, expand, unlock.
 void BM_UploadFrame(benchmark::State& state) {

@@ -74,6 +74,8 @@ void Describe(CLI::App& app, Options& options) {
   app.add_option("--scale", options.Scale, "Screenshots at N times 320x240, the 4:3 shape")
       ->check(WholeNumber(1, MaxScreenshotScale))
       ->needs(screenshot);
+  app.add_flag("--stats", options.Stats,
+               "At the end, print frames per second and time per frame on standard error");
   app.add_option("--font", options.Font, "Read the font from PATH and nowhere else");
   app.add_flag("--terminal", options.Terminal, "Draw the show in this terminal, in half blocks")
       ->excludes("--headless");

@@ -10,6 +10,7 @@ namespace kepl {
 struct Options {
   bool Headless = false;
   bool Unlimited = false;
+  bool Stats = false;
   std::optional<uint32_t> Seed;
   std::optional<uint64_t> Frames;
   std::optional<std::string> Record;

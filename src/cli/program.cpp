@@ -13,6 +13,7 @@
 #include "platform/std_streams.h"
 #include "platform/terminal/terminal_platform.h"
 #include "platform/window/window_platform.h"
+#include "record/frame_stats.h"
 #include "record/recordings.h"
 #include "record/screenshot.h"
 #include "show/show.h"
@@ -39,31 +40,34 @@ PlatformConfig ConfigFor(const Options& options) {
   return {options.Seed, FindFontFile(options.Font, ExecutableDir(), KEPL_DATA_DIR)};
 }
 
-// The show on `platform`, with the recordings asked for. A frontend without handlers of its own
-// for SIGTERM and SIGHUP lets them end the show at the end of a frame.
-int RunRecorded(Platform& platform, const RecordingRequest& request, bool watchStops) {
+// The show on `platform`, with the recordings and the frame timing asked for. A frontend
+// without handlers of its own for SIGTERM and SIGHUP lets them end the show at the end of a
+// frame.
+int RunRecorded(Platform& platform, const RecordingRequest& request, bool watchStops,
+                std::optional<FrameStats>& stats) {
   Recordings recordings(request, platform);
+  if (stats) platform.AddFrameSink(*stats);
   // Only from here on: a recording still waiting for a reader to open it ends at once.
   const int status = RunShow(platform, watchStops);
   recordings.Finish(platform);
   return status;
 }
 
-int RunHeadless(const Options& options) {
+int RunHeadless(const Options& options, std::optional<FrameStats>& stats) {
   const RecordingRequest request = RecordingOf(options, true);
   // Frames on standard output keep it clean: the console and the failure line go to stderr.
   std::FILE* console = RecordsToStandardOutput(request) ? stderr : stdout;
   return RunRecorded(
       *std::make_unique<HeadlessPlatform>(ConfigFor(options), options.Frames, console), request,
-      true);
+      true, stats);
 }
 
-int RunTerminal(const Options& options) {
+int RunTerminal(const Options& options, std::optional<FrameStats>& stats) {
   const TerminalOptions terminal{
       options.Colors == "256" ? ColorDepth::Palette256 : ColorDepth::TrueColor, options.Frames,
       options.Hold, !options.Unlimited};
   return RunRecorded(*std::make_unique<TerminalPlatform>(ConfigFor(options), terminal),
-                     RecordingOf(options, false), false);
+                     RecordingOf(options, false), false, stats);
 }
 
 // F12: a numbered screenshot; one that cannot be written is reported and the show goes on.
@@ -75,7 +79,8 @@ void SaveScreenshot(const Picture& picture, const Dac& dac) {
   }
 }
 
-int RunWindow(const Options& options, const VideoSystem& video) {
+int RunWindow(const Options& options, const VideoSystem& video,
+              std::optional<FrameStats>& stats) {
   WindowSettings settings;
   if (options.Unlimited) settings.FramesPerSecond.reset();
   if (options.Fps) settings.FramesPerSecond = *options.Fps;
@@ -88,7 +93,7 @@ int RunWindow(const Options& options, const VideoSystem& video) {
   if (RecordsToStandardOutput(request)) settings.Console = stderr;
   auto platform = std::make_unique<WindowPlatform>(ConfigFor(options), settings, video);
   platform->SetScreenshotHook(SaveScreenshot);
-  return RunRecorded(*platform, request, true);
+  return RunRecorded(*platform, request, true, stats);
 }
 
 // SDL is started only where a window may be wanted; it tells whether a display is there.
@@ -126,10 +131,14 @@ int RunProgram(int argc, const char* const* argv) {
     return UnavailableStatus;
   }
   if (*frontend != Frontend::Window) video.reset();
+  // Reported once the frontend is gone, so that a terminal is itself again.
+  std::optional<FrameStats> stats;
+  if (options.Stats) stats.emplace();
   try {
-    const int status = *frontend == Frontend::Window     ? RunWindow(options, *video)
-                       : *frontend == Frontend::Terminal ? RunTerminal(options)
-                                                         : RunHeadless(options);
+    const int status = *frontend == Frontend::Window     ? RunWindow(options, *video, stats)
+                       : *frontend == Frontend::Terminal ? RunTerminal(options, stats)
+                                                         : RunHeadless(options, stats);
+    if (stats) stats->Report(stderr);
     if (std::fflush(stdout) != 0) throw std::runtime_error("cannot write to standard output");
     return status;
   } catch (const WindowError& error) {

@@ -1,8 +1,36 @@
 #include "logo/quad_filler.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace kepl {
+namespace {
+
+// A span covers Right - Left pixels from Left, so its Right column stays unfilled, except that
+// spans of 0 or 1 columns' difference fill one more.
+void FillRow(Picture& backBuffer, int row, EdgeRow edges, uint8_t shade) {
+  const bool traced = edges.Left != EmptyEdgeRow.Left && edges.Right != EmptyEdgeRow.Right;
+  if (!traced || edges.Left > edges.Right) return;
+  int count = edges.Right - edges.Left;
+  if (count <= 1) ++count;
+  const int start = row * ScreenWidth + edges.Left;
+  const int end = start + count;
+  // In aligned blocks of 16 bytes, each inside one row and one 128-byte run of the same added
+  // value; the block's bytes outside the span get 0 added.
+  for (int block = start & ~15; block < end; block += 16) {
+    const auto add = uint8_t(shade + (block >> 7) + 55);
+    const auto from = uint8_t(std::max(start - block, 0));
+    const auto to = uint8_t(std::min(end - block, 16));
+    // Left a loop, the compiler makes it one vector step; unrolled, it would be sixteen.
+#pragma GCC unroll 1
+    for (uint8_t k = 0; k < 16; ++k) {
+      const bool inSpan = k >= from && k < to;
+      backBuffer[block + k] = uint8_t(backBuffer[block + k] + (inSpan ? add : 0));
+    }
+  }
+}
+
+}  // namespace
 
 // The error term is kept in 32 bits. For edges up to 8191 pixels along their longer axis that
 // equals the classic 16-bit stepping exactly; longer edges, which the logo never makes, are
@@ -12,31 +40,55 @@ void QuadFiller::TraceEdge(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   const int32_t dy = std::abs(int32_t{y2} - y1);
   const int32_t stepX = x2 < x1 ? -1 : 1;
   const int32_t stepY = y2 < y1 ? -1 : 1;
-  const bool steep = dy >= dx;  // a 45-degree edge steps along Y
-  const int32_t major = steep ? dy : dx;
-  const int32_t minor = steep ? dx : dy;
-
-  int32_t x = x1;
-  int32_t y = y1;
-  int32_t error = major;  // the full extent, not half: the minor axis moves past a quarter step
-  for (int32_t counter = major; counter >= 0; --counter) {
-    RecordPoint(x, y);
-    error -= 4 * minor;
-    if (error < 0) {
-      if (steep) x += stepX; else y += stepY;
-      error += 4 * major;
-    }
-    if (steep) y += stepY; else x += stepX;
+  if (dy >= dx) {  // a 45-degree edge steps along Y
+    TraceSteep(x1, y1, dx, dy, stepX, stepY);
+  } else {
+    TraceShallow(x1, y1, dx, dy, stepX, stepY);
   }
 }
 
-void QuadFiller::RecordPoint(int32_t x, int32_t y) {
+// One point on every row; the error starts at the full extent, not half, so the minor axis
+// moves past a quarter step.
+void QuadFiller::TraceSteep(int32_t x, int32_t y, int32_t dx, int32_t dy, int32_t stepX,
+                            int32_t stepY) {
+  int32_t error = dy;
+  for (int32_t counter = dy; counter >= 0; --counter) {
+    RecordRun(x, x, y);
+    error -= 4 * dx;
+    if (error < 0) {
+      x += stepX;
+      error += 4 * dy;
+    }
+    y += stepY;
+  }
+}
+
+// The same steps with the axes swapped. The points on a row are consecutive, so each row is
+// widened once, by its first and last point, when the row is left.
+void QuadFiller::TraceShallow(int32_t x, int32_t y, int32_t dx, int32_t dy, int32_t stepX,
+                              int32_t stepY) {
+  int32_t error = dx;
+  int32_t rowStart = x;
+  for (int32_t counter = dx; counter >= 0; --counter) {
+    error -= 4 * dy;
+    if (error < 0) {
+      RecordRun(rowStart, x, y);
+      rowStart = x + stepX;
+      y += stepY;
+      error += 4 * dx;
+    }
+    x += stepX;
+  }
+  if (rowStart != x) RecordRun(rowStart, x - stepX, y);  // unless the last point left its row
+}
+
+void QuadFiller::RecordRun(int32_t xFirst, int32_t xLast, int32_t y) {
   if (y < 0 || y >= ScreenHeight) return;
+  // Clamping the points first ends the same as clamping the row after each point: Left is
+  // never below 0 and Right never past the last column once a point is in.
   EdgeRow& row = EdgeTable[y];
-  if (x < row.Left) row.Left = int16_t(x);
-  if (x > row.Right) row.Right = int16_t(x);
-  if (row.Left < 0) row.Left = 0;
-  if (row.Right > ScreenWidth - 1) row.Right = ScreenWidth - 1;
+  row.Left = std::min(row.Left, int16_t(std::max(std::min(xFirst, xLast), 0)));
+  row.Right = std::max(row.Right, int16_t(std::min(std::max(xFirst, xLast), ScreenWidth - 1)));
 }
 
 void QuadFiller::FillQuad(Picture& backBuffer, int16_t x1, int16_t y1, int16_t x2, int16_t y2,
@@ -45,24 +97,14 @@ void QuadFiller::FillQuad(Picture& backBuffer, int16_t x1, int16_t y1, int16_t x
   TraceEdge(x2, y2, x3, y3);
   TraceEdge(x3, y3, x4, y4);
   TraceEdge(x4, y4, x1, y1);
-  for (int row = 0; row < ScreenHeight; ++row) {
-    FillRow(backBuffer, row, shade);
+  // Each edge stays within its end points' rows, so the rows outside are still empty.
+  const int top = std::max(0, int{std::min({y1, y2, y3, y4})});
+  const int bottom = std::min(ScreenHeight - 1, int{std::max({y1, y2, y3, y4})});
+  for (int row = top; row <= bottom; ++row) {
+    FillRow(backBuffer, row, EdgeTable[row], shade);
     EdgeTable[row] = EmptyEdgeRow;
   }
 }
 
-// A span covers Right - Left pixels from Left, so its Right column stays unfilled, except that
-// spans of 0 or 1 columns' difference fill one more.
-void QuadFiller::FillRow(Picture& backBuffer, int row, uint8_t shade) {
-  const EdgeRow edges = EdgeTable[row];
-  const bool traced = edges.Left != EmptyEdgeRow.Left && edges.Right != EmptyEdgeRow.Right;
-  if (!traced || edges.Left > edges.Right) return;
-  int count = edges.Right - edges.Left;
-  if (count <= 1) ++count;
-  const int start = row * ScreenWidth + edges.Left;
-  for (int offset = start; offset < start + count; ++offset) {
-    backBuffer[offset] = uint8_t(backBuffer[offset] + shade + (offset >> 7) + 55);
-  }
-}
 
 }  // namespace kepl

@@ -29,8 +29,10 @@ struct QuadFiller {
   std::array<EdgeRow, ScreenHeight> EdgeTable;
 
  private:
-  void RecordPoint(int32_t x, int32_t y);
-  void FillRow(Picture& backBuffer, int row, uint8_t shade);
+  void TraceSteep(int32_t x, int32_t y, int32_t dx, int32_t dy, int32_t stepX, int32_t stepY);
+  void TraceShallow(int32_t x, int32_t y, int32_t dx, int32_t dy, int32_t stepX, int32_t stepY);
+  // Widens row y to every point from xFirst to xLast.
+  void RecordRun(int32_t xFirst, int32_t xLast, int32_t y);
 };
 
 }  // namespace kepl

@@ -1,5 +1,6 @@
 #include "platform/platform.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <new>
@@ -48,10 +49,13 @@ void Platform::PresentFrame(Picture& buffer) {
 
 void Platform::WriteDacEntries(uint8_t start, std::span<const uint8_t> rgb) {
   size_t at = size_t{start} * 3;
-  for (const uint8_t value : rgb) {
-    dac_[at] = value & 0x3F;
-    at = (at + 1) % dac_.size();
+  while (!rgb.empty()) {  // entry 255 is followed by entry 0
+    const size_t run = std::min(rgb.size(), dac_.size() - at);
+    std::copy_n(rgb.begin(), run, dac_.begin() + at);
+    rgb = rgb.subspan(run);
+    at = 0;
   }
+  for (uint8_t& value : dac_) value &= 0x3F;  // entries not written have six bits already
 }
 
 bool Platform::KeyWaiting() {

@@ -24,6 +24,12 @@ FailureSite SiteOf(FileStep step) {
   return OpenSite;
 }
 
+// Adds the strip into the picture byte by byte. The strip is no part of the picture, and saying
+// so (restrict) lets the compiler add many bytes at once.
+void AddStrip(uint8_t* __restrict picture, const uint8_t* __restrict strip) {
+  for (int i = 0; i < StripSize; ++i) picture[i] = uint8_t(picture[i] + strip[i]);
+}
+
 }  // namespace
 
 void Scroller::LoadFontAndMessage(Platform& platform) {
@@ -52,11 +58,7 @@ void Scroller::Step(uint8_t colourBase, Picture* backBuffer) {
   // One flat shift of all rows: column 0 is always 0 here, so nothing crosses between rows.
   for (int i = 0; i < StripSize - 1; ++i) Strip[i] = Strip[i + 1];
   Strip[StripSize - 1] = 0;
-  if (backBuffer) {
-    for (int i = 0; i < StripSize; ++i) {
-      (*backBuffer)[StripOrigin + i] = uint8_t((*backBuffer)[StripOrigin + i] + Strip[i]);
-    }
-  }
+  if (backBuffer) AddStrip(backBuffer->data() + StripOrigin, Strip.data());
   if (++BitPosition > 7) {
     ++MessageIndex;
     BitPosition = 0;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -122,6 +123,23 @@ TEST_F(Program, InterruptIsTheBreakRequest) {
   std::system(command.c_str());
   EXPECT_EQ(Slurp(dir_ / "status.txt"), "255\n");
   EXPECT_EQ(Slurp(dir_ / "out.txt"), "Gorbly Loader by Velvet Cobra of Kepl\n^C\n");
+}
+
+TEST_F(Program, StatsAreOneLineOnStandardErrorAtTheEnd) {
+  const Outcome run = Kepl("--headless --unlimited --seed 3 --frames 50 --stats");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, ClosingLines);
+  unsigned frames = 0;
+  double perSecond = 0, microseconds = 0;
+  char end = 0;
+  const int read =
+      std::sscanf(run.err.c_str(), "kepl: %u frames, %lf frames per second, %lf us per frame%c",
+                  &frames, &perSecond, &microseconds, &end);
+  EXPECT_EQ(read, 4) << run.err;
+  EXPECT_EQ(frames, 50u);
+  EXPECT_GT(perSecond, 0);
+  EXPECT_NEAR(perSecond * microseconds, 1e6, 1e4) << run.err;  // the two agree
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
 }
 
 }  // namespace

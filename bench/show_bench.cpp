@@ -1,0 +1,113 @@
+// The frame's steps one by one, and the whole frame, each from the state of a running show.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <optional>
+
+#include "cli/font_path.h"
+#include "goals.h"
+#include "platform/headless/headless_platform.h"
+#include "show/show.h"
+
+namespace {
+
+using namespace kepl;
+
+// A show started with the font beside the executable and run for a while, so that stars,
+// palette and strip are in motion; no key ever waits.
+struct RunningShow {
+  HeadlessPlatform Platform{{1, FindFontFile(std::nullopt, ExecutableDir(), {})}, std::nullopt};
+  Show TheShow{Platform};
+  std::unique_ptr<Picture> BackBuffer = std::make_unique<Picture>();
+
+  // Null, with the benchmark marked as failed, when the show cannot start.
+  static std::unique_ptr<RunningShow> Start(benchmark::State& state) {
+    auto running = std::make_unique<RunningShow>();
+    try {
+      running->TheShow.StartUp();
+    } catch (const ProgramExit&) {
+      state.SkipWithError("the show did not start: is vc-van1.dat beside kepl-bench?");
+      return nullptr;
+    }
+    for (int frame = 0; frame < 300; ++frame) running->TheShow.RunFrame();
+    return running;
+  }
+};
+
+void KeepPicture(Picture& picture) {
+  benchmark::DoNotOptimize(picture.data());
+  benchmark::ClobberMemory();
+}
+
+// TransformVertices, then DrawFaces with its FillQuad calls, at every angle in turn.
+void BM_Logo(benchmark::State& state) {
+  const auto running = RunningShow::Start(state);
+  if (!running) return;
+  Logo logo = running->TheShow.LogoState();
+  uint8_t angle = running->TheShow.Angle();
+  for (auto _ : state) {
+    angle = uint8_t(angle + 5);
+    logo.TransformVertices(angle);
+    logo.DrawFaces(*running->BackBuffer);
+    KeepPicture(*running->BackBuffer);
+  }
+}
+BENCHMARK(BM_Logo);
+
+void BM_PresentFrame(benchmark::State& state) {
+  const auto running = RunningShow::Start(state);
+  if (!running) return;
+  for (auto _ : state) {
+    running->Platform.PresentFrame(*running->BackBuffer);
+    KeepPicture(*running->BackBuffer);
+  }
+}
+BENCHMARK(BM_PresentFrame);
+
+// TriggerDrift, DriftPalette and UploadPalette.
+void BM_Palette(benchmark::State& state) {
+  const auto running = RunningShow::Start(state);
+  if (!running) return;
+  PaletteDrift palette = running->TheShow.PaletteState();
+  for (auto _ : state) {
+    palette.TriggerDrift(running->Platform);
+    palette.DriftPalette();
+    palette.UploadPalette(running->Platform);
+    benchmark::DoNotOptimize(running->Platform.DacEntries().data());
+  }
+}
+BENCHMARK(BM_Palette);
+
+// The frame's five MoveStars.
+void BM_Stars(benchmark::State& state) {
+  const auto running = RunningShow::Start(state);
+  if (!running) return;
+  Starfield stars = running->TheShow.Stars();
+  for (auto _ : state) {
+    for (int step = 0; step < 5; ++step) stars.MoveStars(running->Platform, *running->BackBuffer);
+    KeepPicture(*running->BackBuffer);
+  }
+}
+BENCHMARK(BM_Stars);
+
+void BM_ScrollStrip(benchmark::State& state) {
+  const auto running = RunningShow::Start(state);
+  if (!running) return;
+  Scroller scroller = running->TheShow.ScrollerState();
+  for (auto _ : state) {
+    scroller.ScrollStrip(*running->BackBuffer);
+    if (scroller.MessageIndex == scroller.MessageLength) scroller.MessageIndex = 1;
+    KeepPicture(*running->BackBuffer);
+  }
+}
+BENCHMARK(BM_ScrollStrip);
+
+void BM_Frame(benchmark::State& state) {
+  const auto running = RunningShow::Start(state);
+  if (!running) return;
+  for (auto _ : state) benchmark::DoNotOptimize(running->TheShow.RunFrame());
+}
+BENCHMARK(BM_Frame);
+KEPL_BENCH_GOAL(BM_Frame, BM_Floor, 4.0);
+
+}  // namespace

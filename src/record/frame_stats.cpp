@@ -1,0 +1,22 @@
+#include "record/frame_stats.h"
+
+namespace kepl {
+
+void FrameStats::Frame(const Picture&, const Dac&) {
+  last_ = std::chrono::steady_clock::now();
+  if (frames_++ == 0) first_ = last_;
+}
+
+void FrameStats::Report(std::FILE* out) const {
+  const auto frames = static_cast<unsigned long long>(frames_);
+  const double seconds = std::chrono::duration<double>(last_ - first_).count();
+  if (frames_ < 2 || seconds <= 0) {
+    std::fprintf(out, "kepl: too few frames to time (%llu)\n", frames);
+    return;
+  }
+  const auto intervals = double(frames_ - 1);
+  std::fprintf(out, "kepl: %llu frames, %.1f frames per second, %.3f us per frame\n", frames,
+               intervals / seconds, seconds / intervals * 1e6);
+}
+
+}  // namespace kepl

@@ -1,0 +1,24 @@
+// The frame rate: times the presented frames and reports frames per second and time per frame.
+#pragma once
+
+#include <chrono>
+#include <cstdio>
+
+#include "platform/platform.h"
+
+namespace kepl {
+
+class FrameStats final : public FrameSink {
+ public:
+  void Frame(const Picture& videoMemory, const Dac& dac) override;
+  // One line: the frames presented, and their rate over the span from the end of the first
+  // frame to the end of the last.
+  void Report(std::FILE* out) const;
+
+ private:
+  uint64_t frames_ = 0;
+  std::chrono::steady_clock::time_point first_;
+  std::chrono::steady_clock::time_point last_;
+};
+
+}  // namespace kepl
