@@ -106,5 +106,4 @@ void QuadFiller::FillQuad(Picture& backBuffer, int16_t x1, int16_t y1, int16_t x
   }
 }
 
-
 }  // namespace kepl
