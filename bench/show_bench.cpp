@@ -96,7 +96,7 @@ void BM_ScrollStrip(benchmark::State& state) {
   Scroller scroller = running->TheShow.ScrollerState();
   for (auto _ : state) {
     scroller.ScrollStrip(*running->BackBuffer);
-    if (scroller.MessageIndex == scroller.MessageLength) scroller.MessageIndex = 1;
+    scroller.WrapMessage();
     KeepPicture(*running->BackBuffer);
   }
 }

@@ -29,6 +29,11 @@ struct Scroller {
   // Two steps: each shifts the strip one column left and feeds in one glyph column; the second
   // adds the strip into the bottom eight rows.
   void ScrollStrip(Picture& backBuffer);
+  // After each ScrollStrip: the last position goes back to the first. Character 255 is thus
+  // never shown, and a pass is 254 cells.
+  void WrapMessage() {
+    if (MessageIndex == MessageLength) MessageIndex = 1;
+  }
 
  private:
   void Step(uint8_t colourBase, Picture* backBuffer);

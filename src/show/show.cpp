@@ -43,7 +43,7 @@ bool Show::RunFrame() {
   palette_.UploadPalette(platform_);
   for (int step = 0; step < 5; ++step) stars_.MoveStars(platform_, *backBuffer_);
   scroller_.ScrollStrip(*backBuffer_);
-  if (scroller_.MessageIndex == scroller_.MessageLength) scroller_.MessageIndex = 1;
+  scroller_.WrapMessage();
   return platform_.KeyWaiting();
 }
 
