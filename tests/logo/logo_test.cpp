@@ -5,17 +5,12 @@
 #include <algorithm>
 #include <set>
 
+#include "support/ready_logo.h"
+
 namespace kepl {
 namespace {
 
-Logo ReadyLogo() {
-  Logo logo;
-  logo.Model.BuildLogoModel();
-  logo.Trig.BuildTrigTables();
-  logo.ProjectionScale = 255;
-  logo.PrepareLogo();
-  return logo;
-}
+using testing::ReadyLogo;
 
 TEST(TrigTables, TellingRows) {
   TrigTables trig;

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "support/ready_logo.h"
 #include "support/temp_dir.h"
 #include "support/test_platform.h"
 
@@ -39,11 +40,7 @@ const std::string AllClosingLines =
 
 // The logo alone at an angle, drawn into a clear buffer.
 Picture LogoOnly(uint8_t angle) {
-  Logo logo;
-  logo.Model.BuildLogoModel();
-  logo.Trig.BuildTrigTables();
-  logo.ProjectionScale = 255;
-  logo.PrepareLogo();
+  Logo logo = testing::ReadyLogo();
   logo.TransformVertices(angle);
   Picture picture{};
   logo.DrawFaces(picture);
