@@ -1,5 +1,5 @@
-// The terminal frame encoder over a stretch of the show: time and bytes per frame, at full size
-// and in an 80x24 terminal, in true colour and in 256 colours.
+// The terminal's encoders over one whole scroller cycle of the show: time and bytes per frame,
+// for half blocks at full size and in an 80x24 terminal, in true colour and in 256 colours.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -21,9 +21,12 @@ struct ShownFrame {
   Dac Colors;
 };
 
-// Frames 71 to 420 of seed 1: the palette has faded in, the logo turns, stars and strip move.
-// Empty when the show cannot start.
-const std::vector<ShownFrame>& ShowFrames() {
+// The strip's text comes round every 1016 frames; the cycle starts once the palette has faded in.
+constexpr int FirstFrame = 71;
+constexpr int ScrollerCycle = 1016;
+
+// One scroller cycle of seed 1. Empty when the show cannot start.
+const std::vector<ShownFrame>& CycleFrames() {
   static const std::vector<ShownFrame> frames = [] {
     std::vector<ShownFrame> kept;
     HeadlessPlatform platform{{1, FindFontFile(std::nullopt, ExecutableDir(), {})}, std::nullopt};
@@ -33,44 +36,56 @@ const std::vector<ShownFrame>& ShowFrames() {
     } catch (const ProgramExit&) {
       return kept;
     }
-    for (int frame = 1; frame <= 420; ++frame) {
+    kept.reserve(ScrollerCycle);
+    for (int frame = 1; frame < FirstFrame + ScrollerCycle; ++frame) {
       show.RunFrame();
-      if (frame > 70) kept.push_back({platform.VideoMemory(), platform.DacEntries()});
+      if (frame >= FirstFrame) kept.push_back({platform.VideoMemory(), platform.DacEntries()});
     }
     return kept;
   }();
   return frames;
 }
 
-// Arguments: terminal columns, rows, and 1 for 256 colours.
-void BM_TerminalFrame(benchmark::State& state) {
-  const std::vector<ShownFrame>& frames = ShowFrames();
+// Runs `encode(frame, bytes)` over the whole cycle per iteration, after one frame to set the
+// screen up; reports bytes per frame and frames per second.
+template <typename Encode>
+void EncodeCycle(benchmark::State& state, Encode encode) {
+  const std::vector<ShownFrame>& frames = CycleFrames();
   if (frames.empty()) {
     state.SkipWithError("the show did not start: is vc-van1.dat beside kepl-bench?");
     return;
   }
-  const ColorDepth depth = state.range(2) ? ColorDepth::Palette256 : ColorDepth::TrueColor;
-  FrameEncoder encoder(depth, FitPicture(int(state.range(0)), int(state.range(1))));
   std::string bytes;
-  encoder.Encode(frames.back().Pixels, frames.back().Colors, bytes);  // the first full redraw
-  size_t next = 0;
+  encode(frames.back(), bytes);
   uint64_t total = 0;
   for (auto _ : state) {
-    bytes.clear();
-    encoder.Encode(frames[next].Pixels, frames[next].Colors, bytes);
-    benchmark::DoNotOptimize(bytes.data());
-    total += bytes.size();
-    next = (next + 1) % frames.size();
+    for (const ShownFrame& frame : frames) {
+      bytes.clear();
+      encode(frame, bytes);
+      benchmark::DoNotOptimize(bytes.data());
+      total += bytes.size();
+    }
   }
-  state.counters["bytes_per_frame"] = benchmark::Counter(double(total), benchmark::Counter::kAvgIterations);
-  state.counters["bytes_per_second_at_70fps"] =
-      benchmark::Counter(double(total) * 70, benchmark::Counter::kAvgIterations);
+  const double encoded = double(state.iterations()) * double(frames.size());
+  state.SetItemsProcessed(int64_t(encoded));
+  state.counters["bytes_per_frame"] = double(total) / encoded;
+  state.counters["bytes_per_second_at_70fps"] = double(total) / encoded * 70;
+}
+
+// Arguments: terminal columns, rows, and 1 for 256 colours.
+void BM_TerminalFrame(benchmark::State& state) {
+  const ColorDepth depth = state.range(2) ? ColorDepth::Palette256 : ColorDepth::TrueColor;
+  FrameEncoder encoder(depth, FitPicture(int(state.range(0)), int(state.range(1))));
+  EncodeCycle(state, [&](const ShownFrame& frame, std::string& bytes) {
+    encoder.Encode(frame.Pixels, frame.Colors, bytes);
+  });
 }
 BENCHMARK(BM_TerminalFrame)
     ->ArgNames({"columns", "rows", "palette256"})
     ->Args({267, 100, 0})
     ->Args({267, 100, 1})
     ->Args({80, 24, 0})
-    ->Args({80, 24, 1});
+    ->Args({80, 24, 1})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

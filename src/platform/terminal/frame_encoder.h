@@ -10,9 +10,11 @@
 
 namespace kepl {
 
-// Every cell is an upper half block (foreground = upper half, background = lower half), or a
-// space in the background colour when both halves match. Only cells whose colours differ from
-// what the terminal shows are sent, and a colour code only when it differs from the current one.
+// Each cell shows an upper and a lower half. Only cells whose halves differ from what the
+// terminal shows are sent, each as whichever of a space, a full block, an upper or a lower half
+// block needs the fewest colour codes from the current ones; a short stretch of unchanged cells
+// between changed ones is written again when that is shorter than moving the cursor over it.
+// A frame comes between synchronized-output markers, so no terminal paints half of one.
 class FrameEncoder {
  public:
   FrameEncoder(ColorDepth depth, const CellLayout& layout);
@@ -25,21 +27,32 @@ class FrameEncoder {
   void Encode(const Picture& picture, const Dac& dac, std::string& out);
 
  private:
+  struct Halves {
+    ColorCode Upper;
+    ColorCode Lower;
+  };
+
+  void EncodeRow(int row, std::string& out);
+  // Bytes to write cells [from, to) of the row again without a colour code; npos when one
+  // would need a code.
+  size_t RewriteCost(size_t rowStart, int from, int to) const;
+  void Put(Halves cell, std::string& out);
   void ClearScreen(std::string& out);
   void MoveTo(int column, int row, std::string& out);
-  void SetColors(ColorCode foreground, ColorCode background, bool needForeground,
-                 std::string& out);
+  size_t MoveCost(int column, int row) const;
+  void SetColors(ColorCode foreground, ColorCode background, std::string& out);
   void AppendColor(bool foreground, ColorCode code, std::string& out) const;
 
   ColorDepth depth_;
   CellLayout layout_;
   CellSampler sampler_;
-  std::vector<uint8_t> halves_;      // palette index per half cell, this frame
-  std::vector<ColorCode> shown_;     // colour code per half cell on the screen
+  std::vector<uint8_t> halves_;  // palette index per half cell, this frame
+  std::vector<Halves> wanted_;   // colour codes per cell, this frame
+  std::vector<Halves> shown_;    // colour codes per cell on the screen
   bool clearPending_ = true;
-  ColorCode foreground_ = 0;         // the current SGR colours, Unknown when not known
+  ColorCode foreground_ = 0;  // the current SGR colours, Unknown when not known
   ColorCode background_ = 0;
-  int cursorColumn_ = -1;            // zero-based screen position, -1 when not known
+  int cursorColumn_ = -1;  // zero-based screen position, -1 when not known
   int cursorRow_ = -1;
 };
 
