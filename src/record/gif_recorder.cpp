@@ -8,7 +8,6 @@
 #include <new>
 #include <stdexcept>
 
-#include "record/rgb.h"
 
 namespace kepl {
 namespace {

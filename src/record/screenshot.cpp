@@ -10,7 +10,6 @@
 #include <stdexcept>
 #include <vector>
 
-#include "record/rgb.h"
 
 namespace kepl {
 namespace {
