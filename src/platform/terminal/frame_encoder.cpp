@@ -47,7 +47,7 @@ void FrameEncoder::SetLayout(const CellLayout& layout) {
 void FrameEncoder::Encode(const Picture& picture, const Dac& dac, std::string& out) {
   const size_t start = out.size();
   if (clearPending_) ClearScreen(out);
-  const auto codes = ColorCodes(dac, depth_);
+  const auto codes = ColorCodes(ColoursOf(dac), depth_);
   sampler_.Sample(picture, dac, halves_);
   const size_t columns = size_t(layout_.Columns);
   wanted_.resize(shown_.size());
