@@ -81,6 +81,9 @@ void Describe(CLI::App& app, Options& options) {
       ->excludes("--headless");
   app.add_option("--colors", options.Colors, "Terminal colours: truecolor (the default) or 256")
       ->check(CLI::IsMember({"truecolor", "256"}));
+  app.add_option("--graphics", options.Graphics,
+                 "Terminal pictures: auto (the default: asks the terminal), kitty, sixel or blocks")
+      ->check(CLI::IsMember({"auto", "kitty", "sixel", "blocks"}));
   app.add_flag("--hold", options.Hold, "With --frames: keep the last frame on screen until a key")
       ->needs("--frames");
   DescribeWindow(app, options);

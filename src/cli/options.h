@@ -19,6 +19,7 @@ struct Options {
   std::optional<std::string> Font;
   bool Terminal = false;
   std::string Colors = "truecolor";  // or "256"
+  std::string Graphics = "auto";     // or "kitty", "sixel", "blocks"
   bool Hold = false;
   // The window's.
   std::optional<uint32_t> Fps;

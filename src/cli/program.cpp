@@ -68,6 +68,10 @@ int RunTerminal(const Options& options, std::optional<FrameStats>& stats) {
   TerminalOptions terminal;
   terminal.Depth = options.Colors == "256" ? ColorDepth::Palette256 : ColorDepth::TrueColor;
   if (options.Unlimited) terminal.FramesPerSecond.reset();
+  terminal.Asked = options.Graphics == "kitty"    ? Graphics::Kitty
+                   : options.Graphics == "sixel"  ? Graphics::Sixel
+                   : options.Graphics == "blocks" ? Graphics::Blocks
+                                                  : Graphics::Auto;
   const RecordingRequest request = RecordingOf(options, false);
   return RunRecorded(*std::make_unique<TerminalPlatform>(ConfigFor(options, request), terminal),
                      request, false, stats);
@@ -132,6 +136,12 @@ int RunProgram(int argc, const char* const* argv) {
     return UnavailableStatus;
   }
   if (*frontend != Frontend::Window) video.reset();
+  if (*frontend == Frontend::Terminal) {
+    if (const std::optional<std::string> refusal = TerminalRefusal()) {
+      std::fprintf(stderr, "%s\n", refusal->c_str());
+      return UnavailableStatus;
+    }
+  }
   // Reported once the frontend is gone, so that a terminal is itself again.
   std::optional<FrameStats> stats;
   if (options.Stats) stats.emplace();

@@ -127,14 +127,16 @@ TEST(FrameEncoder, In256ColoursSendsTheNearestCubeOrGreyEntry) {
   EXPECT_EQ(show.Screen.Half(0, 0, true), 16u);  // black margins
 }
 
-TEST(NearestXterm256, PicksTheCubeOrTheGreyRampByDistanceAndTheLowerOnATie) {
+// The palette's own colours map to themselves; dark tints keep their hue where plain RGB
+// distance turned them grey (48,0,0 went to grey 233).
+TEST(NearestXterm256, PicksTheEntryNearestToTheEyeAndKeepsDarkTints) {
   struct Case {
     uint8_t R, G, B, Index;
   };
   const Case cases[] = {
-      {0, 0, 0, 16},        {255, 255, 255, 231}, {255, 0, 0, 196},
-      {95, 135, 175, 67},   {128, 128, 128, 244}, {8, 8, 8, 232},
-      {238, 238, 238, 255}, {48, 0, 0, 233},  {115, 155, 235, 16 + 36 + 12 + 4},
+      {0, 0, 0, 16},        {255, 255, 255, 231}, {255, 0, 0, 196},  {95, 135, 175, 67},
+      {128, 128, 128, 244}, {8, 8, 8, 232},       {238, 238, 238, 255}, {48, 0, 0, 52},
+      {0, 0, 65, 17},       {115, 155, 235, 111}, {60, 20, 20, 235},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(NearestXterm256(c.R, c.G, c.B), c.Index) << int(c.R) << "," << int(c.G) << "," << int(c.B);

@@ -1,6 +1,7 @@
 // A small terminal for tests: applies the escape sequences the frame encoder sends (cursor
-// moves, colours, clears, spaces and upper half blocks) to a grid of cells, so tests can look
-// at what a terminal would show. Anything else it is sent fails the test.
+// moves, colours, clears, synchronized-output markers, spaces, half and full blocks) to a grid
+// of cells, so tests can look at what a terminal would show. Anything else it is sent fails
+// the test.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -17,9 +18,8 @@ class ScreenModel {
   static constexpr uint32_t Default = 0xFFFFFFFF;
 
   struct Cell {
-    bool HalfBlock = false;
-    uint32_t Foreground = Default;
-    uint32_t Background = Default;
+    uint32_t Upper = Default;
+    uint32_t Lower = Default;
     int Writes = 0;
   };
 
@@ -28,7 +28,7 @@ class ScreenModel {
   // The colour shown in the upper or lower half of a cell.
   uint32_t Half(int column, int row, bool upper) const {
     const Cell& cell = At(column, row);
-    return upper && cell.HalfBlock ? cell.Foreground : cell.Background;
+    return upper ? cell.Upper : cell.Lower;
   }
   const Cell& At(int column, int row) const { return cells_[size_t(row * columns_ + column)]; }
   int TotalWrites() const {
@@ -39,18 +39,22 @@ class ScreenModel {
 
   void Apply(std::string_view bytes) {
     while (!bytes.empty()) {
-      if (bytes.substr(0, 2) == "\x1b[") {
-        const size_t end = bytes.find_first_of("mHCJ", 2);
+      if (bytes.substr(0, 8) == "\x1b[?2026h" || bytes.substr(0, 8) == "\x1b[?2026l") {
+        bytes.remove_prefix(8);
+      } else if (bytes.substr(0, 2) == "\x1b[") {
+        const size_t end = bytes.find_first_of("mHCGJ", 2);
         ASSERT_NE(end, std::string_view::npos) << "unfinished escape sequence";
         Control(bytes[end], Numbers(bytes.substr(2, end - 2)));
         bytes.remove_prefix(end + 1);
       } else if (bytes.substr(0, 3) == "\u2580") {
-        Put(true);
-        bytes.remove_prefix(3);
+        Put(foreground_, background_, 3, bytes);
+      } else if (bytes.substr(0, 3) == "\u2584") {
+        Put(background_, foreground_, 3, bytes);
+      } else if (bytes.substr(0, 3) == "\u2588") {
+        Put(foreground_, foreground_, 3, bytes);
       } else {
         ASSERT_EQ(bytes[0], ' ') << "unexpected byte " << int(uint8_t(bytes[0]));
-        Put(false);
-        bytes.remove_prefix(1);
+        Put(background_, background_, 1, bytes);
       }
     }
   }
@@ -74,14 +78,17 @@ class ScreenModel {
     switch (final) {
       case 'H':
         row_ = n.at(0) - 1;
-        column_ = n.at(1) - 1;
+        column_ = n.size() > 1 ? n[1] - 1 : 0;
+        break;
+      case 'G':
+        column_ = n.at(0) - 1;
         break;
       case 'C':
         column_ += n.empty() ? 1 : n[0];
         break;
       case 'J':
         ASSERT_EQ(n, std::vector<int>{2});
-        for (Cell& cell : cells_) cell = Cell{false, foreground_, background_, 0};
+        for (Cell& cell : cells_) cell = Cell{background_, background_, 0};
         break;
       default:
         Colors(n);
@@ -107,12 +114,14 @@ class ScreenModel {
     }
   }
 
-  void Put(bool halfBlock) {
+  void Put(uint32_t upper, uint32_t lower, size_t length, std::string_view& bytes) {
+    bytes.remove_prefix(length);
     ASSERT_TRUE(column_ >= 0 && column_ < columns_ && row_ >= 0 &&
                 size_t(row_ * columns_) < cells_.size())
         << "a cell written off the screen at " << column_ << "," << row_;
+    ASSERT_TRUE(upper != Default && lower != Default) << "a cell in the default colours";
     Cell& cell = cells_[size_t(row_ * columns_ + column_)];
-    cell = Cell{halfBlock, foreground_, background_, cell.Writes + 1};
+    cell = Cell{upper, lower, cell.Writes + 1};
     ++column_;
   }
 

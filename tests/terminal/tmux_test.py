@@ -9,6 +9,7 @@ deadline, so nothing hangs.
 
 usage: tmux_test.py KEPL CASE
 """
+import math
 import os
 import shlex
 import shutil
@@ -40,12 +41,32 @@ def expand(v):
     return (v * 255 + 31) // 63
 
 
+def linear(v):
+    c = v / 255.0
+    return c / 12.92 if c <= 0.04045 else math.pow((c + 0.055) / 1.055, 2.4)
+
+
+def oklab(rgb):
+    r, g, b = (linear(v) for v in rgb)
+    l = math.cbrt(0.4122214708 * r + 0.5363325363 * g + 0.0514459929 * b)
+    m = math.cbrt(0.2119034982 * r + 0.6806995451 * g + 0.1073969566 * b)
+    s = math.cbrt(0.0883024619 * r + 0.2817188376 * g + 0.6299787005 * b)
+    return (0.2104542553 * l + 0.7936177850 * m - 0.0040720468 * s,
+            1.9779984951 * l - 2.4285922050 * m + 0.4505937099 * s,
+            0.0259040371 * l + 0.7827717662 * m - 0.8086757660 * s)
+
+
+LEVELS = [0, 95, 135, 175, 215, 255]
+XTERM_LABS = [oklab((LEVELS[i // 36], LEVELS[i // 6 % 6], LEVELS[i % 6])) for i in range(216)]
+XTERM_LABS += [oklab((8 + 10 * i,) * 3) for i in range(24)]
+
+
 def xterm256(rgb):
-    """The index 16..255 nearest to rgb; the first one on a tie."""
-    levels = [0, 95, 135, 175, 215, 255]
-    table = [(levels[i // 36], levels[i // 6 % 6], levels[i % 6]) for i in range(216)]
-    table += [(8 + 10 * i,) * 3 for i in range(24)]
-    distances = [sum((a - b) ** 2 for a, b in zip(rgb, entry)) for entry in table]
+    """The index 16..255 nearest to rgb in OKLab, hue and chroma counted twice; the first one on
+    a tie."""
+    want = oklab(rgb)
+    distances = [(want[0] - t[0]) ** 2 + 4 * ((want[1] - t[1]) ** 2 + (want[2] - t[2]) ** 2)
+                 for t in XTERM_LABS]
     return 16 + distances.index(min(distances))
 
 
@@ -102,7 +123,7 @@ def capture_cells(text):
         if char == "\n":
             column, row = 0, row + 1
         else:
-            halves = {"\u2580": (fg, bg), " ": (bg, bg)}
+            halves = {"\u2580": (fg, bg), "\u2584": (bg, fg), "\u2588": (fg, fg), " ": (bg, bg)}
             cells[(column, row)] = halves.get(char, char)
             column += 1
         i += 1

@@ -13,8 +13,10 @@ enum class ColorDepth : uint8_t { TrueColor, Palette256 };
 // One colour as the terminal is told it: 0xRRGGBB in true colour, else an xterm index 16..255.
 using ColorCode = uint32_t;
 
-// The nearest entry of the 6x6x6 cube (16..231) or the grey ramp (232..255), by squared
-// distance; ties go to the lower index. Entries 0..15 are left out: themes change them.
+// The nearest entry of the 6x6x6 cube (16..231) or the grey ramp (232..255) as the eye sees it:
+// by squared distance in OKLab, with differences of hue and chroma counted twice, since the
+// cube has few dark colours and a dark tint is better kept than turned grey. Ties go to the
+// lower index. Entries 0..15 are left out: themes change them.
 uint8_t NearestXterm256(uint8_t r, uint8_t g, uint8_t b);
 
 ColorCode ColorCodeOf(uint8_t r, uint8_t g, uint8_t b, ColorDepth depth);

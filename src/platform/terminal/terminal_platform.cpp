@@ -3,30 +3,57 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdlib>
 #include <utility>
 
 namespace kepl {
 namespace {
 
+// Long enough for a terminal across a network, short enough not to be noticed.
+constexpr std::chrono::milliseconds AnswerDeadline{100};
+constexpr std::string_view BeginFrame = "\x1b[?2026h";
+constexpr std::string_view EndFrame = "\x1b[?2026l";
+// Margins black, as the screen around a picture would be.
+constexpr std::string_view ClearToBlack = "\x1b[0;48;5;16m\x1b[2J";
+
 CellLayout LayoutFor(std::pair<int, int> size) { return FitPicture(size.first, size.second); }
+
+bool InsideMultiplexerHere() {
+  return InsideMultiplexer(std::getenv("TERM"), std::getenv("TMUX"), std::getenv("STY"));
+}
 
 }  // namespace
 
 bool OutputIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
 
+std::optional<std::string> TerminalRefusal() {
+  const char* term = std::getenv("TERM");
+  if (AddressesCursor(term)) return std::nullopt;
+  return std::string("kepl: this terminal (TERM=") + (term ? term : "") +
+         ") cannot move its cursor; run it with --headless";
+}
+
 TerminalPlatform::TerminalPlatform(PlatformConfig config, TerminalOptions options)
     : Platform(std::move(config)),
       options_(options),
       session_(STDOUT_FILENO),
-      encoder_(options.Depth, LayoutFor(session_.Size())),
+      blocks_(options.Depth, LayoutFor(session_.Size())),
       keysFromInput_(isatty(STDIN_FILENO) == 1) {}
 
 void TerminalPlatform::ShowGraphicsScreen() {
   session_.Take();
+  const bool multiplexer = InsideMultiplexerHere();
+  if (keysFromInput_ && NeedsAnswers(options_.Asked, multiplexer)) {
+    answers_ = AskTerminal(STDIN_FILENO, STDOUT_FILENO, AnswerDeadline);
+    keyTyped_ = answers_.KeyTyped;
+  }
+  graphics_ = ChooseGraphics(options_.Asked, answers_, multiplexer);
+  if (graphics_ == Graphics::Kitty) session_.SetLeaveBytes(KittyEncoder::DeleteBytes);
   session_.TakeResize();  // an earlier resize is in the layout that follows
-  encoder_.SetLayout(LayoutFor(session_.Size()));
+  Lay();
 }
 
 // As a text mode set would: the normal screen, cleared, the cursor in the top-left cell.
@@ -44,6 +71,7 @@ void TerminalPlatform::ShowFrame(const Picture& videoMemory, const Dac& dac, boo
 }
 
 bool TerminalPlatform::PollKey(KeyWait wait) {
+  if (keyTyped_) return true;
   if (wait == KeyWait::ForKey) return KeyBy(std::nullopt);
   return KeyBy(options_.FramesPerSecond ? Due(FramesPresented()) : Clock::now());
 }
@@ -58,13 +86,57 @@ void TerminalPlatform::WriteFailureLine(std::string_view line) {
 
 bool TerminalPlatform::Relayout() {
   if (!session_.TakeResize()) return false;
-  encoder_.SetLayout(LayoutFor(session_.Size()));
+  Lay();
   return true;
+}
+
+// The cells and their pixels: the window's pixel size as the terminal reports it now, else the
+// cell size it answered at start.
+std::optional<CellGrid> TerminalPlatform::Grid() const {
+  const auto [columns, rows] = session_.Size();
+  if (const std::optional<PixelSize> window = session_.PixelsOfWindow()) {
+    return CellGrid{columns, rows, {window->Width / columns, window->Height / rows}};
+  }
+  if (answers_.CellPixels) return CellGrid{columns, rows, *answers_.CellPixels};
+  return std::nullopt;
+}
+
+// The pixel mode's encoder for the window as it is now, or blocks while there is no room.
+void TerminalPlatform::Lay() {
+  const bool hadKitty = kitty_.has_value();
+  kitty_.reset();
+  sixel_.reset();
+  const std::optional<CellGrid> grid = graphics_ == Graphics::Blocks ? std::nullopt : Grid();
+  if (grid && grid->Cell.Width > 0 && grid->Cell.Height > 0) {
+    // A sixel picture that reaches the last row would scroll the screen.
+    const int rows = graphics_ == Graphics::Sixel ? grid->Rows - 1 : grid->Rows;
+    PixelSize room{grid->Columns * grid->Cell.Width, rows * grid->Cell.Height};
+    if (graphics_ == Graphics::Sixel && answers_.SixelLimit) {
+      room = {std::min(room.Width, answers_.SixelLimit->Width),
+              std::min(room.Height, answers_.SixelLimit->Height)};
+    }
+    if (const std::optional<PixelScale> scale = FitScale(room)) {
+      const PixelPlacement placement = PlacePicture(*grid, rows, *scale);
+      if (graphics_ == Graphics::Kitty) kitty_.emplace(*grid, placement);
+      if (graphics_ == Graphics::Sixel) sixel_.emplace(placement);
+    }
+  }
+  if (hadKitty && !kitty_) session_.Send(KittyEncoder::DeleteBytes);
+  clearPending_ = true;
+  blocks_.SetLayout(LayoutFor(session_.Size()));
 }
 
 void TerminalPlatform::Draw(const Picture& videoMemory, const Dac& dac) {
   bytes_.clear();
-  encoder_.Encode(videoMemory, dac, bytes_);
+  if (!kitty_ && !sixel_) {
+    blocks_.Encode(videoMemory, dac, bytes_);
+  } else {
+    bytes_ += BeginFrame;
+    if (std::exchange(clearPending_, false)) bytes_ += ClearToBlack;
+    if (kitty_) kitty_->Encode(videoMemory, dac, bytes_);
+    if (sixel_) sixel_->Encode(videoMemory, dac, bytes_);
+    bytes_ += EndFrame;
+  }
   session_.Send(bytes_);
 }
 
@@ -80,14 +152,25 @@ bool TerminalPlatform::KeyBy(std::optional<Clock::time_point> deadline) {
       timeout = left.count() > 0 ? int(left.count()) : 0;
     }
     const int ready = poll(waits.data(), keysFromInput_ ? 2 : 1, timeout);
-    if (ready > 0 && waits[1].revents) return true;
+    if (ready > 0 && waits[1].revents && KeyIn()) return true;
     if (ready == 0 || (ready < 0 && errno != EINTR)) return false;
     if (Relayout()) {
       if (!deadline) Draw(VideoMemory(), DacEntries());
-    } else if (!deadline) {
+    } else if (!deadline && ready < 0) {
       return false;
     }
   }
+}
+
+// Input is a keystroke, except answers that came after the round trip's deadline: those are
+// read and dropped. Read input is not lost: keys typed during the show are dropped at its end.
+bool TerminalPlatform::KeyIn() {
+  if (answers_.Complete || !NeedsAnswers(options_.Asked, InsideMultiplexerHere())) return true;
+  std::array<char, 256> input{};
+  const ssize_t got = read(STDIN_FILENO, input.data(), input.size());
+  if (got > 0 && OnlyAnswers(std::string_view(input.data(), size_t(got)))) return false;
+  keyTyped_ = true;
+  return true;
 }
 
 // Show time: frame n ends n frame periods after the show's start, whatever the terminal

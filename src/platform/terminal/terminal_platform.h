@@ -1,5 +1,5 @@
-// The terminal platform: the picture in upper half blocks at the show's pace, keys from
-// standard input, the closing lines on the normal screen.
+// The terminal platform: the picture in kitty graphics, sixels or half blocks at the show's
+// pace, keys from standard input, the closing lines on the normal screen.
 #pragma once
 
 #include <chrono>
@@ -8,6 +8,9 @@
 
 #include "platform/platform.h"
 #include "platform/terminal/frame_encoder.h"
+#include "platform/terminal/graphics_choice.h"
+#include "platform/terminal/kitty_encoder.h"
+#include "platform/terminal/sixel_encoder.h"
 #include "platform/terminal/terminal_session.h"
 
 namespace kepl {
@@ -15,10 +18,15 @@ namespace kepl {
 struct TerminalOptions {
   ColorDepth Depth = ColorDepth::TrueColor;
   std::optional<uint32_t> FramesPerSecond = ShowFramesPerSecond;  // none: unpaced
+  Graphics Asked = Graphics::Auto;
 };
 
 // True when standard output is a terminal, the one this platform draws on.
 bool OutputIsTerminal();
+
+// The line that refuses a terminal the show cannot be drawn on (TERM=dumb, no cursor
+// addressing), or none.
+std::optional<std::string> TerminalRefusal();
 
 class TerminalPlatform final : public Platform {
  public:
@@ -36,16 +44,26 @@ class TerminalPlatform final : public Platform {
   using Clock = std::chrono::steady_clock;
 
   bool Relayout();
+  void Lay();
+  std::optional<CellGrid> Grid() const;
   void Draw(const Picture& videoMemory, const Dac& dac);
   bool KeyBy(std::optional<Clock::time_point> deadline);
+  bool KeyIn();
   Clock::time_point Due(uint64_t frame);
 
   TerminalOptions options_;
   TerminalSession session_;
-  FrameEncoder encoder_;
+  TerminalAnswers answers_;
+  Graphics graphics_ = Graphics::Blocks;
+  FrameEncoder blocks_;
+  // The pixel mode's encoder while the window has room for the picture; else blocks.
+  std::optional<KittyEncoder> kitty_;
+  std::optional<SixelEncoder> sixel_;
+  bool clearPending_ = false;
   std::string bytes_;
   std::optional<Clock::time_point> showStart_;
   bool keysFromInput_;
+  bool keyTyped_ = false;
 };
 
 }  // namespace kepl

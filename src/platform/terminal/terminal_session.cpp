@@ -12,8 +12,10 @@ namespace {
 // A signal handler reaches the session only through this pointer.
 std::atomic<TerminalSession*> current{nullptr};
 
-// CAN first: it ends an escape sequence that a signal may have cut off halfway.
-constexpr std::string_view LeaveScreenBytes = "\x18\x1b[0m\x1b[?25h\x1b[?1049l";
+// CAN and ST first: they end an escape sequence or a picture's string that a signal may have cut
+// off halfway.
+constexpr std::string_view CancelBytes = "\x18\x1b\\";
+constexpr std::string_view LeaveScreenBytes = "\x1b[0m\x1b[?25h\x1b[?1049l";
 constexpr std::string_view TakeScreenBytes = "\x1b[?1049h\x1b[?25l";
 
 void OnEndingSignal(int signal) {
@@ -82,7 +84,10 @@ void TerminalSession::Take() {
 }
 
 void TerminalSession::LeaveScreen() {
-  if (screenTaken_.exchange(false)) Send(LeaveScreenBytes);
+  if (!screenTaken_.exchange(false)) return;
+  Send(CancelBytes);
+  Send(leaveExtra_);
+  Send(LeaveScreenBytes);
 }
 
 void TerminalSession::GiveBack() {
@@ -107,6 +112,14 @@ std::pair<int, int> TerminalSession::Size() const {
   winsize size{};
   if (ioctl(fd_, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) return {80, 24};
   return {size.ws_col, size.ws_row};
+}
+
+std::optional<PixelSize> TerminalSession::PixelsOfWindow() const {
+  winsize size{};
+  if (ioctl(fd_, TIOCGWINSZ, &size) != 0 || size.ws_xpixel == 0 || size.ws_ypixel == 0) {
+    return std::nullopt;
+  }
+  return PixelSize{size.ws_xpixel, size.ws_ypixel};
 }
 
 void TerminalSession::Send(std::string_view bytes) const {

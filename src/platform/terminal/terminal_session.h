@@ -7,8 +7,11 @@
 #include <array>
 #include <atomic>
 #include <csignal>
+#include <optional>
 #include <string_view>
 #include <utility>
+
+#include "platform/terminal/terminal_query.h"
 
 namespace kepl {
 
@@ -24,6 +27,9 @@ class TerminalSession {
   void Take();
   // The normal screen and the cursor back; input modes stay until GiveBack.
   void LeaveScreen();
+  // Bytes sent on leaving the screen before anything else is given back (an image to delete);
+  // they must live as long as the session.
+  void SetLeaveBytes(std::string_view bytes) { leaveExtra_ = bytes; }
   // Everything back; keys typed during the show are discarded rather than left to the shell.
   // Async-signal-safe, and a second call does nothing.
   void GiveBack();
@@ -33,6 +39,8 @@ class TerminalSession {
 
   // Columns and rows, 80x24 when the terminal does not tell.
   std::pair<int, int> Size() const;
+  // The window's size in pixels, when the terminal tells.
+  std::optional<PixelSize> PixelsOfWindow() const;
   // Readable from a change of the terminal's size until TakeResize, so that a wait on it
   // cannot miss a resize that comes just before the wait.
   int ResizeFd() const { return resizePipe_[0]; }
@@ -51,6 +59,7 @@ class TerminalSession {
   termios saved_{};
   std::atomic<bool> modesTaken_{false};
   std::atomic<bool> screenTaken_{false};
+  std::string_view leaveExtra_;
   std::array<int, 2> resizePipe_{-1, -1};
   std::array<struct sigaction, EndingSignals.size()> previousEnding_{};
   struct sigaction previousResize_ {};

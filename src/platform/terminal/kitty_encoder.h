@@ -1,0 +1,45 @@
+// The frame as a kitty graphics picture: its exact colours as RGB, compressed with zlib and sent
+// in chunks over the terminal stream itself, so a viewer on another machine sees it too.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/terminal/pixel_fit.h"
+#include "platform/video.h"
+
+namespace kepl {
+
+class KittyEncoder {
+ public:
+  // The picture is sent with black margins up to whole cells, so that the terminal, which
+  // stretches an image over whole cells, shows each pixel as exactly the placement's block.
+  KittyEncoder(const CellGrid& grid, PixelPlacement placement);
+
+  // Appends the bytes that replace the image shown so far, under the same image id and
+  // placement, so the terminal keeps one picture however long the show runs.
+  void Encode(const Picture& picture, const Dac& dac, std::string& out);
+
+  // Ends a transfer cut off halfway and deletes the image with its data.
+  static const std::string_view DeleteBytes;
+
+  // The image's size in pixels and in cells, and the picture's place in it.
+  PixelSize ImagePixels() const { return image_; }
+  int Columns() const { return columns_; }
+  int Rows() const { return rows_; }
+  PixelSize PictureOffset() const { return pad_; }
+
+ private:
+  PixelPlacement placement_;
+  PixelSize image_;
+  PixelSize pad_;
+  int columns_ = 0;
+  int rows_ = 0;
+  std::vector<uint8_t> rgb_;
+  std::vector<uint8_t> packed_;
+  std::string base64_;
+};
+
+}  // namespace kepl
