@@ -68,6 +68,9 @@ size_t AnswerLength(std::string_view input, TerminalAnswers& answers) {
     for (size_t at = 2; at < input.size(); ++at) {
       const unsigned char c = uint8_t(input[at]);
       if (c >= 0x40 && c <= 0x7E) {
+        // Keys are control sequences too (arrows, function keys), but none of these.
+        const bool isPrivate = at > 2 && input[2] == '?';
+        if (!(c == 't' || (isPrivate && (c == 'c' || c == 'S')))) return 0;
         TakeControl(input.substr(2, at - 2), char(c), answers);
         return at + 1;
       }

@@ -1,0 +1,177 @@
+#!/usr/bin/env python3
+"""kepl's pixel pictures in real terminal emulators on an X server of their own (Xvfb).
+
+Plain kepl runs in the terminal without a display of its own (as over SSH), so it must find the
+terminal's pictures by itself; the window's contents must then show the recorded frame N,
+scaled by whole factors, and a key must end the show with status 0.
+
+usage: pixel_terminal_test.py KEPL X_WINDOW CASE
+"""
+import os
+import select
+import shlex
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+DEADLINE = 30
+FRAME_BYTES = 768 + 64000
+SEED, FRAMES = 3, 150
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def wait_for(condition, message):
+    end = time.monotonic() + DEADLINE
+    while time.monotonic() < end:
+        if condition():
+            return
+        time.sleep(0.2)
+    raise Failure("timed out: " + message)
+
+
+def start_xvfb():
+    read_end, write_end = os.pipe()
+    process = subprocess.Popen(
+        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten",
+         "tcp", "-noreset"], pass_fds=(write_end,), stdout=subprocess.DEVNULL,
+        stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    number = b""
+    with os.fdopen(read_end, "rb", buffering=0) as pipe:
+        while not number.endswith(b"\n"):
+            ready, _, _ = select.select([pipe], [], [], DEADLINE)
+            chunk = pipe.read(16) if ready else b""
+            if not chunk:
+                process.kill()
+                raise Failure("Xvfb did not start")
+            number += chunk
+    return process, ":" + number.decode().strip()
+
+
+def recorded_frame(kepl, work):
+    path = os.path.join(work, "show.idx")
+    subprocess.run([kepl, "--headless", "--seed", str(SEED), "--frames", str(FRAMES), "--record",
+                    path], check=True, capture_output=True, timeout=DEADLINE)
+    with open(path, "rb") as f:
+        f.seek((FRAMES - 1) * FRAME_BYTES)
+        return f.read(FRAME_BYTES)
+
+
+def read_ppm(path):
+    with open(path, "rb") as f:
+        data = f.read()
+    header = data.split(b"\n", 3)
+    width, height = (int(v) for v in header[1].split())
+    return width, height, header[3]
+
+
+def find_picture(shot, frame, scale, tolerance):
+    """The offset at which the window shows the frame, each pixel a scale[0] x scale[1] block in
+    its colour within `tolerance`; None when no offset fits."""
+    width, height, pixels = shot
+    dac, indices = frame[:768], frame[768:]
+    colours = [tuple((v * 255 + 31) // 63 for v in dac[i * 3:i * 3 + 3]) for i in range(256)]
+    sx, sy = scale
+
+    def matches(ox, oy, step):
+        for y in range(0, 200 * sy, step):
+            for x in range(0, 320 * sx, step):
+                at = ((oy + y) * width + ox + x) * 3
+                want = colours[indices[y // sy * 320 + x // sx]]
+                if any(abs(pixels[at + k] - want[k]) > tolerance for k in range(3)):
+                    return False
+        return True
+
+    for oy in range(0, height - 200 * sy + 1):
+        for ox in range(0, width - 320 * sx + 1):
+            if matches(ox, oy, 37) and matches(ox, oy, 1):
+                return ox, oy
+    return None
+
+
+WRAPPER = """unset DISPLAY WAYLAND_DISPLAY
+%s 2> err.txt
+echo $? > status.tmp; mv status.tmp status
+exec sleep 300
+"""
+
+
+def run_case(kepl, x_window, terminal, scale, tolerance):
+    work = tempfile.mkdtemp(prefix="kepl-pixels-")
+    xvfb, display = start_xvfb()
+    env = {k: v for k, v in os.environ.items() if k not in ("TMUX", "STY", "WAYLAND_DISPLAY")}
+    env.update(DISPLAY=display)
+    shell = None
+    try:
+        frame = recorded_frame(kepl, work)
+        with open(os.path.join(work, "run.sh"), "w") as f:
+            f.write(WRAPPER % " ".join(shlex.quote(a) for a in [
+                kepl, "--seed", str(SEED), "--frames", str(FRAMES), "--hold"]))
+        shell = subprocess.Popen(terminal + ["sh", os.path.join(work, "run.sh")], cwd=work,
+                                 env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        windows = []
+
+        def window():
+            windows[:] = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid",
+                                         str(shell.pid)], env=env, capture_output=True,
+                                        text=True, timeout=DEADLINE).stdout.split()
+            return bool(windows)
+
+        wait_for(window, "the terminal's window")
+        shot_path = os.path.join(work, "shot.ppm")
+        found = []
+
+        def shown():
+            subprocess.run([x_window, "shot", windows[-1], shot_path], env=env, check=True,
+                           timeout=DEADLINE)
+            found[:] = [find_picture(read_ppm(shot_path), frame, scale, tolerance)]
+            return found[0] is not None
+
+        wait_for(shown, "frame %d at %dx%d in the window" % (FRAMES, scale[0], scale[1]))
+        subprocess.run(["xdotool", "windowfocus", "--sync", windows[-1], "type", "q"], env=env,
+                       check=True, timeout=DEADLINE)
+        status = os.path.join(work, "status")
+        wait_for(lambda: os.path.exists(status), "kepl to end after a key")
+        with open(status) as f:
+            code = int(f.read())
+        with open(os.path.join(work, "err.txt")) as f:
+            check(code == 0, "status %d: %s" % (code, f.read()))
+    finally:
+        if shell:
+            shell.kill()
+            shell.wait(timeout=DEADLINE)
+        xvfb.terminate()
+        xvfb.wait(timeout=DEADLINE)
+        shutil.rmtree(work, ignore_errors=True)
+
+
+# xterm's font is 6x13 cells: 120x60 cells leave room for the picture at 2x2, below the last row.
+# Sixel colours are percentages, which xterm turns back into 8 bits: within 3 of the DAC colour.
+CASES = {
+    "xterm_sixel": lambda kepl, x_window: run_case(
+        kepl, x_window, ["xterm", "-ti", "vt340", "-xrm", "XTerm*numColorRegisters: 256",
+                         "-geometry", "120x60", "-e"], (2, 2), 3),
+    # kitty in a 1100x900 window: 3x4 (the nearest to 4:3 that fits), in the exact colours.
+    "kitty": lambda kepl, x_window: run_case(
+        kepl, x_window, ["kitty", "--config", "NONE", "-o", "initial_window_width=1100", "-o",
+                         "initial_window_height=900", "-o", "remember_window_size=no"], (3, 4), 0),
+}
+
+if __name__ == "__main__":
+    kepl, x_window, case = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]), sys.argv[3]
+    try:
+        CASES[case](kepl, x_window)
+    except Failure as failure:
+        print("FAIL %s: %s" % (case, failure))
+        sys.exit(1)
+    print("ok %s" % case)
