@@ -15,8 +15,8 @@ constexpr uint32_t Red = 0xFF0000, Blue = 0x0000FF, Black = 0;
 
 // A 12x12 terminal: 12 columns x 5 rows of cells for the picture, from row 3 on.
 struct EncodedShow {
-  explicit EncodedShow(ColorDepth depth = ColorDepth::TrueColor)
-      : Layout(FitPicture(12, 12)), Encoder(depth, Layout), Screen(12, 12) {
+  explicit EncodedShow(ColorDepth depth = ColorDepth::TrueColor, int columns = 12, int rows = 12)
+      : Layout(FitPicture(columns, rows)), Encoder(depth, Layout), Screen(columns, rows) {
     SetColor(1, 63, 0, 0);
     SetColor(2, 0, 0, 63);
   }
@@ -122,9 +122,60 @@ TEST(FrameEncoder, In256ColoursSendsTheNearestCubeOrGreyEntry) {
   EncodedShow show(ColorDepth::Palette256);
   show.FillHalves(1, 2);
   const std::string bytes = show.Encode();
-  EXPECT_NE(bytes.find("38;5;196"), std::string::npos) << bytes;
+  EXPECT_NE(bytes.find(";5;196"), std::string::npos) << bytes;
   EXPECT_EQ(show.Screen.Half(0, 4, false), 21u);
   EXPECT_EQ(show.Screen.Half(0, 0, true), 16u);  // black margins
+}
+
+TEST(FrameEncoder, AColourIsSentOnceForAllItsCellsAndEachFrameIsMarked) {
+  EncodedShow show;
+  show.SetColor(3, 0, 63, 0);
+  for (int y = 0; y < ScreenHeight; ++y) {
+    for (int x = 0; x < ScreenWidth; ++x) {
+      // Columns in red, green and blue by turns, a third of the picture each: three colours,
+      // each in every row.
+      (*show.Pixels)[size_t(y * ScreenWidth + x)] = uint8_t(1 + (x * 3 / ScreenWidth + y / 40) % 3);
+    }
+  }
+  const std::string bytes = show.Encode();
+  EXPECT_EQ(Count(bytes, "255;0;0"), 1u) << bytes;
+  EXPECT_EQ(Count(bytes, "0;255;0"), 1u) << bytes;
+  EXPECT_EQ(bytes.substr(0, 8), "\x1b[?2026h");
+  EXPECT_EQ(bytes.substr(bytes.size() - 8), "\x1b[?2026l");
+}
+
+// Frames of noise under changing palettes: after each, every cell shows exactly its halves. The
+// picture spans the terminal's width, so cursor moves start from the last column too.
+TEST(FrameEncoder, TheScreenShowsEveryFrameWhateverChanged) {
+  for (const ColorDepth depth : {ColorDepth::TrueColor, ColorDepth::Palette256}) {
+    EncodedShow show(depth, 160, 60);
+    uint32_t seed = 12345;
+    const auto next = [&seed] {
+      seed = seed * 1103515245 + 12345;
+      return seed >> 16;
+    };
+    for (int frame = 0; frame < 12; ++frame) {
+      for (uint8_t& pixel : *show.Pixels) pixel = next() % 23 < 15 ? 0 : uint8_t(next() % 6);
+      for (uint8_t index = 1; index < 6; ++index) {
+        if (next() % 3 == 0) show.SetColor(index, uint8_t(next() % 64), uint8_t(next() % 64), uint8_t(next() % 64));
+      }
+      show.Encode();
+      std::vector<uint8_t> halves;
+      CellSampler(show.Layout).Sample(*show.Pixels, show.Colors, halves);
+      const auto codes = ColorCodes(ColoursOf(show.Colors), depth);
+      for (int row = 0; row < show.Layout.Rows; ++row) {
+        for (int column = 0; column < show.Layout.Columns; ++column) {
+          const size_t upper = size_t(row * 2 * show.Layout.Columns + column);
+          const int screenRow = show.Layout.Top + row, screenColumn = show.Layout.Left + column;
+          ASSERT_EQ(show.Screen.Half(screenColumn, screenRow, true), codes[halves[upper]])
+              << "frame " << frame << " cell " << column << "," << row;
+          ASSERT_EQ(show.Screen.Half(screenColumn, screenRow, false),
+                    codes[halves[upper + size_t(show.Layout.Columns)]])
+              << "frame " << frame << " cell " << column << "," << row;
+        }
+      }
+    }
+  }
 }
 
 // The palette's own colours map to themselves; dark tints keep their hue where plain RGB

@@ -42,10 +42,14 @@ class ScreenModel {
       if (bytes.substr(0, 8) == "\x1b[?2026h" || bytes.substr(0, 8) == "\x1b[?2026l") {
         bytes.remove_prefix(8);
       } else if (bytes.substr(0, 2) == "\x1b[") {
-        const size_t end = bytes.find_first_of("mHCGJ", 2);
+        const size_t end = bytes.find_first_of("mHABCDGJ", 2);
         ASSERT_NE(end, std::string_view::npos) << "unfinished escape sequence";
         Control(bytes[end], Numbers(bytes.substr(2, end - 2)));
         bytes.remove_prefix(end + 1);
+      } else if (bytes[0] == '\n') {
+        pendingWrap_ = false;
+        ++row_;  // the column stays: the encoder must not rely on a carriage return
+        bytes.remove_prefix(1);
       } else if (bytes.substr(0, 3) == "\u2580") {
         Put(foreground_, background_, 3, bytes);
       } else if (bytes.substr(0, 3) == "\u2584") {
@@ -75,16 +79,26 @@ class ScreenModel {
   }
 
   void Control(char final, const std::vector<int>& n) {
+    if (final != 'm') pendingWrap_ = false;
     switch (final) {
       case 'H':
-        row_ = n.at(0) - 1;
+        row_ = n.empty() || n[0] == 0 ? 0 : n[0] - 1;
         column_ = n.size() > 1 ? n[1] - 1 : 0;
         break;
       case 'G':
-        column_ = n.at(0) - 1;
+        column_ = n.empty() ? 0 : n[0] - 1;
+        break;
+      case 'A':
+        row_ -= n.empty() ? 1 : n[0];
+        break;
+      case 'B':
+        row_ += n.empty() ? 1 : n[0];
         break;
       case 'C':
         column_ += n.empty() ? 1 : n[0];
+        break;
+      case 'D':
+        column_ -= n.empty() ? 1 : n[0];
         break;
       case 'J':
         ASSERT_EQ(n, std::vector<int>{2});
@@ -120,15 +134,22 @@ class ScreenModel {
                 size_t(row_ * columns_) < cells_.size())
         << "a cell written off the screen at " << column_ << "," << row_;
     ASSERT_TRUE(upper != Default && lower != Default) << "a cell in the default colours";
+    ASSERT_FALSE(pendingWrap_) << "a cell written past the last column wraps to the next row";
     Cell& cell = cells_[size_t(row_ * columns_ + column_)];
     cell = Cell{upper, lower, cell.Writes + 1};
-    ++column_;
+    // As terminals do, the cursor stays on the last column until the next move.
+    if (column_ + 1 < columns_) {
+      ++column_;
+    } else {
+      pendingWrap_ = true;
+    }
   }
 
   int columns_;
   std::vector<Cell> cells_;
   int column_ = 0;
   int row_ = 0;
+  bool pendingWrap_ = false;
   uint32_t foreground_ = Default;
   uint32_t background_ = Default;
 };

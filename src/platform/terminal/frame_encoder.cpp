@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdlib>
 
 namespace kepl {
 namespace {
@@ -57,80 +58,78 @@ void FrameEncoder::Encode(const Picture& picture, const Dac& dac, std::string& o
       wanted_[row * columns + column] = {codes[halves_[upper]], codes[halves_[upper + columns]]};
     }
   }
-  for (int row = 0; row < layout_.Rows; ++row) EncodeRow(row, out);
+  strokes_.clear();
+  for (size_t cell = 0; cell < wanted_.size(); ++cell) {
+    if (wanted_[cell] != shown_[cell]) strokes_.push_back({StrokeKey(wanted_[cell]), uint32_t(cell)});
+  }
+  std::sort(strokes_.begin(), strokes_.end());
+  for (const Stroke& stroke : strokes_) {
+    if (wanted_[stroke.Cell] == shown_[stroke.Cell]) continue;  // written on the way already
+    const auto foreground = ColorCode(stroke.Key & 0xFFFFFFFF);
+    SetColors(foreground == Unknown ? foreground_ : foreground, ColorCode(stroke.Key >> 32), out);
+    WriteCell(int(stroke.Cell % columns), int(stroke.Cell / columns), out);
+  }
   if (out.size() == start) return;
   out.insert(start, BeginFrame);
   out += EndFrame;
 }
 
-void FrameEncoder::EncodeRow(int row, std::string& out) {
+// The colours a cell is drawn in, background first: a uniform cell is a space on its colour,
+// a cell half black a half block in black on its other colour, any other an upper half on the
+// background above a lower half block in the foreground. Cells under the same key are drawn one
+// after the other, so the colour codes are sent once for all of them.
+uint64_t FrameEncoder::StrokeKey(Halves cell) const {
+  const ColorCode black = ColorCodeOf(0, 0, 0, depth_);
+  if (cell.Upper == cell.Lower) return uint64_t(cell.Upper) << 32 | (cell.Upper == black ? Unknown : black);
+  if (cell.Lower == black) return uint64_t(cell.Upper) << 32 | black;
+  if (cell.Upper == black) return uint64_t(cell.Lower) << 32 | black;
+  return uint64_t(cell.Upper) << 32 | cell.Lower;
+}
+
+// Writes the cell in the current colours, and with it the changed cells on either side that
+// show in them too. The cursor gets there by writing the cells between it and them again where
+// they show in these colours and that is shorter than a cursor move.
+void FrameEncoder::WriteCell(int column, int row, std::string& out) {
   const size_t rowStart = size_t(row) * size_t(layout_.Columns);
-  const auto changed = [&](int column) {
-    const Halves& want = wanted_[rowStart + size_t(column)];
-    const Halves& shown = shown_[rowStart + size_t(column)];
-    return want.Upper != shown.Upper || want.Lower != shown.Lower;
+  const auto comesAlong = [&](int at) {
+    const size_t cell = rowStart + size_t(at);
+    return wanted_[cell] != shown_[cell] && !GlyphFor(wanted_[cell]).empty();
   };
   const int screenRow = layout_.Top + row;
-  for (int column = 0; column < layout_.Columns; ++column) {
-    if (!changed(column)) continue;
-    const int from = cursorColumn_ - layout_.Left;
-    const bool onThisRow = cursorRow_ == screenRow && from >= 0 && from < column;
-    if (onThisRow && RewriteCost(rowStart, from, column) <= MoveCost(layout_.Left + column, screenRow)) {
-      for (int gap = from; gap < column; ++gap) Put(wanted_[rowStart + size_t(gap)], out);
-    }
-    MoveTo(layout_.Left + column, screenRow, out);
-    Put(wanted_[rowStart + size_t(column)], out);
-    shown_[rowStart + size_t(column)] = wanted_[rowStart + size_t(column)];
+  const int from = cursorColumn_ - layout_.Left;
+  const bool onThisRow = cursorRow_ == screenRow && from >= 0 && from <= column;
+  int first = column;
+  while (first > (onThisRow ? from : 0) && comesAlong(first - 1)) --first;
+  if (onThisRow && RewriteCost(rowStart, from, first) <= MoveCost(layout_.Left + first, screenRow)) {
+    first = from;
   }
+  MoveTo(layout_.Left + first, screenRow, out);
+  for (int at = first; at <= column; ++at) Put(rowStart + size_t(at), out);
+  for (int at = column + 1; at < layout_.Columns && comesAlong(at); ++at) Put(rowStart + size_t(at), out);
+}
+
+std::string_view FrameEncoder::GlyphFor(Halves cell) const {
+  if (cell.Upper == cell.Lower && cell.Upper == background_) return " ";
+  if (cell.Upper == cell.Lower && cell.Upper == foreground_) return FullBlock;
+  if (cell.Upper == foreground_ && cell.Lower == background_) return UpperHalfBlock;
+  if (cell.Upper == background_ && cell.Lower == foreground_) return LowerHalfBlock;
+  return {};
 }
 
 size_t FrameEncoder::RewriteCost(size_t rowStart, int from, int to) const {
   size_t bytes = 0;
   for (int column = from; column < to; ++column) {
-    const Halves& cell = wanted_[rowStart + size_t(column)];
-    if (cell.Upper == cell.Lower && cell.Upper == background_) {
-      bytes += 1;
-    } else if ((cell.Upper == foreground_ && (cell.Lower == foreground_ || cell.Lower == background_)) ||
-               (cell.Lower == foreground_ && cell.Upper == background_)) {
-      bytes += 3;
-    } else {
-      return Never;
-    }
+    const size_t cell = rowStart + size_t(column);
+    const std::string_view glyph = GlyphFor(wanted_[cell]);
+    if (glyph.empty()) return Never;
+    if (wanted_[cell] == shown_[cell]) bytes += glyph.size();  // a changed one is sent anyway
   }
   return bytes;
 }
 
-// The cell in the glyph that keeps the most of the current colours: a uniform cell is a space
-// on the background or a full block in the foreground, a two-coloured one an upper half block
-// (foreground above) or a lower one (foreground below).
-void FrameEncoder::Put(Halves cell, std::string& out) {
-  const auto codeLength = [this](ColorCode code, ColorCode current) {
-    if (code == current) return size_t(0);
-    return depth_ == ColorDepth::Palette256 ? 5 + Digits(code)
-                                            : 9 + Digits(code >> 16) + Digits(code >> 8 & 0xFF) +
-                                                  Digits(code & 0xFF);
-  };
-  if (cell.Upper == cell.Lower) {
-    const size_t asSpace = codeLength(cell.Upper, background_);
-    const size_t asBlock = codeLength(cell.Upper, foreground_) + 2;
-    if (asSpace <= asBlock) {
-      SetColors(foreground_, cell.Upper, out);
-      out += ' ';
-    } else {
-      SetColors(cell.Upper, background_, out);
-      out += FullBlock;
-    }
-  } else {
-    const size_t asUpper = codeLength(cell.Upper, foreground_) + codeLength(cell.Lower, background_);
-    const size_t asLower = codeLength(cell.Lower, foreground_) + codeLength(cell.Upper, background_);
-    if (asUpper <= asLower) {
-      SetColors(cell.Upper, cell.Lower, out);
-      out += UpperHalfBlock;
-    } else {
-      SetColors(cell.Lower, cell.Upper, out);
-      out += LowerHalfBlock;
-    }
-  }
+void FrameEncoder::Put(size_t cell, std::string& out) {
+  out += GlyphFor(wanted_[cell]);
+  shown_[cell] = wanted_[cell];
   ++cursorColumn_;
 }
 
@@ -146,36 +145,59 @@ void FrameEncoder::ClearScreen(std::string& out) {
   clearPending_ = false;
 }
 
-// The shortest of: forward on the same row, to a column of the same row, to row and column.
 void FrameEncoder::MoveTo(int column, int row, std::string& out) {
-  if (row == cursorRow_ && column == cursorColumn_) return;
-  out += "\x1b[";
-  const bool sameRow = row == cursorRow_ && cursorColumn_ >= 0;
-  if (sameRow && column > cursorColumn_ && Digits(uint32_t(column - cursorColumn_)) <= Digits(uint32_t(column + 1))) {
-    if (column - cursorColumn_ > 1) AppendNumber(uint32_t(column - cursorColumn_), out);
-    out += 'C';
-  } else if (sameRow) {
-    AppendNumber(uint32_t(column + 1), out);
-    out += 'G';
-  } else {
-    AppendNumber(uint32_t(row + 1), out);
-    if (column > 0) {
-      out += ';';
-      AppendNumber(uint32_t(column + 1), out);
-    }
-    out += 'H';
-  }
+  AppendMove(column, row, out);
   cursorColumn_ = column;
   cursorRow_ = row;
 }
 
-size_t FrameEncoder::MoveCost(int column, int row) const {
-  if (row == cursorRow_ && column == cursorColumn_) return 0;
-  if (row == cursorRow_ && column > cursorColumn_) {
-    const int ahead = column - cursorColumn_;
-    return 3 + (ahead > 1 ? Digits(uint32_t(ahead)) : 0);
+size_t FrameEncoder::MoveCost(int column, int row) {
+  move_.clear();
+  AppendMove(column, row, move_);
+  return move_.size();
+}
+
+// The shortest way from the cursor: row and column at once; or up or down by rows (or by line
+// feeds, which may or may not return the carriage, so the column is set after them; the cursor
+// is above the picture's last row then, so nothing scrolls), then left or right or to the
+// column.
+void FrameEncoder::AppendMove(int column, int row, std::string& out) const {
+  if (row == cursorRow_ && column == cursorColumn_) return;
+  const auto control = [](std::string& text, int count, char final) {
+    text += "\x1b[";
+    if (count != 1) AppendNumber(uint32_t(count), text);
+    text += final;
+  };
+  std::string best = "\x1b[";
+  if (row > 0) AppendNumber(uint32_t(row + 1), best);
+  if (column > 0) {
+    best += ';';
+    AppendNumber(uint32_t(column + 1), best);
   }
-  return 4 + Digits(uint32_t(row + 1)) + Digits(uint32_t(column + 1));
+  best += 'H';
+  if (cursorRow_ >= 0 && cursorColumn_ >= 0) {
+    const int down = row - cursorRow_;
+    std::string vertical;
+    if (down > 0) control(vertical, down, 'B');
+    if (down < 0) control(vertical, -down, 'A');
+    std::string absolute;
+    control(absolute, column + 1, 'G');
+    // Past the picture's last column the cursor may still stand on it, waiting to wrap, so
+    // only an absolute column is sure then.
+    std::string horizontal = absolute;
+    if (cursorColumn_ < layout_.Left + layout_.Columns && column != cursorColumn_) {
+      std::string relative;
+      control(relative, std::abs(column - cursorColumn_), column > cursorColumn_ ? 'C' : 'D');
+      if (relative.size() < horizontal.size()) horizontal = relative;
+    } else if (column == cursorColumn_) {
+      horizontal.clear();
+    }
+    if (vertical.size() + horizontal.size() < best.size()) best = vertical + horizontal;
+    if (down > 0 && down <= 4 && size_t(down) + absolute.size() < best.size()) {
+      best = std::string(size_t(down), '\n') + absolute;
+    }
+  }
+  out += best;
 }
 
 // One SGR sequence for whatever of the two colours changes.
