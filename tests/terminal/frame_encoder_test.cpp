@@ -162,7 +162,7 @@ TEST(FrameEncoder, TheScreenShowsEveryFrameWhateverChanged) {
       show.Encode();
       std::vector<uint8_t> halves;
       CellSampler(show.Layout).Sample(*show.Pixels, show.Colors, halves);
-      const auto codes = ColorCodes(ColoursOf(show.Colors), depth);
+      const auto codes = ColorCodeTable(depth).Update(ColoursOf(show.Colors));
       for (int row = 0; row < show.Layout.Rows; ++row) {
         for (int column = 0; column < show.Layout.Columns; ++column) {
           const size_t upper = size_t(row * 2 * show.Layout.Columns + column);

@@ -63,13 +63,15 @@ ColorCode ColorCodeOf(uint8_t r, uint8_t g, uint8_t b, ColorDepth depth) {
                                         : NearestXterm256(r, g, b);
 }
 
-std::array<ColorCode, DacEntryCount> ColorCodes(const ColourTable& colours, ColorDepth depth) {
-  std::array<ColorCode, DacEntryCount> codes{};
-  for (size_t entry = 0; entry < codes.size(); ++entry) {
+const std::array<ColorCode, DacEntryCount>& ColorCodeTable::Update(const ColourTable& colours) {
+  for (size_t entry = 0; entry < codes_.size(); ++entry) {
     const Rgb c = colours[entry];
-    codes[entry] = ColorCodeOf(c.R, c.G, c.B, depth);
+    if (known_ && c == colours_[entry]) continue;
+    codes_[entry] = ColorCodeOf(c.R, c.G, c.B, depth_);
   }
-  return codes;
+  colours_ = colours;
+  known_ = true;
+  return codes_;
 }
 
 }  // namespace kepl

@@ -21,7 +21,18 @@ uint8_t NearestXterm256(uint8_t r, uint8_t g, uint8_t b);
 
 ColorCode ColorCodeOf(uint8_t r, uint8_t g, uint8_t b, ColorDepth depth);
 
-// The code of every palette index.
-std::array<ColorCode, DacEntryCount> ColorCodes(const ColourTable& colours, ColorDepth depth);
+// The code of every palette index, worked out again only for the entries whose colour changed
+// since the last frame.
+class ColorCodeTable {
+ public:
+  explicit ColorCodeTable(ColorDepth depth) : depth_(depth) {}
+  const std::array<ColorCode, DacEntryCount>& Update(const ColourTable& colours);
+
+ private:
+  ColorDepth depth_;
+  bool known_ = false;
+  ColourTable colours_{};
+  std::array<ColorCode, DacEntryCount> codes_{};
+};
 
 }  // namespace kepl

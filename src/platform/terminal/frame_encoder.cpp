@@ -22,19 +22,10 @@ void AppendNumber(uint32_t value, std::string& out) {
   out.append(digits, result.ptr);
 }
 
-size_t Digits(uint32_t value) {
-  size_t digits = 1;
-  while (value >= 10) {
-    value /= 10;
-    ++digits;
-  }
-  return digits;
-}
-
 }  // namespace
 
 FrameEncoder::FrameEncoder(ColorDepth depth, const CellLayout& layout)
-    : depth_(depth), layout_(layout), sampler_(layout) {
+    : depth_(depth), layout_(layout), sampler_(layout), codes_(depth) {
   SetLayout(layout);
 }
 
@@ -48,7 +39,7 @@ void FrameEncoder::SetLayout(const CellLayout& layout) {
 void FrameEncoder::Encode(const Picture& picture, const Dac& dac, std::string& out) {
   const size_t start = out.size();
   if (clearPending_) ClearScreen(out);
-  const auto codes = ColorCodes(ColoursOf(dac), depth_);
+  const auto& codes = codes_.Update(ColoursOf(dac));
   sampler_.Sample(picture, dac, halves_);
   const size_t columns = size_t(layout_.Columns);
   wanted_.resize(shown_.size());

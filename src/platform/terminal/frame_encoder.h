@@ -61,6 +61,7 @@ class FrameEncoder {
   ColorDepth depth_;
   CellLayout layout_;
   CellSampler sampler_;
+  ColorCodeTable codes_;
   std::vector<uint8_t> halves_;  // palette index per half cell, this frame
   std::vector<Halves> wanted_;   // colour codes per cell, this frame
   std::vector<Halves> shown_;    // colour codes per cell on the screen
