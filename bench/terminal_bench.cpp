@@ -1,5 +1,7 @@
 // The terminal's encoders over one whole scroller cycle of the show: time and bytes per frame,
-// for half blocks at full size and in an 80x24 terminal, in true colour and in 256 colours.
+// for half blocks at full size and in an 80x24 terminal, in true colour and in 256 colours
+// (full size in true colour has a goal of at most 12,000 bytes a frame), and for the pixel
+// pictures: kitty graphics and sixels.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -10,6 +12,8 @@
 #include "bench_config.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/terminal/frame_encoder.h"
+#include "platform/terminal/kitty_encoder.h"
+#include "platform/terminal/sixel_encoder.h"
 #include "show/show.h"
 
 namespace {
@@ -87,5 +91,24 @@ BENCHMARK(BM_TerminalFrame)
     ->Args({80, 24, 0})
     ->Args({80, 24, 1})
     ->Unit(benchmark::kMillisecond);
+
+// A 1100x900 window of 10x20 cells: the picture at 3x4.
+void BM_KittyFrame(benchmark::State& state) {
+  const CellGrid grid{110, 45, {10, 20}};
+  KittyEncoder encoder(grid, PlacePicture(grid, grid.Rows, *FitScale({1100, 900})));
+  EncodeCycle(state, [&](const ShownFrame& frame, std::string& bytes) {
+    encoder.Encode(frame.Pixels, frame.Colors, bytes);
+  });
+}
+BENCHMARK(BM_KittyFrame)->Unit(benchmark::kMillisecond);
+
+// Argument: the scale, 1 for 2x2 and 2 for 5x6.
+void BM_SixelFrame(benchmark::State& state) {
+  SixelEncoder encoder({state.range(0) == 1 ? PixelScale{2, 2} : PixelScale{5, 6}, 0, 0, {}});
+  EncodeCycle(state, [&](const ShownFrame& frame, std::string& bytes) {
+    encoder.Encode(frame.Pixels, frame.Colors, bytes);
+  });
+}
+BENCHMARK(BM_SixelFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
