@@ -3,7 +3,7 @@
 
 Plain kepl runs in the terminal without a display of its own (as over SSH), so it must find the
 terminal's pictures by itself; the window's contents must then show the recorded frame N,
-scaled by whole factors, and a key must end the show with status 0.
+scaled by whole factors, a key must end the show with status 0, and the picture must be gone.
 
 usage: pixel_terminal_test.py KEPL X_WINDOW CASE
 """
@@ -146,6 +146,7 @@ def run_case(kepl, x_window, terminal, scale, tolerance):
             code = int(f.read())
         with open(os.path.join(work, "err.txt")) as f:
             check(code == 0, "status %d: %s" % (code, f.read()))
+        wait_for(lambda: not shown(), "the picture to go after the show")
     finally:
         if shell:
             shell.kill()

@@ -312,6 +312,15 @@ def failure_report(kepl):
         pane.check_given_back(["Runtime error 002 at 0001:0052."])
 
 
+def dumb_terminal(kepl):
+    """A terminal that cannot address its cursor is refused with one line and status 69."""
+    with Pane("env", ["TERM=dumb", kepl, "--terminal"], 90, 30) as pane:
+        check(pane.status() == 69, "status %d" % pane.status())
+        screen = [line.rstrip() for line in pane.capture(False).split("\n") if line.strip()]
+        check(screen == ["kepl: this terminal (TERM=dumb) cannot move its cursor; run it with "
+                         "--headless"], "the screen: %s" % screen)
+
+
 CASES = {
     "truecolor": lambda kepl: held_frame(kepl, [(267, 100)], 1, 100, "truecolor"),
     "colors256": lambda kepl: held_frame(kepl, [(100, 30), (80, 24)], 7, 60, "256"),
@@ -319,6 +328,7 @@ CASES = {
     "sigterm": lambda kepl: ending_signal(kepl, "TERM", 15),
     "sighup": lambda kepl: ending_signal(kepl, "HUP", 1),
     "failure": failure_report,
+    "dumb": dumb_terminal,
 }
 
 if __name__ == "__main__":
