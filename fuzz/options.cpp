@@ -34,5 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   kepl::Require(!options.Record || known(*options.Record), "recordings are of a known kind");
   kepl::Require(!options.Fps || (*options.Fps >= 1 && *options.Fps <= 1000), "1 to 1000 fps");
   kepl::Require(options.Aspect == "4:3" || options.Aspect == "square", "a known aspect");
+  kepl::Require(options.Graphics == "auto" || options.Graphics == "kitty" ||
+                    options.Graphics == "sixel" || options.Graphics == "blocks",
+                "a known graphics mode");
   return 0;
 }
