@@ -8,54 +8,19 @@ scaled by whole factors, a key must end the show with status 0, and the picture 
 usage: pixel_terminal_test.py KEPL X_WINDOW CASE
 """
 import os
-import select
 import shlex
 import shutil
 import subprocess
 import sys
 import tempfile
-import time
+from pathlib import Path
 
-DEADLINE = 30
+# The X server, the waits and the screenshot reader of the window's tests.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "window"))
+from window_test import DEADLINE, Failure, Xvfb, check, read_ppm, wait_for  # noqa: E402
+
 FRAME_BYTES = 768 + 64000
 SEED, FRAMES = 3, 150
-
-
-class Failure(Exception):
-    pass
-
-
-def check(condition, message):
-    if not condition:
-        raise Failure(message)
-
-
-def wait_for(condition, message):
-    end = time.monotonic() + DEADLINE
-    while time.monotonic() < end:
-        if condition():
-            return
-        time.sleep(0.2)
-    raise Failure("timed out: " + message)
-
-
-def start_xvfb():
-    read_end, write_end = os.pipe()
-    process = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten",
-         "tcp", "-noreset"], pass_fds=(write_end,), stdout=subprocess.DEVNULL,
-        stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    number = b""
-    with os.fdopen(read_end, "rb", buffering=0) as pipe:
-        while not number.endswith(b"\n"):
-            ready, _, _ = select.select([pipe], [], [], DEADLINE)
-            chunk = pipe.read(16) if ready else b""
-            if not chunk:
-                process.kill()
-                raise Failure("Xvfb did not start")
-            number += chunk
-    return process, ":" + number.decode().strip()
 
 
 def recorded_frame(kepl, work):
@@ -65,14 +30,6 @@ def recorded_frame(kepl, work):
     with open(path, "rb") as f:
         f.seek((FRAMES - 1) * FRAME_BYTES)
         return f.read(FRAME_BYTES)
-
-
-def read_ppm(path):
-    with open(path, "rb") as f:
-        data = f.read()
-    header = data.split(b"\n", 3)
-    width, height = (int(v) for v in header[1].split())
-    return width, height, header[3]
 
 
 def find_picture(shot, frame, scale, tolerance):
@@ -107,52 +64,43 @@ exec sleep 300
 
 
 def run_case(kepl, x_window, terminal, scale, tolerance):
-    work = tempfile.mkdtemp(prefix="kepl-pixels-")
-    xvfb, display = start_xvfb()
-    env = {k: v for k, v in os.environ.items() if k not in ("TMUX", "STY", "WAYLAND_DISPLAY")}
-    env.update(DISPLAY=display)
+    work = Path(tempfile.mkdtemp(prefix="kepl-pixels-"))
     shell = None
     try:
-        frame = recorded_frame(kepl, work)
-        with open(os.path.join(work, "run.sh"), "w") as f:
-            f.write(WRAPPER % " ".join(shlex.quote(a) for a in [
+        with Xvfb() as display:
+            env = {k: v for k, v in display.env.items() if k not in ("TMUX", "STY")}
+            frame = recorded_frame(kepl, str(work))
+            (work / "run.sh").write_text(WRAPPER % " ".join(shlex.quote(a) for a in [
                 kepl, "--seed", str(SEED), "--frames", str(FRAMES), "--hold"]))
-        shell = subprocess.Popen(terminal + ["sh", os.path.join(work, "run.sh")], cwd=work,
-                                 env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        windows = []
+            shell = subprocess.Popen(terminal + ["sh", str(work / "run.sh")], cwd=work, env=env,
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            windows = []
 
-        def window():
-            windows[:] = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid",
-                                         str(shell.pid)], env=env, capture_output=True,
-                                        text=True, timeout=DEADLINE).stdout.split()
-            return bool(windows)
+            def window():
+                windows[:] = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid",
+                                             str(shell.pid)], env=env, capture_output=True,
+                                            text=True, timeout=DEADLINE).stdout.split()
+                return bool(windows)
 
-        wait_for(window, "the terminal's window")
-        shot_path = os.path.join(work, "shot.ppm")
-        found = []
+            wait_for(window, "no window of the terminal appeared")
 
-        def shown():
-            subprocess.run([x_window, "shot", windows[-1], shot_path], env=env, check=True,
-                           timeout=DEADLINE)
-            found[:] = [find_picture(read_ppm(shot_path), frame, scale, tolerance)]
-            return found[0] is not None
+            def shown():
+                subprocess.run([x_window, "shot", windows[-1], str(work / "shot.ppm")], env=env,
+                               check=True, timeout=DEADLINE)
+                return find_picture(read_ppm(work / "shot.ppm"), frame, scale, tolerance) is not None
 
-        wait_for(shown, "frame %d at %dx%d in the window" % (FRAMES, scale[0], scale[1]))
-        subprocess.run(["xdotool", "windowfocus", "--sync", windows[-1], "type", "q"], env=env,
-                       check=True, timeout=DEADLINE)
-        status = os.path.join(work, "status")
-        wait_for(lambda: os.path.exists(status), "kepl to end after a key")
-        with open(status) as f:
-            code = int(f.read())
-        with open(os.path.join(work, "err.txt")) as f:
-            check(code == 0, "status %d: %s" % (code, f.read()))
-        wait_for(lambda: not shown(), "the picture to go after the show")
-    finally:
-        if shell:
+            wait_for(shown, "frame %d never showed at %dx%d" % (FRAMES, scale[0], scale[1]))
+            subprocess.run(["xdotool", "windowfocus", "--sync", windows[-1], "type", "q"],
+                           env=env, check=True, timeout=DEADLINE)
+            wait_for(lambda: (work / "status").exists(), "kepl did not end after a key")
+            code = int((work / "status").read_text())
+            check(code == 0, "status %d: %s" % (code, (work / "err.txt").read_text()))
+            wait_for(lambda: not shown(), "the picture stayed after the show")
             shell.kill()
             shell.wait(timeout=DEADLINE)
-        xvfb.terminate()
-        xvfb.wait(timeout=DEADLINE)
+    finally:
+        if shell and shell.poll() is None:
+            shell.kill()
         shutil.rmtree(work, ignore_errors=True)
 
 
