@@ -134,7 +134,7 @@ TEST(GraphicsChoice, FromWhatWasAskedAndWhatTheTerminalSaid) {
 }
 
 TEST(GraphicsChoice, MultiplexersAndTerminalsThatCannotAddressTheirCursor) {
-  EXPECT_TRUE(InsideMultiplexer("xterm-256color", "/tmp/tmux-0/default,1,0", nullptr));
+  EXPECT_TRUE(InsideMultiplexer("xterm-256color", "tmux-socket,1,0", nullptr));
   EXPECT_TRUE(InsideMultiplexer("screen.xterm-256color", nullptr, nullptr));
   EXPECT_TRUE(InsideMultiplexer("xterm", nullptr, "1234.pts-0.host"));
   EXPECT_TRUE(InsideMultiplexer("tmux-256color", "", nullptr));
