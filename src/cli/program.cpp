@@ -64,8 +64,7 @@ int RunHeadless(const Options& options, std::optional<FrameStats>& stats) {
 
 int RunTerminal(const Options& options, std::optional<FrameStats>& stats) {
   const TerminalOptions terminal{
-      options.Colors == "256" ? ColorDepth::Palette256 : ColorDepth::TrueColor, options.Frames,
-      options.Hold, !options.Unlimited};
+      options.Colors, options.Frames, options.Hold, !options.Unlimited};
   return RunRecorded(*std::make_unique<TerminalPlatform>(ConfigFor(options), terminal),
                      RecordingOf(options, false), false, stats);
 }
@@ -84,7 +83,7 @@ int RunWindow(const Options& options, const VideoSystem& video,
   WindowSettings settings;
   if (options.Unlimited) settings.FramesPerSecond.reset();
   if (options.Fps) settings.FramesPerSecond = *options.Fps;
-  settings.Shape = options.Aspect == "square" ? Aspect::Square : Aspect::FourByThree;
+  settings.Shape = options.Shape;
   settings.IntegerScale = options.IntegerScale;
   settings.Fullscreen = options.Fullscreen;
   settings.FrameLimit = options.Frames;
