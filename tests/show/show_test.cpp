@@ -40,7 +40,7 @@ TEST(Show, AKeyWaitingAtTheStartShowsOneFrameThenTheClosingLines) {
   ShowFixture fixture(0);
   EXPECT_EQ(ExitStatusOf([&] { fixture.show.Main(); }), 0);
   EXPECT_EQ(fixture.platform.FramesPresented(), 1u);
-  EXPECT_EQ(fixture.platform.PollCount, 1);
+  EXPECT_EQ(fixture.platform.FramesShown, 1);
   EXPECT_EQ(fixture.platform.Console, testing::ClosingLines);
 }
 
