@@ -5,6 +5,10 @@
 #include <optional>
 #include <string>
 
+#include "platform/terminal/cell_colors.h"
+#include "platform/terminal/graphics_choice.h"
+#include "platform/window/layout.h"
+
 namespace kepl {
 
 struct Options {
@@ -18,12 +22,12 @@ struct Options {
   std::optional<uint32_t> Scale;
   std::optional<std::string> Font;
   bool Terminal = false;
-  std::string Colors = "truecolor";  // or "256"
-  std::string Graphics = "auto";     // or "kitty", "sixel", "blocks"
+  ColorDepth Colors = ColorDepth::TrueColor;
+  Graphics GraphicsMode = Graphics::Auto;
   bool Hold = false;
   // The window's.
   std::optional<uint32_t> Fps;
-  std::string Aspect = "4:3";
+  Aspect Shape = Aspect::FourByThree;
   bool IntegerScale = false;
   bool Fullscreen = false;
 };

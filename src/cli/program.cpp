@@ -66,12 +66,9 @@ int RunHeadless(const Options& options, std::optional<FrameStats>& stats) {
 
 int RunTerminal(const Options& options, std::optional<FrameStats>& stats) {
   TerminalOptions terminal;
-  terminal.Depth = options.Colors == "256" ? ColorDepth::Palette256 : ColorDepth::TrueColor;
+  terminal.Depth = options.Colors;
   if (options.Unlimited) terminal.FramesPerSecond.reset();
-  terminal.Asked = options.Graphics == "kitty"    ? Graphics::Kitty
-                   : options.Graphics == "sixel"  ? Graphics::Sixel
-                   : options.Graphics == "blocks" ? Graphics::Blocks
-                                                  : Graphics::Auto;
+  terminal.Asked = options.GraphicsMode;
   const RecordingRequest request = RecordingOf(options, false);
   return RunRecorded(*std::make_unique<TerminalPlatform>(ConfigFor(options, request), terminal),
                      request, false, stats);
@@ -91,7 +88,7 @@ int RunWindow(const Options& options, const VideoSystem& video,
   WindowSettings settings;
   if (options.Unlimited) settings.FramesPerSecond.reset();
   if (options.Fps) settings.FramesPerSecond = *options.Fps;
-  settings.Shape = options.Aspect == "square" ? Aspect::Square : Aspect::FourByThree;
+  settings.Shape = options.Shape;
   settings.IntegerScale = options.IntegerScale;
   settings.Fullscreen = options.Fullscreen;
   const RecordingRequest request = RecordingOf(options, false);
