@@ -37,7 +37,9 @@ RecordingRequest RecordingOf(const Options& options, bool headless) {
 }
 
 PlatformConfig ConfigFor(const Options& options) {
-  return {options.Seed, FindFontFile(options.Font, ExecutableDir(), KEPL_DATA_DIR)};
+  const std::filesystem::path executableDir = ExecutableDir();
+  return {options.Seed, FindFontFile(options.Font, executableDir,
+                                     InstalledDataDir(executableDir, KEPL_DATA_FROM_BIN))};
 }
 
 // The show on `platform`, with the recordings and the frame timing asked for. A frontend
