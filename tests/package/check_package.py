@@ -15,6 +15,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import xml.etree.ElementTree as ElementTree
 from pathlib import Path
 
 SKIPPED = 77
@@ -144,6 +145,17 @@ def appstream(tree):
           f"the screenshot is {width}x{height}, not what the metainfo says")
 
 
+def screensaver_entry(tree):
+    """The screensaver's settings know kepl by name and start it with options it takes."""
+    entry = ElementTree.parse(tree.root / "usr/share/xscreensaver/config/kepl.xml").getroot()
+    check(entry.tag == "screensaver" and entry.get("name") == "kepl",
+          f"the entry is a {entry.tag} named {entry.get('name')}")
+    args = [command.get("arg") for command in entry.iter("command")]
+    check("--root" in args, f"the entry starts kepl with {args}")
+    status = tree.kepl(*args, "--version").returncode
+    check(status == 0, f"kepl refuses {args}: status {status}")
+
+
 def man_page(tree):
     page = tree.root / "usr/share/man/man1/kepl.1.gz"
     env = dict(os.environ, MANWIDTH="80", LC_ALL="C.UTF-8")
@@ -228,8 +240,9 @@ def dpkg(tree):
     if os.geteuid() != 0 or os.environ.get("KEPL_TEST_DPKG") != "1":
         print("installing the package needs root and KEPL_TEST_DPKG=1")
         return SKIPPED
-    if run(["dpkg-query", "-W", "kepl"]).returncode == 0:
-        print("kepl is installed already: it is left as it is")
+    present = [f"/{name}" for name in INSTALLED if Path("/", name).exists()]
+    if run(["dpkg-query", "-W", "kepl"]).returncode == 0 or present:
+        print(f"kepl is installed already ({present}): it is left as it is")
         return SKIPPED
     try:
         installed = run(["dpkg", "-i", str(tree.deb)])
@@ -249,7 +262,8 @@ def dpkg(tree):
 
 
 CASES = {"build": build, "contents": contents, "lintian": lintian,
-         "desktop_entry": desktop_entry, "appstream": appstream, "man_page": man_page,
+         "desktop_entry": desktop_entry, "appstream": appstream,
+         "screensaver_entry": screensaver_entry, "man_page": man_page,
          "install_prefix": install_prefix, "dpkg": dpkg}
 CASES.update({f"completions_{shell}": (lambda tree, s=shell: completions(tree, s))
               for shell in SHELLS})
