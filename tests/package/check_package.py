@@ -18,6 +18,9 @@ import tempfile
 import xml.etree.ElementTree as ElementTree
 from pathlib import Path
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from program import CLOSING, Failure, check  # noqa: E402
+
 SKIPPED = 77
 TIMEOUT = 120
 HERE = Path(__file__).resolve().parent
@@ -36,18 +39,8 @@ INSTALLED = sorted(
      "usr/share/doc/kepl/copyright",
      "usr/share/doc/kepl/changelog.gz"]
     + [f"usr/share/icons/hicolor/{n}x{n}/apps/kepl.png" for n in ICON_SIZES])
-CLOSING_TITLE = "Gorbly Loader by Velvet Cobra of Kepl"
 # The options whose values the completions offer, and a start of a value to narrow them.
 VALUE_OPTIONS = ["--colors", "--aspect"]
-
-
-class Failure(Exception):
-    pass
-
-
-def check(condition, message):
-    if not condition:
-        raise Failure(message)
 
 
 def run(command, **kwargs):
@@ -223,6 +216,13 @@ def completions(tree, shell):
         check("show.gif" in offered("kepl --record sh"), f"{shell} does not complete a file name")
 
 
+def check_runs_from_root(kepl):
+    """A short show from `/`, where no font lies: the installed one is found."""
+    shown = run([kepl, "--headless", "--seed", "1", "--frames", "3"], cwd="/")
+    check((shown.returncode, shown.stdout) == (0, CLOSING),
+          f"the installed kepl ended with {shown.returncode}: {shown.stdout}{shown.stderr}")
+
+
 def install_prefix(tree):
     """Installed anywhere, kepl finds its own font, from any current directory."""
     with tempfile.TemporaryDirectory() as prefix:
@@ -230,10 +230,7 @@ def install_prefix(tree):
         check(installed.returncode == 0, installed.stdout + installed.stderr)
         for name in ["bin/kepl", "share/kepl/vc-van1.dat", "share/man/man1/kepl.1.gz"]:
             check(Path(prefix, name).is_file(), f"{name} is not installed")
-        shown = run([str(Path(prefix, "bin/kepl")), "--headless", "--seed", "1", "--frames", "3"],
-                    cwd="/")
-        check(shown.returncode == 0 and shown.stdout.startswith(CLOSING_TITLE),
-              f"the installed kepl ended with {shown.returncode}: {shown.stdout}{shown.stderr}")
+        check_runs_from_root(str(Path(prefix, "bin/kepl")))
 
 
 def dpkg(tree):
@@ -247,9 +244,7 @@ def dpkg(tree):
     try:
         installed = run(["dpkg", "-i", str(tree.deb)])
         check(installed.returncode == 0, "dpkg -i:\n" + installed.stdout + installed.stderr)
-        shown = run(["kepl", "--headless", "--seed", "1", "--frames", "3"], cwd="/")
-        check(shown.returncode == 0 and shown.stdout.startswith(CLOSING_TITLE),
-              f"the installed kepl ended with {shown.returncode}: {shown.stdout}{shown.stderr}")
+        check_runs_from_root("kepl")
         check(run(["man", "-w", "kepl"]).stdout.strip() == "/usr/share/man/man1/kepl.1.gz",
               "man does not find the manual page")
     finally:

@@ -329,7 +329,7 @@ def screensaver_case(daemon_window):
     it, silently, with 143."""
 
     def run(tools):
-        expected = frame_colours(headless_frames(tools, 7, 70)[-1])
+        expected = frame_colours(headless_frames(tools.kepl, 7, 70)[-1])
         screen, top = ("2000x1400x24", 50) if daemon_window else ("1600x1200x24", 0)
         with Xvfb(screen=screen) as display, contextlib.ExitStack() as cleanup:
             env, target = display.env, "root"
