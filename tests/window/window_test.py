@@ -375,6 +375,19 @@ def screensaver_case(daemon_window):
     return run
 
 
+def screensaver_without_its_window(tools):
+    """XSCREENSAVER_WINDOW naming no window, or not a window id: one line and 69."""
+    with Xvfb() as display:
+        for value in ["0x1fffffff", "window"]:
+            done = subprocess.run([tools.kepl, "--root"], cwd=tools.work, capture_output=True,
+                                  env=dict(display.env, XSCREENSAVER_WINDOW=value), text=True,
+                                  timeout=DEADLINE)
+            lines = done.stderr.splitlines()
+            check(done.returncode == 69 and done.stdout == "" and len(lines) == 1
+                  and "XSCREENSAVER_WINDOW" in lines[0],
+                  f"{value}: {done.returncode}, {done.stdout!r}, {done.stderr!r}")
+
+
 HOLDING = ("--seed", "3", "--unlimited", "--frames", "5", "--hold")
 CASES = {
     "picture_4_3": picture_case([], (1600, 1200), (5, 6)),
@@ -397,6 +410,7 @@ CASES = {
     "font_failures": font_failures,
     "screensaver_root": screensaver_case(daemon_window=False),
     "screensaver_window": screensaver_case(daemon_window=True),
+    "screensaver_without_its_window": screensaver_without_its_window,
 }
 
 

@@ -23,17 +23,34 @@ std::optional<uint32_t> ParseWindowId(std::string_view text) {
   return id;
 }
 
+namespace {
+
+// Xlib's own handler would end the program at a window that is not there.
+int IgnoreError(Display*, XErrorEvent*) { return 0; }
+
+bool WindowExists(Display* display, Window window) {
+  const auto previous = XSetErrorHandler(IgnoreError);
+  XWindowAttributes attributes{};
+  const bool exists = XGetWindowAttributes(display, window, &attributes) != 0;
+  XSetErrorHandler(previous);
+  return exists;
+}
+
+}  // namespace
+
 uint32_t ScreensaverWindow(const char* named) {
+  std::optional<uint32_t> id;
   if (named != nullptr) {
-    const std::optional<uint32_t> id = ParseWindowId(named);
+    id = ParseWindowId(named);
     if (!id) throw WindowError("XSCREENSAVER_WINDOW is not a window id: " + std::string(named));
-    return *id;
   }
   Display* display = XOpenDisplay(nullptr);
   if (display == nullptr) throw WindowError("--root needs an X display");
-  const Window root = DefaultRootWindow(display);
+  if (!id) id = uint32_t(DefaultRootWindow(display));
+  const bool exists = WindowExists(display, *id);
   XCloseDisplay(display);
-  return uint32_t(root);
+  if (!exists) throw WindowError("XSCREENSAVER_WINDOW names no window: " + std::string(named));
+  return *id;
 }
 
 }  // namespace kepl

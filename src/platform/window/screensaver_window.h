@@ -11,7 +11,8 @@ namespace kepl {
 std::optional<uint32_t> ParseWindowId(std::string_view text);
 
 // The window named by `named` (XSCREENSAVER_WINDOW's value, or null when it is not set), else
-// the root window of the X display. Throws WindowError when neither can be had.
+// the root window of the X display. Throws WindowError when there is no X display, or no such
+// window.
 uint32_t ScreensaverWindow(const char* named);
 
 }  // namespace kepl
