@@ -3,7 +3,8 @@
 
 Plain kepl runs in the terminal without a display of its own (as over SSH), so it must find the
 terminal's pictures by itself; the window's contents must then show the recorded frame N,
-scaled by whole factors, a key must end the show with status 0, and the picture must be gone.
+scaled by whole factors, a key must end the show with status 0 (Ctrl-C with 255), and the
+picture must be gone.
 
 usage: pixel_terminal_test.py KEPL X_WINDOW CASE
 """
@@ -57,13 +58,14 @@ def find_picture(shot, frame, scale, tolerance):
 
 
 WRAPPER = """unset DISPLAY WAYLAND_DISPLAY
+trap : INT  # the break is for kepl; this shell stays to report
 %s 2> err.txt
 echo $? > status.tmp; mv status.tmp status
 exec sleep 300
 """
 
 
-def run_case(kepl, x_window, terminal, scale, tolerance):
+def run_case(kepl, x_window, terminal, scale, tolerance, key="q", status=0):
     work = Path(tempfile.mkdtemp(prefix="kepl-pixels-"))
     shell = None
     try:
@@ -90,11 +92,11 @@ def run_case(kepl, x_window, terminal, scale, tolerance):
                 return find_picture(read_ppm(work / "shot.ppm"), frame, scale, tolerance) is not None
 
             wait_for(shown, "frame %d never showed at %dx%d" % (FRAMES, scale[0], scale[1]))
-            subprocess.run(["xdotool", "windowfocus", "--sync", windows[-1], "type", "q"],
+            subprocess.run(["xdotool", "windowfocus", "--sync", windows[-1], "key", key],
                            env=env, check=True, timeout=DEADLINE)
             wait_for(lambda: (work / "status").exists(), "kepl did not end after a key")
             code = int((work / "status").read_text())
-            check(code == 0, "status %d: %s" % (code, (work / "err.txt").read_text()))
+            check(code == status, "status %d: %s" % (code, (work / "err.txt").read_text()))
             wait_for(lambda: not shown(), "the picture stayed after the show")
             shell.kill()
             shell.wait(timeout=DEADLINE)
@@ -110,6 +112,10 @@ CASES = {
     "xterm_sixel": lambda kepl, x_window: run_case(
         kepl, x_window, ["xterm", "-ti", "vt340", "-xrm", "XTerm*numColorRegisters: 256",
                          "-geometry", "120x60", "-e"], (2, 2), 3),
+    # Ctrl-C is the break request there too: status 255, and the picture goes as well.
+    "xterm_break": lambda kepl, x_window: run_case(
+        kepl, x_window, ["xterm", "-ti", "vt340", "-xrm", "XTerm*numColorRegisters: 256",
+                         "-geometry", "120x60", "-e"], (2, 2), 3, "ctrl+c", 255),
     # kitty in a 1100x900 window: 3x4 (the nearest to 4:3 that fits), in the exact colours.
     "kitty": lambda kepl, x_window: run_case(
         kepl, x_window, ["kitty", "--config", "NONE", "-o", "initial_window_width=1100", "-o",
