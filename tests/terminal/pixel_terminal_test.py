@@ -59,6 +59,8 @@ def find_picture(shot, frame, scale, tolerance):
 
 WRAPPER = """unset DISPLAY WAYLAND_DISPLAY
 trap : INT  # the break is for kepl; this shell stays to report
+# kepl asks the terminal with a short deadline: not before the terminal's window is up.
+while [ ! -e go ]; do sleep 0.1; done
 %s 2> err.txt
 echo $? > status.tmp; mv status.tmp status
 exec sleep 300
@@ -85,6 +87,7 @@ def run_case(kepl, x_window, terminal, scale, tolerance, key="q", status=0):
                 return bool(windows)
 
             wait_for(window, "no window of the terminal appeared")
+            (work / "go").touch()
 
             def shown():
                 subprocess.run([x_window, "shot", windows[-1], str(work / "shot.ppm")], env=env,
