@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <string>
 
 #include "cli/font_path.h"
 #include "cli/options.h"
@@ -20,6 +21,10 @@
 
 namespace kepl {
 namespace {
+
+// The failure numbers of a font file that is not there: no such file, no such directory.
+constexpr int FontFileMissing = 2;
+constexpr int FontPathMissing = 3;
 
 int RunShow(Platform& platform, bool watchStops) {
   SignalWatch watch(platform, watchStops);
@@ -38,6 +43,13 @@ RecordingRequest RecordingOf(const Options& options, bool headless) {
 
 PlatformConfig ConfigFor(const Options& options) {
   return {options.Seed, FindFontFile(options.Font, ExecutableDir(), KEPL_DATA_DIR)};
+}
+
+// After the failure line, which stays as it is: where the font was looked for.
+void TellWhereTheFontWasLookedFor(const Options& options) {
+  const std::string line =
+      FontNotFoundLine(FontFilePlaces(options.Font, ExecutableDir(), KEPL_DATA_DIR));
+  std::fprintf(stderr, "%s\n", line.c_str());
 }
 
 // The show on `platform`, with the recordings and the frame timing asked for. A frontend
@@ -138,6 +150,9 @@ int RunProgram(int argc, const char* const* argv) {
     const int status = *frontend == Frontend::Window     ? RunWindow(options, *video, stats)
                        : *frontend == Frontend::Terminal ? RunTerminal(options, stats)
                                                          : RunHeadless(options, stats);
+    if (status == FontFileMissing || status == FontPathMissing) {
+      TellWhereTheFontWasLookedFor(options);
+    }
     if (stats) stats->Report(stderr);
     if (std::fflush(stdout) != 0) throw std::runtime_error("cannot write to standard output");
     return status;

@@ -89,17 +89,21 @@ TEST_F(Program, FontFailuresReportTheirLineAndStatusBeforeAnyFrame) {
     std::string font;
     int status;
     std::string line;
+    std::string err;  // a font that is not there: where it was looked for
   };
   const Case cases[] = {
-      {"missing.dat", 2, "Runtime error 002 at 0001:0052.\n"},
-      {"short.dat", 100, "Runtime error 100 at 0001:0071.\n"},
-      {"folder", 5, "Runtime error 005 at 0001:0071.\n"},
-      {"nowhere/font.dat", 3, "Runtime error 003 at 0001:0052.\n"},
+      {"missing.dat", 2, "Runtime error 002 at 0001:0052.\n",
+       "kepl: no font file at missing.dat; --font PATH names another\n"},
+      {"short.dat", 100, "Runtime error 100 at 0001:0071.\n", ""},
+      {"folder", 5, "Runtime error 005 at 0001:0071.\n", ""},
+      {"nowhere/font.dat", 3, "Runtime error 003 at 0001:0052.\n",
+       "kepl: no font file at nowhere/font.dat; --font PATH names another\n"},
   };
   for (const Case& c : cases) {
     const Outcome run = Kepl("--headless --frames 3 --font " + c.font + " --record show.idx");
     EXPECT_EQ(run.status, c.status) << c.font;
     EXPECT_EQ(run.out, c.line) << c.font;
+    EXPECT_EQ(run.err, c.err) << c.font;
     EXPECT_EQ(std::filesystem::file_size(dir_ / "show.idx"), 0u) << c.font;
   }
 }

@@ -136,8 +136,11 @@ class FontFiles(Sandbox):
         for kind, line, status in cases:
             with self.subTest(font=kind):
                 self.fresh()
-                result = self.run_kepl("--seed", "1", "--frames", "2", "--font", self.make(kind))
-                self.assertEnds(result, status, line)
+                font = self.make(kind)
+                result = self.run_kepl("--seed", "1", "--frames", "2", "--font", font)
+                # A font that is not there: where it was looked for follows on standard error.
+                told = f"kepl: no font file at {font}; --font PATH names another\n"
+                self.assertEnds(result, status, line, told if status in (2, 3) else "")
 
     def test_bytes_past_the_first_2048_change_nothing(self):
         exact = self.write("exact.dat", FONT[:2048])

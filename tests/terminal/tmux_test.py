@@ -288,7 +288,8 @@ def failure_report(kepl):
     """A failure report gives the terminal back first, so its line stays readable."""
     with Pane(kepl, ["--terminal", "--font", "no-such-font.dat"], 90, 30) as pane:
         check(pane.status() == 2, "status %d" % pane.status())
-        pane.check_given_back(["Runtime error 002 at 0001:0052."])
+        pane.check_given_back(["Runtime error 002 at 0001:0052.",
+                               "kepl: no font file at no-such-font.dat; --font PATH names another"])
 
 
 CASES = {
