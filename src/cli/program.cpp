@@ -113,11 +113,13 @@ bool DisplayAvailable(const Options& options, std::optional<VideoSystem>& video)
   return !options.Headless && !options.Terminal && video.emplace().ReachesDisplay();
 }
 
-// Why no frontend was chosen, as the one line on standard error.
+// Why no frontend was chosen, as the one line on standard error; without a display, a command
+// that ends soon and leaves something to look at.
 const char* NoFrontendReason(const Options& options) {
   return options.Terminal ? "kepl: --terminal needs standard output to be a terminal\n"
-                          : "kepl: no display, and standard output is not a terminal; run it "
-                            "with --headless\n";
+                          : "kepl: no display, and standard output is not a terminal; try: kepl "
+                            "--headless --frames 1016 --record show.gif (one pass of the "
+                            "scroller, as a GIF)\n";
 }
 
 }  // namespace

@@ -115,10 +115,16 @@ TEST_F(Program, ARecordingThatCannotBeWrittenIsOneClearLine) {
   EXPECT_EQ(run.err, "kepl: cannot write no-such-dir/show.idx: No such file or directory\n");
 }
 
+// With no display and no terminal, the advice is a command that ends and leaves a recording.
 TEST_F(Program, WithoutHeadlessItSaysWhatWorks) {
   const Outcome run = Kepl("--seed 1");
-  EXPECT_NE(run.status, 0);
-  EXPECT_NE(run.err.find("--headless"), std::string::npos);
+  EXPECT_EQ(run.status, 69);
+  const size_t from = run.err.find("try: kepl ");
+  const size_t to = run.err.find(" (", from);
+  ASSERT_NE(to, std::string::npos) << run.err;
+  const std::string advised = run.err.substr(from + 10, to - from - 10);
+  ASSERT_EQ(Kepl(advised).status, 0) << advised;
+  EXPECT_GT(std::filesystem::file_size(dir_ / "show.gif"), 0u) << advised;
 }
 
 TEST_F(Program, InterruptIsTheBreakRequest) {
