@@ -10,6 +10,7 @@
 #include "cli/font_path.h"
 #include "cli/options.h"
 #include "platform/headless/headless_platform.h"
+#include "platform/random.h"
 #include "platform/signal_watch.h"
 #include "platform/std_streams.h"
 #include "platform/terminal/terminal_platform.h"
@@ -82,13 +83,17 @@ int RunTerminal(const Options& options, std::optional<FrameStats>& stats) {
                      RecordingOf(options, false), false, stats);
 }
 
-// F12: a numbered screenshot; one that cannot be written is reported and the show goes on.
-void SaveScreenshot(const Picture& picture, const Dac& dac) {
-  try {
-    std::fprintf(stderr, "kepl: saved %s\n", SaveNumberedScreenshot(picture, dac).c_str());
-  } catch (const std::runtime_error& error) {
-    std::fprintf(stderr, "kepl: %s\n", error.what());
-  }
+// F12: a screenshot named for the seed and the frame; one that cannot be written is reported
+// and the show goes on.
+ScreenshotHook SaveScreenshots(uint32_t seed) {
+  return [seed](const Picture& picture, const Dac& dac, uint64_t frame) {
+    try {
+      const std::string name = SaveNamedScreenshot(picture, dac, seed, frame);
+      std::fprintf(stderr, "kepl: saved %s\n", name.c_str());
+    } catch (const std::runtime_error& error) {
+      std::fprintf(stderr, "kepl: %s\n", error.what());
+    }
+  };
 }
 
 int RunWindow(const Options& options, const VideoSystem& video,
@@ -101,10 +106,11 @@ int RunWindow(const Options& options, const VideoSystem& video,
   settings.Fullscreen = options.Fullscreen;
   settings.FrameLimit = options.Frames;
   settings.HoldLastFrame = options.Hold;
+  settings.Title = "kepl --seed " + std::to_string(*options.Seed);  // how to see it again
   const RecordingRequest request = RecordingOf(options, false);
   if (RecordsToStandardOutput(request)) settings.Console = stderr;
   auto platform = std::make_unique<WindowPlatform>(ConfigFor(options), settings, video);
-  platform->SetScreenshotHook(SaveScreenshot);
+  platform->SetScreenshotHook(SaveScreenshots(*options.Seed));
   return RunRecorded(*platform, request, true, stats);
 }
 
@@ -137,6 +143,8 @@ int RunProgram(int argc, const char* const* argv) {
   GuardStandardStreams();
   Options options;
   if (const std::optional<int> status = ParseOptions(argc, argv, options)) return *status;
+  // Known from here on, so that a run can be told and played again.
+  if (!options.Seed) options.Seed = TimeOfDaySeed();
   std::optional<VideoSystem> video;
   const std::optional<Frontend> frontend =
       ChooseFrontend(options, DisplayAvailable(options, video), OutputIsTerminal());
@@ -155,7 +163,7 @@ int RunProgram(int argc, const char* const* argv) {
     if (status == FontFileMissing || status == FontPathMissing) {
       TellWhereTheFontWasLookedFor(options);
     }
-    if (stats) stats->Report(stderr);
+    if (stats) stats->Report(stderr, *options.Seed);
     if (std::fflush(stdout) != 0) throw std::runtime_error("cannot write to standard output");
     return status;
   } catch (const WindowError& error) {

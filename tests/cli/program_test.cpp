@@ -139,17 +139,29 @@ TEST_F(Program, StatsAreOneLineOnStandardErrorAtTheEnd) {
   const Outcome run = Kepl("--headless --unlimited --seed 3 --frames 50 --stats");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, ClosingLines);
-  unsigned frames = 0;
+  unsigned seed = 0, frames = 0;
   double perSecond = 0, microseconds = 0;
   char end = 0;
-  const int read =
-      std::sscanf(run.err.c_str(), "kepl: %u frames, %lf frames per second, %lf us per frame%c",
-                  &frames, &perSecond, &microseconds, &end);
-  EXPECT_EQ(read, 4) << run.err;
+  const int read = std::sscanf(
+      run.err.c_str(), "kepl: seed %u, %u frames, %lf frames per second, %lf us per frame%c",
+      &seed, &frames, &perSecond, &microseconds, &end);
+  EXPECT_EQ(read, 5) << run.err;
+  EXPECT_EQ(seed, 3u);
   EXPECT_EQ(frames, 50u);
   EXPECT_GT(perSecond, 0);
   EXPECT_NEAR(perSecond * microseconds, 1e6, 1e4) << run.err;  // the two agree
   EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+}
+
+// The seed of a run not given one is told, and plays the same frames again.
+TEST_F(Program, TheToldSeedOfAnUnseededRunReplaysIt) {
+  const Outcome unseeded = Kepl("--headless --frames 100 --stats --record first.idx");
+  ASSERT_EQ(unseeded.status, 0) << unseeded.err;
+  unsigned long seed = 0;
+  ASSERT_EQ(std::sscanf(unseeded.err.c_str(), "kepl: seed %lu,", &seed), 1) << unseeded.err;
+  ASSERT_EQ(Kepl("--headless --frames 100 --record again.idx --seed " + std::to_string(seed)).status,
+            0);
+  EXPECT_EQ(Slurp(dir_ / "first.idx"), Slurp(dir_ / "again.idx")) << "seed " << seed;
 }
 
 }  // namespace

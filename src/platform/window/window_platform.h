@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <string>
 
 #include "platform/platform.h"
 #include "platform/window/frame_pacer.h"
@@ -32,10 +33,11 @@ struct WindowSettings {
   std::optional<uint64_t> FrameLimit;  // a key is waiting from the end of that frame on
   bool HoldLastFrame = false;          // ... or rather, that frame stays until a key
   std::FILE* Console = stdout;         // the text screen and the failure line
+  std::string Title = "kepl";
 };
 
-// Given what the window shows when F12 is pressed.
-using ScreenshotHook = std::function<void(const Picture&, const Dac&)>;
+// Given what the window shows when F12 is pressed, and the number of its frame.
+using ScreenshotHook = std::function<void(const Picture&, const Dac&, uint64_t frame)>;
 
 // A window could not be opened or drawn into; the message says why.
 struct WindowError : std::runtime_error {
