@@ -78,12 +78,10 @@ int RunHeadless(const Options& options, std::optional<FrameStats>& stats) {
 }
 
 int RunTerminal(const Options& options, std::optional<FrameStats>& stats) {
-  TerminalOptions terminal;
-  terminal.Depth = options.Colors == "256" ? ColorDepth::Palette256 : ColorDepth::TrueColor;
-  if (options.Unlimited) terminal.FramesPerSecond.reset();
   const RecordingRequest request = RecordingOf(options, false);
-  return RunRecorded(*std::make_unique<TerminalPlatform>(ConfigFor(options, request), terminal),
-                     request, false, stats);
+  return RunRecorded(
+      *std::make_unique<TerminalPlatform>(ConfigFor(options, request), TerminalOptionsFor(options)),
+      request, false, stats);
 }
 
 // F12: a screenshot named for the seed and the frame; one that cannot be written is reported
@@ -101,16 +99,9 @@ ScreenshotHook SaveScreenshots(uint32_t seed) {
 
 int RunWindow(const Options& options, const VideoSystem& video,
               std::optional<FrameStats>& stats) {
-  WindowSettings settings;
-  if (options.Unlimited) settings.FramesPerSecond.reset();
-  if (options.Fps) settings.FramesPerSecond = *options.Fps;
-  settings.Shape = options.Aspect == "square" ? Aspect::Square : Aspect::FourByThree;
-  settings.IntegerScale = options.IntegerScale;
-  settings.Fullscreen = options.Fullscreen;
-  settings.Title = "kepl --seed " + std::to_string(*options.Seed);  // how to see it again
   const RecordingRequest request = RecordingOf(options, false);
-  auto platform =
-      std::make_unique<WindowPlatform>(ConfigFor(options, request), settings, video);
+  auto platform = std::make_unique<WindowPlatform>(ConfigFor(options, request),
+                                                   WindowSettingsFor(options), video);
   platform->SetScreenshotHook(SaveScreenshots(*options.Seed));
   return RunRecorded(*platform, request, true, stats);
 }
@@ -129,7 +120,62 @@ const char* NoFrontendReason(const Options& options) {
                             "scroller, as a GIF)\n";
 }
 
+// The rate a paced frontend keeps: the show's own unless asked for another, none when unlimited.
+std::optional<uint32_t> FramesPerSecondOf(const Options& options) {
+  if (options.Unlimited) return std::nullopt;
+  return options.Fps.value_or(ShowFramesPerSecond);
+}
+
+const char* WhereItRuns(Frontend frontend) {
+  switch (frontend) {
+    case Frontend::Headless: return "this run is headless";
+    case Frontend::Window: return "this run is in a window";
+    case Frontend::Terminal: return "this run is in the terminal";
+  }
+  return "";
+}
+
 }  // namespace
+
+std::string RefusalForFrontend(const Options& options, Frontend frontend) {
+  struct Rule {
+    bool Given;
+    const char* Option;
+    bool Applies;
+    const char* What;
+  };
+  const bool window = frontend == Frontend::Window;
+  const bool terminal = frontend == Frontend::Terminal;
+  const Rule rules[] = {
+      {options.Fps.has_value(), "--fps", window || terminal, "paces a window or a terminal"},
+      {options.Hold, "--hold", window || terminal, "holds a frame in a window or a terminal"},
+      {options.Colors.has_value(), "--colors", terminal, "is the terminal's"},
+      {options.Shape.has_value(), "--aspect", window, "is the window's"},
+      {options.IntegerScale, "--integer-scale", window, "is the window's"},
+      {options.Fullscreen, "--fullscreen", window, "is the window's"},
+  };
+  for (const Rule& rule : rules) {
+    if (rule.Given && !rule.Applies) {
+      return std::string("kepl: ") + rule.Option + " " + rule.What + ", and " +
+             WhereItRuns(frontend);
+    }
+  }
+  return "";
+}
+
+TerminalOptions TerminalOptionsFor(const Options& options) {
+  return {options.Colors.value_or(ColorDepth::TrueColor), FramesPerSecondOf(options)};
+}
+
+WindowSettings WindowSettingsFor(const Options& options) {
+  WindowSettings settings;
+  settings.FramesPerSecond = FramesPerSecondOf(options);
+  settings.Shape = options.Shape.value_or(Aspect::FourByThree);
+  settings.IntegerScale = options.IntegerScale;
+  settings.Fullscreen = options.Fullscreen;
+  settings.Title = "kepl --seed " + std::to_string(*options.Seed);  // how to see it again
+  return settings;
+}
 
 std::optional<Frontend> ChooseFrontend(const Options& options, bool displayAvailable,
                                        bool outputIsTerminal) {
@@ -145,13 +191,17 @@ int RunProgram(int argc, const char* const* argv) {
   Options options;
   if (const std::optional<int> status = ParseOptions(argc, argv, options)) return *status;
   // Known from here on, so that a run can be told and played again.
-  if (!options.Seed) options.Seed = TimeOfDaySeed();
+  options.Seed = options.Seed.value_or(TimeOfDaySeed());
   std::optional<VideoSystem> video;
   const std::optional<Frontend> frontend =
       ChooseFrontend(options, DisplayAvailable(options, video), OutputIsTerminal());
   if (!frontend) {
     std::fputs(NoFrontendReason(options), stderr);
     return UnavailableStatus;
+  }
+  if (const std::string refusal = RefusalForFrontend(options, *frontend); !refusal.empty()) {
+    std::fprintf(stderr, "%s\n", refusal.c_str());
+    return UsageStatus;
   }
   if (*frontend != Frontend::Window) video.reset();
   // Reported once the frontend is gone, so that a terminal is itself again.

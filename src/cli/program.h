@@ -3,8 +3,11 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "cli/options.h"
+#include "platform/terminal/terminal_platform.h"
+#include "platform/window/window_platform.h"
 
 namespace kepl {
 
@@ -14,6 +17,13 @@ enum class Frontend : uint8_t { Headless, Window, Terminal };
 // standard output is one; none when the one asked for or needed cannot show the picture.
 std::optional<Frontend> ChooseFrontend(const Options& options, bool displayAvailable,
                                        bool outputIsTerminal);
+
+// The line that refuses an option the frontend cannot apply, rather than ignore it; else empty.
+std::string RefusalForFrontend(const Options& options, Frontend frontend);
+
+// How the chosen frontend is to run.
+TerminalOptions TerminalOptionsFor(const Options& options);
+WindowSettings WindowSettingsFor(const Options& options);
 
 int RunProgram(int argc, const char* const* argv);
 

@@ -72,6 +72,10 @@ TEST_F(Program, BadOptionsGetOneLineAndAUsageStatus) {
     EXPECT_EQ(run.out, "") << args;
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << args << ": " << run.err;
   }
+  EXPECT_EQ(Kepl("--headless --frame 10").err, "kepl: no option --frame; did you mean --frames?\n");
+  // An option the chosen frontend cannot apply is refused, not ignored.
+  EXPECT_EQ(Kepl("--headless --fps 20").err,
+            "kepl: --fps paces a window or a terminal, and this run is headless\n");
 }
 
 TEST_F(Program, HelpAndVersionEndWell) {

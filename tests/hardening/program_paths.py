@@ -195,7 +195,7 @@ class CommandLine(Sandbox):
             with self.subTest(args=args):
                 result = self.run_kepl(*args)
                 self.assertEqual((result.returncode, result.stdout), (64, ""))
-                self.assertRegex(result.stderr, r"\Akepl: [^\n]+ \(see kepl --help\)\n\Z")
+                self.assertRegex(result.stderr, r"\Akepl: [^\n]+\n\Z")
                 self.assertIn(names, result.stderr)
 
     def test_without_a_frontend_the_status_is_69(self):

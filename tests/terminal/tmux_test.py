@@ -275,6 +275,19 @@ def plain_run_break(kepl):
         pane.check_given_back(CLOSING[:1] + ["^C"])
 
 
+def paced_by_fps(kepl):
+    """Plain kepl falls back to the terminal without a display, and --fps paces it there: the
+    rate --stats tells stays at or below the one asked for, where the show's own is 70 (a busy
+    machine only ever makes it lower)."""
+    with Pane(kepl, ["--seed", "3", "--fps", "20", "--frames", "30", "--stats"], 100, 30) as pane:
+        check(pane.status() == 0, "status %d" % pane.status())
+        screen = [line.rstrip() for line in pane.capture(False).split("\n")]
+        check(screen[:4] == CLOSING, "the screen after the show:\n" + "\n".join(screen))
+        words = screen[4].replace(",", "").split()
+        check(words[:5] == ["kepl:", "seed", "3", "30", "frames"], "stats: " + screen[4])
+        check(float(words[5]) <= 20.5, "%s frames per second with --fps 20" % words[5])
+
+
 def ending_signal(kepl, name, number):
     """A signal that ends the program gives the terminal back first."""
     with Pane(kepl, ["--terminal", "--seed", "5"], 90, 30) as pane:
@@ -299,6 +312,7 @@ CASES = {
     "sigterm": lambda kepl: ending_signal(kepl, "TERM", 15),
     "sighup": lambda kepl: ending_signal(kepl, "HUP", 1),
     "failure": failure_report,
+    "fps": paced_by_fps,
 }
 
 if __name__ == "__main__":
