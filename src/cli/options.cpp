@@ -35,13 +35,15 @@ std::string CheckWholeNumber(std::string& value) {
   return "";
 }
 
-template <typename Enum, const Choices<Enum>& List>
+template <const auto& List>
 std::string CheckChoice(std::string& value) {
   for (const auto& choice : List) {
     if (value == choice.first) return "";
   }
   return std::string(List[0].first) + " or " + std::string(List[1].first);
 }
+
+std::string CheckPath(std::string& path) { return path.empty() ? "a path to the font file" : ""; }
 
 std::string CheckRecording(std::string& target) {
   if (IsRecordingTarget(target)) return "";
@@ -67,26 +69,27 @@ constexpr auto Table = std::to_array<OptionInfo>({
      "end the show after frame N, as a key pressed during it would: exactly N frames are shown",
      CheckWholeNumber<1, MaxFrames>},
     {"--hold", "", "", Show, "with --frames: frame N stays on screen until a key is pressed",
-     nullptr},
+     nullptr, "--frames"},
     {"--fps", "", "N", Show,
      "show N frames per second, 1 to 1000, in a window or this terminal (default 70)",
-     CheckWholeNumber<1, 1000>},
+     CheckWholeNumber<1, 1000>, "", "--unlimited"},
     {"--unlimited", "", "", Show, "no pacing: frames as fast as the machine can make them",
      nullptr},
-    {"--font", "", "PATH", Show, "read the font from PATH and nowhere else", nullptr},
+    {"--font", "", "PATH", Show, "read the font from PATH and nowhere else", CheckPath},
     {"--stats", "", "", Show,
      "at the end, the seed, frames per second and time per frame on standard error", nullptr},
     {"--aspect", "", "4:3|square", Window,
      "the picture in the monitor's 4:3 shape (the default) or with square pixels (16:10)",
-     CheckChoice<Aspect, AspectChoices>},
+     CheckChoice<AspectChoices>},
     {"--integer-scale", "", "", Window,
      "the picture only at whole multiples of 320x240 (320x200 when square)", nullptr},
     {"--fullscreen", "", "", Window, "start in desktop full screen", nullptr},
     {"--terminal", "", "", Terminal,
-     "draw the show in this terminal in half blocks, even where there is a display", nullptr},
+     "draw the show in this terminal in half blocks, even where there is a display", nullptr, "",
+     "--headless"},
     {"--colors", "", "truecolor|256", Terminal,
      "24-bit colours (the default) or the xterm 256-colour cube and greys",
-     CheckChoice<ColorDepth, ColorChoices>},
+     CheckChoice<ColorChoices>},
     {"--headless", "", "", Recordings,
      "run without a display or a terminal: frames stay in memory, unpaced", nullptr},
     {"--record", "", "FILE", Recordings,
@@ -97,7 +100,7 @@ constexpr auto Table = std::to_array<OptionInfo>({
     {"--scale", "", "N", Recordings,
      "the screenshot at 320N x 240N, the monitor's 4:3 shape, N from 1 to 10 (without it, "
      "320x200)",
-     CheckWholeNumber<1, MaxScreenshotScale>},
+     CheckWholeNumber<1, MaxScreenshotScale>, "--screenshot"},
     {"--help", "-h", "", Program, "show this help and end", nullptr},
     {"--version", "-V", "", Program, "show the version and end", nullptr},
 });
@@ -235,31 +238,47 @@ const OptionInfo* Find(std::string_view name) {
 
 CommandLineEnd Refusal(const std::string& line) { return {UsageStatus, "kepl: " + line + "\n"}; }
 
-template <typename Enum, size_t N>
-std::map<std::string, Enum> ChoiceMap(const std::array<std::pair<std::string_view, Enum>, N>& list) {
+template <typename Enum>
+std::map<std::string, Enum> ChoiceMap(const Choices<Enum>& list) {
   std::map<std::string, Enum> map;
   for (const auto& [name, value] : list) map.emplace(name, value);
   return map;
 }
 
-// The options as CLI11 sees them once each argument is checked: it stores the values and
-// holds the options that need or exclude others to it.
+// The refusal of the first option given (in the order given) that lacks the option it needs or
+// meets the one it contradicts; empty when there is none.
+std::string Relations(const std::vector<const OptionInfo*>& given) {
+  const auto isGiven = [&given](std::string_view name) {
+    return std::any_of(given.begin(), given.end(),
+                       [name](const OptionInfo* option) { return option->Name == name; });
+  };
+  for (const OptionInfo* option : given) {
+    const std::string name(option->Name);
+    if (!option->Needs.empty() && !isGiven(option->Needs)) {
+      return name + " needs " + std::string(option->Needs);
+    }
+    if (!option->Excludes.empty() && isGiven(option->Excludes)) {
+      return name + " cannot go with " + std::string(option->Excludes);
+    }
+  }
+  return "";
+}
+
+// The options as CLI11 sees them once every argument is checked: it stores the values.
 void Bind(CLI::App& app, Options& options) {
   app.set_help_flag();
   app.add_flag("--headless", options.Headless);
   app.add_flag("--unlimited", options.Unlimited);
   app.add_flag("--stats", options.Stats);
   app.add_option("--seed", options.Seed);
-  auto* frames = app.add_option("--frames", options.Frames);
+  app.add_option("--frames", options.Frames);
   app.add_option("--record", options.Record);
-  auto* screenshot = app.add_option("--screenshot", options.Screenshot);
-  app.add_option("--scale", options.Scale)->needs(screenshot);
+  app.add_option("--screenshot", options.Screenshot);
+  app.add_option("--scale", options.Scale);
   app.add_option("--font", options.Font);
-  app.add_flag("--hold", options.Hold)->needs(frames);
-  auto* unlimited = app.get_option("--unlimited");
-  app.add_option("--fps", options.Fps)->excludes(unlimited);
-  auto* headless = app.get_option("--headless");
-  app.add_flag("--terminal", options.Terminal)->excludes(headless);
+  app.add_flag("--hold", options.Hold);
+  app.add_option("--fps", options.Fps);
+  app.add_flag("--terminal", options.Terminal);
   app.add_option("--colors", options.Colors)->transform(CLI::Transformer(ChoiceMap(ColorChoices)));
   app.add_option("--aspect", options.Shape)->transform(CLI::Transformer(ChoiceMap(AspectChoices)));
   app.add_flag("--integer-scale", options.IntegerScale);
@@ -341,25 +360,18 @@ std::optional<CommandLineEnd> ReadCommandLine(std::span<const char* const> args,
       value = args[++i];
     } else {
       std::string empty;
-      const std::string takes = option->Check ? option->Check(empty) : "";
-      return Refusal(name + " needs " + std::string(option->Value) +
-                     (takes.empty() ? "" : ", " + takes));
+      return Refusal(name + " needs " + std::string(option->Value) + ", " + option->Check(empty));
     }
-    if (option->Check) {
-      if (const std::string takes = option->Check(value); !takes.empty()) {
-        return Refusal(name + " takes " + takes + ", not '" + value + "'");
-      }
+    if (const std::string takes = option->Check(value); !takes.empty()) {
+      return Refusal(name + " takes " + takes + ", not '" + value + "'");
     }
     checked.push_back(name + "=" + value);
   }
+  if (const std::string refusal = Relations(given); !refusal.empty()) return Refusal(refusal);
   CLI::App app;
   Bind(app, options);
   std::reverse(checked.begin(), checked.end());
-  try {
-    app.parse(checked);
-  } catch (const CLI::ParseError& error) {  // an option that needs or excludes another
-    return Refusal(error.what());
-  }
+  app.parse(checked);  // cannot fail: every argument is a known option with a good value
   return std::nullopt;
 }
 

@@ -45,9 +45,11 @@ struct OptionInfo {
   std::string_view Value;  // what it takes as --help names it ("N", "FILE"); empty for a flag
   OptionGroup Group;
   std::string_view Help;
-  // Checks a value and writes it in its plain form (a number in decimal without leading zeros);
-  // returns empty then, else what a value must be. Null: any text.
+  // For an option with a value: checks one and writes it in its plain form (a number in decimal
+  // without leading zeros); returns empty then, else what a value must be. No value is empty.
   std::string (*Check)(std::string& value);
+  std::string_view Needs = {};     // an option it means nothing without
+  std::string_view Excludes = {};  // an option it contradicts
 };
 
 std::span<const OptionInfo> OptionTable();

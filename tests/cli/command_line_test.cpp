@@ -65,7 +65,11 @@ TEST(CommandLine, RefusalsAreOneLineOfOurs) {
       {"--x", "no option --x; kepl --help lists them"},
       {"--loud", "no option --loud; kepl --help lists them"},
       {"--seed", "--seed needs N, a whole number from 0 to 4294967295"},
-      {"--font", "--font needs PATH"},
+      {"--font", "--font needs PATH, a path to the font file"},
+      {"--font= --headless", "--font takes a path to the font file, not ''"},
+      {"--fps 20 --unlimited", "--fps cannot go with --unlimited"},
+      {"--headless --terminal", "--terminal cannot go with --headless"},
+      {"--scale 2", "--scale needs --screenshot"},
       {"--seed 12a", "--seed takes a whole number from 0 to 4294967295, not '12a'"},
       {"--colors 16", "--colors takes truecolor or 256, not '16'"},
       {"--screenshot a.jpg", "--screenshot takes FILE.png, not 'a.jpg'"},
@@ -74,7 +78,7 @@ TEST(CommandLine, RefusalsAreOneLineOfOurs) {
       {"--headless extra more", "'extra' is no option: kepl takes options alone"},
       {"--bogus --frame 3 extra", "no option --bogus; kepl --help lists them"},
       {"extra --bogus", "'extra' is no option: kepl takes options alone"},
-      {"--hold", "--hold requires --frames"},
+      {"--hold", "--hold needs --frames"},
   };
   for (const auto& [line, refusal] : cases) {
     Options options;

@@ -66,7 +66,8 @@ TEST(FramesPerSecond, PaceTheWindowAndTheTerminalAlike) {
     bool Unlimited;
     std::optional<uint32_t> Expected;
   };
-  const Case cases[] = {{std::nullopt, false, 70}, {20, false, 20}, {std::nullopt, true, std::nullopt}};
+  const Case cases[] = {
+      {std::nullopt, false, 70}, {20, false, 20}, {std::nullopt, true, std::nullopt}};
   for (const Case& c : cases) {
     Options options;
     options.Seed = 1;

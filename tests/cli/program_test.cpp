@@ -163,8 +163,8 @@ TEST_F(Program, TheToldSeedOfAnUnseededRunReplaysIt) {
   ASSERT_EQ(unseeded.status, 0) << unseeded.err;
   unsigned long seed = 0;
   ASSERT_EQ(std::sscanf(unseeded.err.c_str(), "kepl: seed %lu,", &seed), 1) << unseeded.err;
-  ASSERT_EQ(Kepl("--headless --frames 100 --record again.idx --seed " + std::to_string(seed)).status,
-            0);
+  const std::string again = "--headless --frames 100 --record again.idx --seed " + std::to_string(seed);
+  ASSERT_EQ(Kepl(again).status, 0);
   EXPECT_EQ(Slurp(dir_ / "first.idx"), Slurp(dir_ / "again.idx")) << "seed " << seed;
 }
 

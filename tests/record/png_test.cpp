@@ -135,7 +135,8 @@ TEST(NamedScreenshot, CarriesSeedAndFrameAndTakesTheFirstFreeName) {
   }
   const IdxFrame frame = Pattern();
   EXPECT_EQ(SaveNamedScreenshot(frame.Pixels, frame.Palette, 7, 70), "kepl-seed-7-frame-70-2.png");
-  EXPECT_EQ(SaveNamedScreenshot(frame.Pixels, frame.Palette, 7, 70, 2), "kepl-seed-7-frame-70-4.png");
+  EXPECT_EQ(SaveNamedScreenshot(frame.Pixels, frame.Palette, 7, 70, 2),
+            "kepl-seed-7-frame-70-4.png");
   EXPECT_EQ(SaveNamedScreenshot(frame.Pixels, frame.Palette, 4294967295u, 1),
             "kepl-seed-4294967295-frame-1.png");
   for (const char* name : taken) {

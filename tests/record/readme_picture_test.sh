@@ -10,7 +10,8 @@ source "$(dirname "$0")/check.sh"
 command=$(awk '/remade by tests\/record\/readme_picture_test.sh/ { found = 1; next }
                found && /^```sh/ { inside = 1; next }
                inside { print; exit }' "$readme")
-[[ $command == "build/kepl "*" docs/show.png "* ]] || { echo "FAIL: no command in $readme"; exit 1; }
+[[ $command == "build/kepl "*" docs/show.png "* ]] ||
+  { echo "FAIL: no command in $readme"; exit 1; }
 mkdir -p "$dir/build" "$dir/docs"
 ln -s "$kepl" "$dir/build/kepl"
 (cd "$dir" && bash -euo pipefail -c "$command") >/dev/null 2>&1 ||
