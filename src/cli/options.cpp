@@ -46,7 +46,7 @@ std::string CheckChoice(std::string& value) {
 std::string CheckPath(std::string& path) { return path.empty() ? "a path to the font file" : ""; }
 
 std::string CheckRecording(std::string& target) {
-  if (IsRecordingTarget(target)) return "";
+  if (RecordingKindOf(target)) return "";
   return "FILE.idx, FILE.gif, FILE.rgb or - (raw video to standard output)";
 }
 

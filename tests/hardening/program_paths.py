@@ -188,6 +188,9 @@ class CommandLine(Sandbox):
             (["--frames", "+5"], "1 to 18446744073709551615"),
             (["--frames", "abc"], "1 to 18446744073709551615"),
             (["--record", "show.mp3"], "FILE.gif"),
+            (["--record", ".gif"], "FILE.gif"),
+            (["--colors", "16"], "truecolor or 256, not '16'"),
+            (["--aspect", "16:9"], "4:3 or square, not '16:9'"),
             (["--font"], "--font"),
         ]
         for args, names in cases:

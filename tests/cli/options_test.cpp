@@ -9,7 +9,6 @@
 
 namespace kepl {
 namespace {
-
 // The arguments of `line`, split at spaces.
 std::vector<std::string> Words(const std::string& line) {
   std::vector<std::string> words;
@@ -44,12 +43,10 @@ TEST(CommandLine, EveryNumberIsDecimal) {
 
 TEST(CommandLine, ValuesAfterTheOptionOrAnEqualsSign) {
   Options options;
-  ASSERT_EQ(Read("--seed=0 --record - --font=--odd.dat --colors 256 --aspect=square", options),
-            std::nullopt);
+  ASSERT_EQ(Read("--seed=0 --record - --font=--odd.dat --aspect=square", options), std::nullopt);
   EXPECT_EQ(options.Seed, 0u);
   EXPECT_EQ(options.Record, "-");
   EXPECT_EQ(options.Font, "--odd.dat");
-  EXPECT_EQ(options.Colors, ColorDepth::Palette256);
   EXPECT_EQ(options.Shape, Aspect::Square);
 }
 
@@ -132,6 +129,36 @@ TEST(Help, NamesEveryOptionWithinEightyColumns) {
   }
   std::istringstream lines(help);
   for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
+}
+
+
+TEST(ParseOptions, ChoicesBecomeTheirValuesAndOnlyTheirNamesAreTaken) {
+  struct Case {
+    std::vector<const char*> Args;
+    std::optional<int> Status;
+    ColorDepth Colors;
+    Aspect Shape;
+  };
+  const Case cases[] = {
+      {{}, std::nullopt, ColorDepth::TrueColor, Aspect::FourByThree},
+      {{"--colors", "256"}, std::nullopt, ColorDepth::Palette256, Aspect::FourByThree},
+      {{"--colors", "truecolor"}, std::nullopt, ColorDepth::TrueColor, Aspect::FourByThree},
+      {{"--aspect", "square"}, std::nullopt, ColorDepth::TrueColor, Aspect::Square},
+      {{"--aspect", "4:3"}, std::nullopt, ColorDepth::TrueColor, Aspect::FourByThree},
+      // The numbers the names are stored as are no names.
+      {{"--colors", "1"}, UsageStatus, ColorDepth::TrueColor, Aspect::FourByThree},
+      {{"--aspect", "1"}, UsageStatus, ColorDepth::TrueColor, Aspect::FourByThree},
+  };
+  for (const Case& c : cases) {
+    std::vector<const char*> argv{"kepl"};
+    argv.insert(argv.end(), c.Args.begin(), c.Args.end());
+    Options options;
+    const std::string shown = c.Args.empty() ? "(none)" : std::string(c.Args[0]) + " " + c.Args[1];
+    EXPECT_EQ(ParseOptions(int(argv.size()), argv.data(), options), c.Status) << shown;
+    if (c.Status) continue;
+    EXPECT_EQ(options.Colors.value_or(ColorDepth::TrueColor), c.Colors) << shown;
+    EXPECT_EQ(options.Shape.value_or(Aspect::FourByThree), c.Shape) << shown;
+  }
 }
 
 }  // namespace
