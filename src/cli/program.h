@@ -21,7 +21,7 @@ std::optional<Frontend> ChooseFrontend(const Options& options, bool displayAvail
 // The line that refuses an option the frontend cannot apply, rather than ignore it; else empty.
 std::string RefusalForFrontend(const Options& options, Frontend frontend);
 
-// How the chosen frontend is to run.
+// How the chosen frontend is to run; the window's title names the seed, which must be set.
 TerminalOptions TerminalOptionsFor(const Options& options);
 WindowSettings WindowSettingsFor(const Options& options);
 
