@@ -84,6 +84,9 @@ constexpr auto Table = std::to_array<OptionInfo>({
     {"--integer-scale", "", "", Window,
      "the picture only at whole multiples of 320x240 (320x200 when square)", nullptr},
     {"--fullscreen", "", "", Window, "start in desktop full screen", nullptr},
+    {"--root", "", "", Window,
+     "be a screensaver: draw on the root window, or on the one XSCREENSAVER_WINDOW names",
+     nullptr, "", "--fullscreen"},
     {"--terminal", "", "", Terminal,
      "draw the show in this terminal in half blocks, even where there is a display", nullptr, "",
      "--headless"},
@@ -283,6 +286,7 @@ void Bind(CLI::App& app, Options& options) {
   app.add_option("--aspect", options.Shape)->transform(CLI::Transformer(ChoiceMap(AspectChoices)));
   app.add_flag("--integer-scale", options.IntegerScale);
   app.add_flag("--fullscreen", options.Fullscreen);
+  app.add_flag("--root", options.Root);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "platform/headless/headless_platform.h"
 #include "platform/random.h"
 #include "platform/terminal/terminal_platform.h"
+#include "platform/window/screensaver_window.h"
 #include "platform/window/window_platform.h"
 #include "record/frame_stats.h"
 #include "record/recordings.h"
@@ -42,10 +43,15 @@ RecordingRequest RecordingOf(const Options& options, bool headless) {
           headless ? options.Frames : std::nullopt};
 }
 
+std::filesystem::path InstalledFontDir(const std::filesystem::path& executableDir) {
+  return InstalledDataDir(executableDir, KEPL_DATA_FROM_BIN);
+}
+
 // Frames on standard output keep it clean: the console and the failure line go to stderr.
 PlatformConfig ConfigFor(const Options& options, const RecordingRequest& request) {
+  const std::filesystem::path executableDir = ExecutableDir();
   return {.Seed = options.Seed,
-          .FontPath = FindFontFile(options.Font, ExecutableDir(), KEPL_DATA_DIR),
+          .FontPath = FindFontFile(options.Font, executableDir, InstalledFontDir(executableDir)),
           .FrameLimit = options.Frames,
           .HoldLastFrame = options.Hold,
           .Console = RecordsToStandardOutput(request) ? stderr : stdout};
@@ -53,8 +59,9 @@ PlatformConfig ConfigFor(const Options& options, const RecordingRequest& request
 
 // After the failure line, which stays as it is: where the font was looked for.
 void TellWhereTheFontWasLookedFor(const Options& options) {
-  const std::string line =
-      FontNotFoundLine(FontFilePlaces(options.Font, ExecutableDir(), KEPL_DATA_DIR));
+  const std::filesystem::path executableDir = ExecutableDir();
+  const std::string line = FontNotFoundLine(
+      FontFilePlaces(options.Font, executableDir, InstalledFontDir(executableDir)));
   std::fprintf(stderr, "%s\n", line.c_str());
 }
 
@@ -108,12 +115,15 @@ int RunWindow(const Options& options, const VideoSystem& video,
 
 // SDL is started only where a window may be wanted; it tells whether a display is there.
 bool DisplayAvailable(const Options& options, std::optional<VideoSystem>& video) {
-  return !options.Headless && !options.Terminal && video.emplace().ReachesDisplay();
+  if (options.Headless || options.Terminal) return false;
+  using enum VideoSystem::Displays;
+  return video.emplace(options.Root ? X11Only : Any).ReachesDisplay();
 }
 
 // Why no frontend was chosen, as the one line on standard error; without a display, a command
 // that ends soon and leaves something to look at.
 const char* NoFrontendReason(const Options& options) {
+  if (options.Root) return "kepl: --root needs an X display\n";
   return options.Terminal ? "kepl: --terminal needs standard output to be a terminal\n"
                           : "kepl: no display, and standard output is not a terminal; try: kepl "
                             "--headless --frames 1016 --record show.gif (one pass of the "
@@ -153,6 +163,7 @@ std::string RefusalForFrontend(const Options& options, Frontend frontend) {
       {options.Shape.has_value(), "--aspect", window, "is the window's"},
       {options.IntegerScale, "--integer-scale", window, "is the window's"},
       {options.Fullscreen, "--fullscreen", window, "is the window's"},
+      {options.Root, "--root", window, "is the window's"},
   };
   for (const Rule& rule : rules) {
     if (rule.Given && !rule.Applies) {
@@ -174,6 +185,7 @@ WindowSettings WindowSettingsFor(const Options& options) {
   settings.IntegerScale = options.IntegerScale;
   settings.Fullscreen = options.Fullscreen;
   settings.Title = "kepl --seed " + std::to_string(*options.Seed);  // how to see it again
+  if (options.Root) settings.DrawOn = ScreensaverWindow(std::getenv("XSCREENSAVER_WINDOW"));
   return settings;
 }
 
@@ -182,6 +194,7 @@ std::optional<Frontend> ChooseFrontend(const Options& options, bool displayAvail
   if (options.Headless) return Frontend::Headless;
   if (options.Terminal) return outputIsTerminal ? std::optional(Frontend::Terminal) : std::nullopt;
   if (displayAvailable) return Frontend::Window;
+  if (options.Root) return std::nullopt;
   if (outputIsTerminal) return Frontend::Terminal;
   return std::nullopt;
 }

@@ -56,5 +56,10 @@ TEST(FontNotFound, TheLineNamesEveryPlaceTriedAndTheOption) {
             "kepl: no font file at my.dat; --font PATH names another");
 }
 
+TEST(InstalledDataDir, LiesBesideTheExecutablesDirectoryUnlessThatIsUnknown) {
+  EXPECT_EQ(InstalledDataDir("/opt/kepl/bin", "../share/kepl"), "/opt/kepl/share/kepl");
+  EXPECT_EQ(InstalledDataDir("", "../share/kepl"), "");
+}
+
 }  // namespace
 }  // namespace kepl
