@@ -35,25 +35,31 @@ def recorded_frame(kepl, work):
 
 def find_picture(shot, frame, scale, tolerance):
     """The offset at which the window shows the frame, each pixel a scale[0] x scale[1] block in
-    its colour within `tolerance`; None when no offset fits."""
+    its colour within `tolerance`; None when no offset fits. The frame's first lit pixel gives
+    the offsets to try: wherever the window shows its colour."""
     width, height, pixels = shot
     dac, indices = frame[:768], frame[768:]
     colours = [tuple((v * 255 + 31) // 63 for v in dac[i * 3:i * 3 + 3]) for i in range(256)]
     sx, sy = scale
+    lit = [(i % 320, i // 320) for i, index in enumerate(indices) if colours[index] != (0, 0, 0)]
 
-    def matches(ox, oy, step):
-        for y in range(0, 200 * sy, step):
-            for x in range(0, 320 * sx, step):
-                at = ((oy + y) * width + ox + x) * 3
-                want = colours[indices[y // sy * 320 + x // sx]]
-                if any(abs(pixels[at + k] - want[k]) > tolerance for k in range(3)):
-                    return False
-        return True
+    def near(at, want):
+        return all(abs(pixels[at + k] - want[k]) <= tolerance for k in range(3))
 
-    for oy in range(0, height - 200 * sy + 1):
-        for ox in range(0, width - 320 * sx + 1):
-            if matches(ox, oy, 37) and matches(ox, oy, 1):
-                return ox, oy
+    def matches(ox, oy, points):
+        return all(near(((oy + y) * width + ox + x) * 3, colours[indices[y // sy * 320 + x // sx]])
+                   for x, y in points)
+
+    every_pixel = [(x, y) for y in range(200 * sy) for x in range(320 * sx)]
+    some_lit = [(x * sx, y * sy) for x, y in lit[::11]]
+    first = colours[indices[lit[0][1] * 320 + lit[0][0]]]
+    for at in range(0, width * height * 3, 3):
+        if not near(at, first):
+            continue
+        ox, oy = at // 3 % width - lit[0][0] * sx, at // 3 // width - lit[0][1] * sy
+        if 0 <= ox <= width - 320 * sx and 0 <= oy <= height - 200 * sy and \
+                matches(ox, oy, some_lit) and matches(ox, oy, every_pixel):
+            return ox, oy
     return None
 
 
