@@ -92,14 +92,24 @@ TEST(AskTerminal, OneRoundTripWithADeadline) {
   PipeTerminal answering;
   ASSERT_EQ(write(answering.input[1], XtermAnswers.data(), XtermAnswers.size()),
             ssize_t(XtermAnswers.size()));
-  const TerminalAnswers answers = AskTerminal(answering.input[0], answering.output[1], std::chrono::seconds(5));
+  std::string leftover;
+  const TerminalAnswers answers =
+      AskTerminal(answering.input[0], answering.output[1], std::chrono::seconds(5), leftover);
   EXPECT_EQ(answering.Questions(), TerminalQuestions);
   EXPECT_TRUE(answers.Complete && answers.Sixel);
+  EXPECT_EQ(leftover, "");
 
-  PipeTerminal silent;
+  // A slow one: the deadline passes in the middle of an answer, which is kept for the rest.
+  PipeTerminal slow;
+  const std::string_view partial = "\x1b[6;20;10t\x1b[?6";
+  ASSERT_EQ(write(slow.input[1], partial.data(), partial.size()), ssize_t(partial.size()));
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_FALSE(AskTerminal(silent.input[0], silent.output[1], std::chrono::milliseconds(50)).Complete);
+  const TerminalAnswers early =
+      AskTerminal(slow.input[0], slow.output[1], std::chrono::milliseconds(50), leftover);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  EXPECT_FALSE(early.Complete || early.KeyTyped);
+  EXPECT_EQ(early.CellPixels, (PixelSize{10, 20}));
+  EXPECT_EQ(leftover, "\x1b[?6");
 }
 
 TEST(GraphicsChoice, FromWhatWasAskedAndWhatTheTerminalSaid) {

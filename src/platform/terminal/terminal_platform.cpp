@@ -47,13 +47,17 @@ void TerminalPlatform::ShowGraphicsScreen() {
   session_.Take();
   const bool multiplexer = InsideMultiplexerHere();
   if (keysFromInput_ && NeedsAnswers(options_.Asked, multiplexer)) {
-    answers_ = AskTerminal(STDIN_FILENO, STDOUT_FILENO, AnswerDeadline);
+    answers_ = AskTerminal(STDIN_FILENO, STDOUT_FILENO, AnswerDeadline, lateInput_);
     keyTyped_ = answers_.KeyTyped;
   }
-  graphics_ = ChooseGraphics(options_.Asked, answers_, multiplexer);
-  if (graphics_ == Graphics::Kitty) session_.SetLeaveBytes(KittyEncoder::DeleteBytes);
+  Choose();
   session_.TakeResize();  // an earlier resize is in the layout that follows
   Lay();
+}
+
+void TerminalPlatform::Choose() {
+  graphics_ = ChooseGraphics(options_.Asked, answers_, InsideMultiplexerHere());
+  if (graphics_ == Graphics::Kitty) session_.SetLeaveBytes(KittyEncoder::DeleteBytes);
 }
 
 // As a text mode set would: the normal screen, cleared, the cursor in the top-left cell.
@@ -163,14 +167,21 @@ bool TerminalPlatform::KeyBy(std::optional<Clock::time_point> deadline) {
 }
 
 // Input is a keystroke, except answers that came after the round trip's deadline: those are
-// read and dropped. Read input is not lost: keys typed during the show are dropped at its end.
+// read, and once they are complete the mode is chosen again from them, taking effect as a
+// resize would. Read input is not lost: keys typed during the show are dropped at its end.
 bool TerminalPlatform::KeyIn() {
   if (answers_.Complete || !NeedsAnswers(options_.Asked, InsideMultiplexerHere())) return true;
   std::array<char, 256> input{};
   const ssize_t got = read(STDIN_FILENO, input.data(), input.size());
-  if (got > 0 && OnlyAnswers(std::string_view(input.data(), size_t(got)))) return false;
-  keyTyped_ = true;
-  return true;
+  if (got <= 0) return keyTyped_ = true;
+  lateInput_.append(input.data(), size_t(got));
+  lateInput_.erase(0, ReadAnswers(lateInput_, false, answers_));
+  if (answers_.KeyTyped) return keyTyped_ = true;
+  if (answers_.Complete) {
+    Choose();
+    session_.NoteResize();
+  }
+  return false;
 }
 
 // Show time: frame n ends n frame periods after the show's start, whatever the terminal

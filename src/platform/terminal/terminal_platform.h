@@ -43,6 +43,7 @@ class TerminalPlatform final : public Platform {
  private:
   using Clock = std::chrono::steady_clock;
 
+  void Choose();
   bool Relayout();
   void Lay();
   std::optional<CellGrid> Grid() const;
@@ -54,6 +55,7 @@ class TerminalPlatform final : public Platform {
   TerminalOptions options_;
   TerminalSession session_;
   TerminalAnswers answers_;
+  std::string lateInput_;  // answers after the deadline, the last one perhaps cut off
   Graphics graphics_ = Graphics::Blocks;
   FrameEncoder blocks_;
   // The pixel mode's encoder while the window has room for the picture; else blocks.

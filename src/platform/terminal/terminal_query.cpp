@@ -105,7 +105,8 @@ size_t ReadAnswers(std::string_view input, bool final, TerminalAnswers& answers)
   return taken;
 }
 
-TerminalAnswers AskTerminal(int inFd, int outFd, std::chrono::milliseconds deadline) {
+TerminalAnswers AskTerminal(int inFd, int outFd, std::chrono::milliseconds deadline,
+                            std::string& leftover) {
   TerminalAnswers answers;
   for (std::string_view left = TerminalQuestions; !left.empty();) {
     const ssize_t written = write(outFd, left.data(), left.size());
@@ -114,7 +115,8 @@ TerminalAnswers AskTerminal(int inFd, int outFd, std::chrono::milliseconds deadl
     left.remove_prefix(size_t(written));
   }
   const Clock::time_point end = Clock::now() + deadline;
-  std::string input;
+  std::string& input = leftover;
+  input.clear();
   std::array<char, 256> chunk{};
   while (!answers.Complete) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - Clock::now()).count();
@@ -126,7 +128,6 @@ TerminalAnswers AskTerminal(int inFd, int outFd, std::chrono::milliseconds deadl
     input.append(chunk.data(), size_t(got));
     input.erase(0, ReadAnswers(input, false, answers));
   }
-  ReadAnswers(input, true, answers);
   return answers;
 }
 

@@ -36,8 +36,10 @@ extern const std::string_view TerminalQuestions;
 size_t ReadAnswers(std::string_view input, bool final, TerminalAnswers& answers);
 
 // The questions to `outFd` and the answers from `inFd` until they are complete or the deadline
-// passes. The terminal must already be out of canonical mode with echo off.
-TerminalAnswers AskTerminal(int inFd, int outFd, std::chrono::milliseconds deadline);
+// passes; an answer cut off by the deadline is left in `leftover`, for the rest to follow. The
+// terminal must already be out of canonical mode with echo off.
+TerminalAnswers AskTerminal(int inFd, int outFd, std::chrono::milliseconds deadline,
+                            std::string& leftover);
 
 // True when every byte of `input` belongs to some terminal answer: one that came too late for
 // the round trip is not a keystroke.
