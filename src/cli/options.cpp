@@ -35,7 +35,8 @@ CLI::Validator WholeNumber(uint64_t lo, uint64_t hi) {
 
 std::string CheckRecording(const std::string& target) {
   if (IsRecordingTarget(target)) return std::string();
-  return "recordings are FILE.idx, FILE.gif, FILE.rgb or - (raw video to standard output)";
+  return "recordings are FILE.idx, FILE.gif, FILE.rgb, FILE.mp4, FILE.webm, FILE.mkv or - (raw "
+         "video to standard output)";
 }
 
 std::string CheckScreenshot(const std::string& path) {
@@ -65,15 +66,18 @@ void Describe(CLI::App& app, Options& options) {
       ->check(WholeNumber(0, std::numeric_limits<uint32_t>::max()));
   app.add_option("--frames", options.Frames, "End the show after N frames, as if a key were pressed")
       ->check(WholeNumber(1, std::numeric_limits<uint64_t>::max()));
-  app.add_option("--record", options.Record,
-                 "Record to FILE.idx, FILE.gif, FILE.rgb or - (raw video to standard output)")
-      ->check(CheckRecording, "FILE");
-  auto* screenshot = app.add_option("--screenshot", options.Screenshot,
-                                    "Save the last presented frame to FILE.png")
-                         ->check(CheckScreenshot, "FILE.png");
-  app.add_option("--scale", options.Scale, "Screenshots at N times 320x240, the 4:3 shape")
-      ->check(WholeNumber(1, MaxScreenshotScale))
-      ->needs(screenshot);
+  auto* record = app.add_option("--record", options.Record,
+                                "Record to FILE.idx, FILE.gif, FILE.rgb, FILE.mp4, FILE.webm, "
+                                "FILE.mkv or - (raw video to standard output)")
+                     ->check(CheckRecording, "FILE");
+  app.add_option("--video-fps", options.VideoFps, "A video's rate: 60, 50 or 30 (default 70)")
+      ->check(CLI::IsMember({60, 50, 30}))
+      ->needs(record);
+  app.add_option("--screenshot", options.Screenshot, "Save the last presented frame to FILE.png")
+      ->check(CheckScreenshot, "FILE.png");
+  app.add_option("--scale", options.Scale,
+                 "Screenshots at N times 320x240, the 4:3 shape; GIFs in NxN blocks")
+      ->check(WholeNumber(1, MaxScreenshotScale));
   app.add_flag("--stats", options.Stats,
                "At the end, print frames per second and time per frame on standard error");
   app.add_option("--font", options.Font, "Read the font from PATH and nowhere else");
@@ -102,6 +106,11 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& opti
     return 0;
   } catch (const CLI::ParseError& error) {
     std::fprintf(stderr, "kepl: %s (see kepl --help)\n", error.what());
+    return UsageStatus;
+  }
+  if (options.VideoFps && !IsVideoTarget(*options.Record)) {
+    std::fputs("kepl: --video-fps: only FILE.mp4, FILE.webm and FILE.mkv have a rate to set (see "
+               "kepl --help)\n", stderr);
     return UsageStatus;
   }
   return std::nullopt;

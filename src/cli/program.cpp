@@ -32,7 +32,7 @@ int RunShow(Platform& platform, bool watchStops) {
 }
 
 RecordingRequest RecordingOf(const Options& options, bool headless) {
-  return {options.Record, options.Screenshot, options.Scale,
+  return {options.Record, options.Screenshot, options.Scale, options.VideoFps,
           headless ? options.Frames : std::nullopt};
 }
 
@@ -74,9 +74,10 @@ int RunTerminal(const Options& options, std::optional<FrameStats>& stats) {
 }
 
 // F12: a numbered screenshot; one that cannot be written is reported and the show goes on.
-void SaveScreenshot(const Picture& picture, const Dac& dac) {
+void SaveScreenshot(const Picture& picture, const Dac& dac, std::optional<uint32_t> scale) {
   try {
-    std::fprintf(stderr, "kepl: saved %s\n", SaveNumberedScreenshot(picture, dac).c_str());
+    std::fprintf(stderr, "kepl: saved %s\n",
+                 SaveNumberedScreenshot(picture, dac, scale).c_str());
   } catch (const std::runtime_error& error) {
     std::fprintf(stderr, "kepl: %s\n", error.what());
   }
@@ -93,7 +94,9 @@ int RunWindow(const Options& options, const VideoSystem& video,
   const RecordingRequest request = RecordingOf(options, false);
   auto platform =
       std::make_unique<WindowPlatform>(ConfigFor(options, request), settings, video);
-  platform->SetScreenshotHook(SaveScreenshot);
+  platform->SetScreenshotHook([scale = options.Scale](const Picture& picture, const Dac& dac) {
+    SaveScreenshot(picture, dac, scale);
+  });
   return RunRecorded(*platform, request, true, stats);
 }
 
@@ -143,6 +146,9 @@ int RunProgram(int argc, const char* const* argv) {
     if (std::fflush(stdout) != 0) throw std::runtime_error("cannot write to standard output");
     return status;
   } catch (const WindowError& error) {
+    std::fprintf(stderr, "kepl: %s\n", error.what());
+    return UnavailableStatus;
+  } catch (const EncoderMissing& error) {
     std::fprintf(stderr, "kepl: %s\n", error.what());
     return UnavailableStatus;
   } catch (const std::runtime_error& error) {

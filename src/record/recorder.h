@@ -1,7 +1,9 @@
 // What every recording of presented frames is, and the choice of one by its target's name.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "platform/platform.h"
@@ -15,13 +17,35 @@ class Recorder : public FrameSink {
   virtual void Finish() = 0;
 };
 
+// The program that writes a recording is not installed: the message names the package.
+class EncoderMissing : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 // The target that sends raw video to standard output.
 inline constexpr const char* StandardOutputTarget = "-";
 
-// True for FILE.idx, FILE.gif, FILE.rgb and "-".
+// Frame k (from 0) of a recording at `framesPerSecond` shows presented frame
+// floor(k * 70 / framesPerSecond) + 1, so the recording keeps the show's own time.
+constexpr uint64_t SourceFrame(uint64_t frame, uint64_t framesPerSecond) {
+  return frame * ShowFramesPerSecond / framesPerSecond + 1;
+}
+
+// How a recording is made, where its format leaves a choice.
+struct RecorderSettings {
+  uint32_t Scale = 1;                                // a GIF's pixels as Scale x Scale blocks
+  uint32_t FramesPerSecond = ShowFramesPerSecond;    // a video's rate
+};
+
+// True for FILE.idx, FILE.gif, FILE.rgb, FILE.mp4, FILE.webm, FILE.mkv and "-".
 bool IsRecordingTarget(const std::string& target);
 
-// Opens the recorder that the target names; throws std::runtime_error when it cannot.
-std::unique_ptr<Recorder> OpenRecorder(const std::string& target);
+// True for the targets encoded as video (FILE.mp4, FILE.webm, FILE.mkv).
+bool IsVideoTarget(const std::string& target);
+
+// Opens the recorder that the target names; throws EncoderMissing or std::runtime_error when
+// it cannot.
+std::unique_ptr<Recorder> OpenRecorder(const std::string& target, const RecorderSettings& settings);
 
 }  // namespace kepl
