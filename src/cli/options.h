@@ -5,6 +5,9 @@
 #include <optional>
 #include <string>
 
+#include "platform/terminal/cell_colors.h"
+#include "platform/window/layout.h"
+
 namespace kepl {
 
 struct Options {
@@ -19,11 +22,11 @@ struct Options {
   std::optional<uint32_t> VideoFps;
   std::optional<std::string> Font;
   bool Terminal = false;
-  std::string Colors = "truecolor";  // or "256"
+  ColorDepth Colors = ColorDepth::TrueColor;
   bool Hold = false;
   // The window's.
   std::optional<uint32_t> Fps;
-  std::string Aspect = "4:3";
+  Aspect Shape = Aspect::FourByThree;
   bool IntegerScale = false;
   bool Fullscreen = false;
 };

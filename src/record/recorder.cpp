@@ -1,6 +1,7 @@
 #include "record/recorder.h"
 
-#include <optional>
+#include <stdexcept>
+#include <utility>
 
 #include "record/gif_recorder.h"
 #include "record/idx_recorder.h"
@@ -8,37 +9,28 @@
 #include "record/video_recorder.h"
 
 namespace kepl {
-namespace {
 
-bool EndsWith(const std::string& text, const std::string& suffix) {
-  return text.size() > suffix.size() &&
-         text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
-std::optional<VideoFormat> VideoFormatOf(const std::string& target) {
-  if (EndsWith(target, ".mp4")) return VideoFormat::Mp4;
-  if (EndsWith(target, ".webm")) return VideoFormat::WebM;
-  if (EndsWith(target, ".mkv")) return VideoFormat::Mkv;
+std::optional<RecordingKind> RecordingKindOf(std::string_view target) {
+  if (target == StandardOutputTarget) return RecordingKind::StandardOutput;
+  constexpr std::pair<std::string_view, RecordingKind> suffixes[] = {
+      {".idx", RecordingKind::Idx},  {".gif", RecordingKind::Gif},   {".rgb", RecordingKind::Rgb},
+      {".mp4", RecordingKind::Mp4}, {".webm", RecordingKind::WebM}, {".mkv", RecordingKind::Mkv}};
+  for (const auto& [suffix, kind] : suffixes) {
+    if (target.size() > suffix.size() && target.ends_with(suffix)) return kind;
+  }
   return std::nullopt;
 }
 
-}  // namespace
-
-bool IsRecordingTarget(const std::string& target) {
-  return target == StandardOutputTarget || EndsWith(target, ".idx") || EndsWith(target, ".gif") ||
-         EndsWith(target, ".rgb") || IsVideoTarget(target);
-}
-
-bool IsVideoTarget(const std::string& target) { return VideoFormatOf(target).has_value(); }
-
 std::unique_ptr<Recorder> OpenRecorder(const std::string& target,
                                        const RecorderSettings& settings) {
-  if (EndsWith(target, ".idx")) return std::make_unique<IdxRecorder>(target);
-  if (EndsWith(target, ".gif")) return std::make_unique<GifRecorder>(target, settings.Scale);
-  if (const std::optional<VideoFormat> format = VideoFormatOf(target)) {
-    return std::make_unique<VideoRecorder>(target, *format, settings.FramesPerSecond);
+  const std::optional<RecordingKind> kind = RecordingKindOf(target);
+  if (!kind) throw std::runtime_error("cannot record to " + target + ": not a recording's name");
+  if (IsVideo(*kind)) {
+    return std::make_unique<VideoRecorder>(target, *kind, settings.FramesPerSecond);
   }
-  return std::make_unique<RawRecorder>(target);
+  if (*kind == RecordingKind::Idx) return std::make_unique<IdxRecorder>(target);
+  if (*kind == RecordingKind::Gif) return std::make_unique<GifRecorder>(target, settings.Scale);
+  return std::make_unique<RawRecorder>(target);  // FILE.rgb or standard output
 }
 
 }  // namespace kepl

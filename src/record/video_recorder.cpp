@@ -26,7 +26,7 @@ struct Codec {
 };
 
 // Tuned for flat colours and sharp edges; VP9 at a speed that keeps up with the H.264.
-Codec CodecOf(VideoFormat format) {
+Codec CodecOf(RecordingKind kind) {
   const std::vector<std::string> bt709{"-vf", BlownUp, "-pix_fmt", "yuv420p",
                                        "-colorspace", "bt709", "-color_primaries", "bt709",
                                        "-color_trc", "bt709"};
@@ -34,15 +34,13 @@ Codec CodecOf(VideoFormat format) {
     rest.insert(rest.begin(), bt709.begin(), bt709.end());
     return rest;
   };
-  switch (format) {
-    case VideoFormat::Mp4:
-      return {"libx264", with({"-c:v", "libx264", "-preset", "fast", "-tune", "animation", "-crf",
-                               "18", "-movflags", "+faststart", "-f", "mp4"})};
-    case VideoFormat::WebM:
-      return {"libvpx-vp9", with({"-c:v", "libvpx-vp9", "-crf", "24", "-b:v", "0", "-row-mt", "1",
-                                  "-deadline", "realtime", "-cpu-used", "8", "-f", "webm"})};
-    case VideoFormat::Mkv:
-      break;
+  if (kind == RecordingKind::Mp4) {
+    return {"libx264", with({"-c:v", "libx264", "-preset", "fast", "-tune", "animation", "-crf",
+                             "18", "-movflags", "+faststart", "-f", "mp4"})};
+  }
+  if (kind == RecordingKind::WebM) {
+    return {"libvpx-vp9", with({"-c:v", "libvpx-vp9", "-crf", "24", "-b:v", "0", "-row-mt", "1",
+                                "-deadline", "realtime", "-cpu-used", "8", "-f", "webm"})};
   }
   // Every frame a key frame with its own checksums: an archive that survives damage.
   return {"ffv1", {"-vf", "setsar=5/6", "-c:v", "ffv1", "-level", "3", "-g", "1", "-slicecrc",
@@ -110,11 +108,11 @@ std::string EncoderMissingLine(const std::string& target, const char* encoder) {
          " encoder: install the package " + EncoderPackage;
 }
 
-VideoRecorder::VideoRecorder(const std::string& path, VideoFormat format, uint32_t framesPerSecond)
+VideoRecorder::VideoRecorder(const std::string& path, RecordingKind kind, uint32_t framesPerSecond)
     : path_(path),
       framesPerSecond_(framesPerSecond),
       rgb_(std::make_unique<std::array<uint8_t, Rgb24FrameSize>>()) {
-  const Codec codec = CodecOf(format);
+  const Codec codec = CodecOf(kind);
   const std::optional<std::string> program = FindProgram(EncoderProgram);
   if (!program || !HasEncoder(*program, codec.Encoder)) {
     throw EncoderMissing(EncoderMissingLine(path, codec.Encoder));

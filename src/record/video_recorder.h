@@ -21,17 +21,15 @@ struct FileCloser {
 };
 using TemporaryFile = std::unique_ptr<std::FILE, FileCloser>;
 
-enum class VideoFormat : uint8_t { Mp4, WebM, Mkv };
-
 // The one line for a missing encoder, naming the package that brings it.
 std::string EncoderMissingLine(const std::string& target, const char* encoder);
 
 class VideoRecorder final : public Recorder {
  public:
-  // Checks that ffmpeg and its encoder are there (EncoderMissing when not), then starts it
+  // `kind` is one that IsVideo. Checks that ffmpeg and its encoder are there (EncoderMissing when not), then starts it
   // writing to a temporary file beside `path`; throws std::runtime_error when it cannot.
   // Frame k of the video is presented frame SourceFrame(k, framesPerSecond).
-  VideoRecorder(const std::string& path, VideoFormat format, uint32_t framesPerSecond);
+  VideoRecorder(const std::string& path, RecordingKind kind, uint32_t framesPerSecond);
   // Unfinished, the encoder is stopped and the temporary file removed: nothing remains.
   ~VideoRecorder() override;
   VideoRecorder(const VideoRecorder&) = delete;
