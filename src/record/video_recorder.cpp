@@ -80,7 +80,7 @@ std::string CreateTemporary(const std::string& path) {
 std::vector<std::string> EncoderCommand(const std::string& program, const Codec& codec,
                                         uint32_t framesPerSecond, const std::string& output) {
   std::vector<std::string> command{program, "-hide_banner", "-nostdin", "-nostats", "-loglevel",
-                                   "error", "-f", "rawvideo", "-pixel_format", "rgb24",
+                                   "error", "-xerror", "-f", "rawvideo", "-pixel_format", "rgb24",
                                    "-video_size", "320x200", "-framerate",
                                    std::to_string(framesPerSecond), "-i", "pipe:0"};
   command.insert(command.end(), codec.Output.begin(), codec.Output.end());
@@ -143,7 +143,10 @@ void VideoRecorder::Frame(const Picture& videoMemory, const Dac& dac) {
 }
 
 void VideoRecorder::Finish() {
-  if (const int status = encoder_->Wait(); status != 0) Fail(status);
+  // Whatever the status, an error it logged means that the file is not whole: ffmpeg reports a
+  // trailer that could not be written and still ends with 0.
+  const int status = encoder_->Wait();
+  if (status != 0 || !ReadAll(::fileno(encoderLog_.get())).empty()) Fail(status);
   encoder_.reset();
   if (std::rename(temporary_.c_str(), path_.c_str()) != 0) {
     const int error = errno;
