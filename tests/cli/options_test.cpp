@@ -36,5 +36,32 @@ TEST(ParseOptions, ChoicesBecomeTheirValuesAndOnlyTheirNamesAreTaken) {
   }
 }
 
+TEST(ParseOptions, AVideoRateIsOneOfThreeAndOnlyForAVideo) {
+  struct Case {
+    std::vector<const char*> Args;
+    std::optional<int> Status;
+  };
+  const Case cases[] = {
+      {{"--video-fps", "60", "--record", "a.mp4"}, std::nullopt},
+      {{"--video-fps", "50", "--record", "a.webm"}, std::nullopt},
+      {{"--video-fps", "30", "--record", "a.mkv"}, std::nullopt},
+      {{"--video-fps", "70", "--record", "a.mp4"}, UsageStatus},
+      {{"--video-fps", "030", "--record", "a.mp4"}, UsageStatus},
+      {{"--video-fps", "30", "--record", "a.gif"}, UsageStatus},
+      {{"--video-fps", "30", "--record", "-"}, UsageStatus},
+      {{"--video-fps", "30"}, UsageStatus},
+  };
+  for (const Case& c : cases) {
+    std::vector<const char*> argv{"kepl"};
+    argv.insert(argv.end(), c.Args.begin(), c.Args.end());
+    Options options;
+    const std::string shown = std::string(c.Args[1]) + (c.Args.size() > 3 ? c.Args[3] : "");
+    EXPECT_EQ(ParseOptions(int(argv.size()), argv.data(), options), c.Status) << shown;
+    if (!c.Status) {
+      EXPECT_EQ(options.VideoFps, std::stoul(c.Args[1])) << shown;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kepl

@@ -210,15 +210,18 @@ def picture_case(args, size, block):
 
 def keys_of_the_frontend(tools):
     """Modifiers and lock keys alone leave the show running, and so does F12, which saves a
-    numbered screenshot; a key then ends the show."""
-    with showing(tools, "--seed", "3") as show:
+    numbered screenshot, at the --scale asked for; a key then ends the show."""
+    with showing(tools, "--seed", "3", "--scale", "2") as show:
         for key in ["shift", "ctrl", "alt", "super", "Num_Lock", "Print", "F12"]:
             show.key(key)
         screenshot = Path(tools.work) / "kepl-0001.png"
         wait_for(screenshot.exists, "F12 saved no screenshot")
         time.sleep(0.5)  # dozens of frames, each of which would have seen a keystroke
         check(show.process.poll() is None, "a key that is no keystroke ended the show")
-        check(screenshot.read_bytes()[:8] == b"\x89PNG\r\n\x1a\n", "the screenshot is no PNG")
+        png = screenshot.read_bytes()
+        check(png[:8] == b"\x89PNG\r\n\x1a\n", "the screenshot is no PNG")
+        size = int.from_bytes(png[16:20], "big"), int.from_bytes(png[20:24], "big")
+        check(size == (640, 480), f"the screenshot is {size}, not 640x480 at --scale 2")
         show.key("Escape")
         show.expect_end(0, CLOSING)
 
