@@ -104,6 +104,8 @@ struct Format {
   bool Lossless;                              // 320x200, frame for frame exact
 };
 
+void PrintTo(const Format& format, std::ostream* out) { *out << format.Name; }
+
 const std::map<std::string, std::string> Bt709 = {
     {"color_space", "bt709"}, {"color_primaries", "bt709"}, {"color_transfer", "bt709"}};
 
