@@ -70,6 +70,9 @@ void DescribeWindow(CLI::App& app, Options& options) {
       app.add_flag("--integer-scale", options.IntegerScale,
                    "Scale the picture by whole multiples only"),
       app.add_flag("--fullscreen", options.Fullscreen, "Start in desktop fullscreen"),
+      app.add_flag("--root", options.Root,
+                   "Be a screensaver: draw on the root window, or on XSCREENSAVER_WINDOW")
+          ->excludes("--fullscreen"),
   };
   for (CLI::Option* option : windowOptions) option->excludes("--headless")->excludes("--terminal");
 }

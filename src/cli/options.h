@@ -29,6 +29,7 @@ struct Options {
   Aspect Shape = Aspect::FourByThree;
   bool IntegerScale = false;
   bool Fullscreen = false;
+  bool Root = false;  // a screensaver: the root window, or the one its daemon names
 };
 
 // Exit statuses of the program's own, below those of the show's failure reports.
