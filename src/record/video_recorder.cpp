@@ -64,9 +64,14 @@ bool HasEncoder(const std::string& program, const char* encoder) {
   return probe.Wait() == 0 && ReadAll(fd).starts_with(std::string("Encoder ") + encoder);
 }
 
-// An empty file beside `path` under a name of its own, with the mode a new file gets.
+// An empty file beside `path` under a name of its own, with the mode a new file gets. A
+// directory in the way is refused now rather than after the whole show.
 std::string CreateTemporary(const std::string& path) {
   const std::filesystem::path target(path);
+  std::error_code ignored;
+  if (std::filesystem::is_directory(target, ignored)) {
+    throw std::runtime_error("cannot write " + path + ": " + std::strerror(EISDIR));
+  }
   std::string name = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
   const int fd = ::mkstemp(name.data());
   if (fd < 0) throw std::runtime_error("cannot write " + path + ": " + std::strerror(errno));

@@ -271,6 +271,7 @@ TEST(VideoRecording, ThatCannotBeWrittenLeavesNothingAndEndsWith74) {
       {"the file size limit's signal", "ulimit -f 16", "show.mkv", "ffmpeg"},
       {"a write error", "ulimit -f 16; trap \"\" XFSZ", "show.webm", "ffmpeg: "},
       {"a missing directory", "true", "missing/show.mp4", "No such file or directory"},
+      {"a directory in the way", "mkdir $0/videos/show.mkv", "show.mkv", "Is a directory"},
   };
   for (const Case& c : cases) {
     TempDir dir;
@@ -282,7 +283,10 @@ TEST(VideoRecording, ThatCannotBeWrittenLeavesNothingAndEndsWith74) {
     EXPECT_NE(run.Errors.find(c.Reason), std::string::npos) << run.Errors;
     EXPECT_EQ(std::count(run.Errors.begin(), run.Errors.end(), '\n'), 1) << run.Errors;
     EXPECT_TRUE(FilesIn(dir).empty()) << c.What;
-    EXPECT_TRUE(std::filesystem::is_empty(dir.Path() / "videos")) << c.What;
+    const auto left = std::filesystem::directory_iterator(dir.Path() / "videos");
+    EXPECT_TRUE(std::all_of(begin(left), end(left), [](const auto& entry) {
+      return entry.is_directory();
+    })) << c.What << ": a file was left";
   }
 }
 
