@@ -36,10 +36,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                      (*options.VideoFps == 60 || *options.VideoFps == 50 || *options.VideoFps == 30)),
                 "a video's rate, 60, 50 or 30, and only with a video");
   kepl::Require(!options.Fps || (*options.Fps >= 1 && *options.Fps <= 1000), "1 to 1000 fps");
-  kepl::Require(options.Shape == kepl::Aspect::FourByThree || options.Shape == kepl::Aspect::Square,
+  kepl::Require(!options.Shape || *options.Shape == kepl::Aspect::FourByThree ||
+                    *options.Shape == kepl::Aspect::Square,
                 "a known aspect");
-  kepl::Require(options.Colors == kepl::ColorDepth::TrueColor ||
-                    options.Colors == kepl::ColorDepth::Palette256,
+  kepl::Require(!options.Colors || *options.Colors == kepl::ColorDepth::TrueColor ||
+                    *options.Colors == kepl::ColorDepth::Palette256,
                 "a known colour depth");
   return 0;
 }
