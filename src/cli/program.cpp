@@ -156,7 +156,10 @@ std::string RefusalForFrontend(const Options& options, Frontend frontend) {
   };
   const bool window = frontend == Frontend::Window;
   const bool terminal = frontend == Frontend::Terminal;
+  const bool gif = options.Record && RecordingKindOf(*options.Record) == RecordingKind::Gif;
   const Rule rules[] = {
+      {options.Scale.has_value(), "--scale", window || gif || options.Screenshot.has_value(),
+       "sizes --screenshot, GIFs and the window's F12 screenshots"},
       {options.Fps.has_value(), "--fps", window || terminal, "paces a window or a terminal"},
       {options.Hold, "--hold", window || terminal, "holds a frame in a window or a terminal"},
       {options.Colors.has_value(), "--colors", terminal, "is the terminal's"},
