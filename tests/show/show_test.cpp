@@ -51,7 +51,7 @@ TEST(Show, AKeyWaitingAtTheStartShowsOneFrameThenTheClosingLines) {
   ShowFixture fixture(0);
   EXPECT_EQ(fixture.RunToEnd(), 0);
   EXPECT_EQ(fixture.platform.FramesPresented(), 1u);
-  EXPECT_EQ(fixture.platform.PollCount, 1);
+  EXPECT_EQ(fixture.platform.FramesShown, 1);
   EXPECT_EQ(fixture.platform.Console, AllClosingLines);
 }
 
