@@ -29,10 +29,11 @@ using kepl::BrowserRun;
 
 extern "C" {
 
-// A new run; frames 0 means no frame limit, and the seed counts only with hasSeed.
-EMSCRIPTEN_KEEPALIVE BrowserRun* kepl_create(int hasSeed, uint32_t seed, double frames) {
+// A new run; frames 0 means no frame limit. The page always names the seed, so that its address
+// can carry it.
+EMSCRIPTEN_KEEPALIVE BrowserRun* kepl_create(uint32_t seed, double frames) {
   kepl::PlatformConfig config;
-  if (hasSeed) config.Seed = seed;
+  config.Seed = seed;
   if (frames >= 1) config.FrameLimit = uint64_t(frames);
   return new BrowserRun(std::move(config));
 }

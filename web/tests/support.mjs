@@ -96,6 +96,24 @@ export async function canvasPixels(page) {
   return Buffer.from(base64, 'base64');
 }
 
+// A screenshot of the page in device pixels, decoded by the page itself: the red channel
+// along the row `y` and along the column `x`.
+export async function screenshotLines(page, x, y) {
+  const png = (await page.screenshot()).toString('base64');
+  return page.evaluate(async ({png, x, y}) => {
+    const bytes = Uint8Array.from(atob(png), (c) => c.charCodeAt(0));
+    const bitmap = await createImageBitmap(new Blob([bytes], {type: 'image/png'}),
+                                           {colorSpaceConversion: 'none'});
+    const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+    const context = canvas.getContext('2d');
+    context.drawImage(bitmap, 0, 0);
+    const red = (image) => Array.from(image.data.filter((_, i) => i % 4 === 0));
+    return {width: bitmap.width, height: bitmap.height,
+            row: red(context.getImageData(0, y, bitmap.width, 1)),
+            column: red(context.getImageData(x, 0, 1, bitmap.height))};
+  }, {png, x, y});
+}
+
 const FrameBytes = 768 + 64000;
 
 // The last frame the headless program presents for this seed and frame count, as RGBA with
