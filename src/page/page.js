@@ -210,11 +210,10 @@ var Module = (function () {
   function explainServing() {
     const folder = decodeURIComponent(location.pathname.replace(/\/[^/]*$/, '')) || '/';
     const quoted = /^[\w\/.+-]+$/.test(folder) ? folder : `'${folder.replace(/'/g, "'\\''")}'`;
-    showText();
-    write('This page was opened from a file, and browsers do not let such a page load\n' +
-          'its program and its font. Serve its folder over HTTP with\n\n' +
-          `  python3 -m http.server --directory ${quoted} --bind 127.0.0.1 8000\n\n` +
-          'and open http://127.0.0.1:8000/ instead.\n');
+    document.getElementById('serve-command').textContent =
+      `python3 -m http.server --directory ${quoted} --bind 127.0.0.1 8000`;
+    document.getElementById('serve').hidden = false;
+    root.dataset.state = 'serve';
   }
 
   function pressKey() {
@@ -234,6 +233,7 @@ var Module = (function () {
   }
 
   window.addEventListener('keydown', (event) => {
+    if (!servedOverHttp) return;  // the words on the page can be selected and copied
     if (event.key === 'F11') {
       event.preventDefault();
       toggleFullscreen();
@@ -254,7 +254,7 @@ var Module = (function () {
     pressKey();
   });
   window.addEventListener('pointerdown', (event) => {
-    if (fullscreenButton.contains(event.target)) return;
+    if (!servedOverHttp || fullscreenButton.contains(event.target)) return;
     if (!show.ended) pressKey();
     else if (show.replayable) replay();
   });

@@ -195,11 +195,13 @@ describe('the seed', () => {
 
 test('opened from disk: how to serve it, in plain words', async () => {
   const {page, errors} = await openPage(browser, `file://${join(PageDir, 'index.html')}`);
-  await page.waitForSelector('html[data-state="text"]');
-  const rows = await page.evaluate(
-    () => document.getElementById('text').textContent.split('\n').map((row) => row.trim()));
-  assert.ok(rows.includes(`python3 -m http.server --directory ${PageDir} --bind 127.0.0.1 8000`),
-            rows.join('\n'));
+  await page.waitForSelector('html[data-state="serve"]');
+  const {words, command} = await page.evaluate(() => ({
+    words: document.getElementById('serve').innerText,
+    command: document.getElementById('serve-command').textContent,
+  }));
+  assert.match(words, /opened from a file.*Serve its folder over HTTP/s);
+  assert.equal(command, `python3 -m http.server --directory ${PageDir} --bind 127.0.0.1 8000`);
   assert.deepEqual(errors, []);
   await page.close();
 });
