@@ -65,8 +65,10 @@ def main():
     parser.add_argument("kepl")
     parser.add_argument("--rounds", type=int, default=3)
     parser.add_argument("--size", default="1280x960", help="the window's size, 4:3")
-    parser.add_argument("kepl_options", nargs="*")
-    args = parser.parse_args()
+    argv = sys.argv[1:]
+    split = argv.index("--") if "--" in argv else len(argv)
+    args = parser.parse_args(argv[:split])
+    args.kepl_options = argv[split + 1:]
     width, height = (int(n) for n in args.size.split("x"))
     # kepl opens at the largest multiple of 320x240 within nine tenths of the screen.
     screen = f"{width * 10 // 9 + 8}x{height * 10 // 9 + 8}x24"

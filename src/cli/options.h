@@ -25,6 +25,7 @@ struct Options {
   std::string Aspect = "4:3";
   bool IntegerScale = false;
   bool Fullscreen = false;
+  bool Vsync = true;
 };
 
 // Exit statuses of the program's own, below those of the show's failure reports.

@@ -83,13 +83,15 @@ void SaveScreenshot(const Picture& picture, const Dac& dac) {
 }
 
 int RunWindow(const Options& options, const VideoSystem& video,
-              std::optional<FrameStats>& stats) {
+              std::optional<FrameStats>& stats, std::optional<PresentStats>& presents) {
   WindowSettings settings;
   if (options.Unlimited) settings.FramesPerSecond.reset();
   if (options.Fps) settings.FramesPerSecond = *options.Fps;
   settings.Shape = options.Aspect == "square" ? Aspect::Square : Aspect::FourByThree;
   settings.IntegerScale = options.IntegerScale;
   settings.Fullscreen = options.Fullscreen;
+  settings.Vsync = options.Vsync;
+  if (stats) settings.Presents = &presents.emplace();
   const RecordingRequest request = RecordingOf(options, false);
   auto platform =
       std::make_unique<WindowPlatform>(ConfigFor(options, request), settings, video);
@@ -135,11 +137,13 @@ int RunProgram(int argc, const char* const* argv) {
   // Reported once the frontend is gone, so that a terminal is itself again.
   std::optional<FrameStats> stats;
   if (options.Stats) stats.emplace();
+  std::optional<PresentStats> presents;  // the window's
   try {
-    const int status = *frontend == Frontend::Window     ? RunWindow(options, *video, stats)
+    const int status = *frontend == Frontend::Window     ? RunWindow(options, *video, stats, presents)
                        : *frontend == Frontend::Terminal ? RunTerminal(options, stats)
                                                          : RunHeadless(options, stats);
     if (stats) stats->Report(stderr);
+    if (presents) presents->Report(stderr);
     if (std::fflush(stdout) != 0) throw std::runtime_error("cannot write to standard output");
     return status;
   } catch (const WindowError& error) {

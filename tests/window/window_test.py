@@ -7,6 +7,7 @@ Every wait has a deadline, so a show that does not end fails the case instead of
 """
 import contextlib
 import os
+import re
 import select
 import signal
 import subprocess
@@ -350,6 +351,55 @@ def font_failures(tools):
                   f"{font}: {done.returncode}, {done.stdout!r}, {done.stderr!r}")
 
 
+def present_cadence(tools):
+    """--stats tells what was presented. By default in step with the display: Xvfb names no
+    refresh rate, so 60 Hz is assumed and each refresh gets the frame due then, 6 of every 7.
+    With --vsync off every frame is presented, at the show's 70 a second."""
+    frames = 140
+    cases = [([], frames * 6 // 7, 1000 / 60), (["--vsync", "off"], frames, 1000 / 70)]
+    with Xvfb() as display:
+        for args, expected, interval in cases:
+            done = subprocess.run([tools.kepl, "--seed", "1", "--frames", str(frames), "--stats",
+                                   *args], cwd=tools.work, env=display.env, capture_output=True,
+                                  text=True, timeout=DEADLINE)
+            found = re.search(r"(\d+) frames shown, (\d+) left out; between presents ([\d.]+) ms",
+                              done.stderr)
+            check(done.returncode == 0 and found, f"{args}: {done.returncode}, {done.stderr!r}")
+            shown, left_out, mean = int(found[1]), int(found[2]), float(found[3])
+            check(shown + left_out == frames, f"{args}: {shown} shown and {left_out} left out")
+            # A busy machine makes a frame late now and then, which the clock catches up.
+            check(abs(shown - expected) <= 4, f"{args}: {shown} frames shown, not {expected}")
+            check(abs(mean - interval) <= interval / 4,
+                  f"{args}: {mean} ms between presents, not {interval:.2f}")
+
+
+def pointer_hides(tools):
+    """Over the window the pointer shows while it moves and hides after two seconds still; in
+    fullscreen it stays hidden even when it moves."""
+    with showing(tools, "--seed", "3", window_manager=True) as show:
+        def pointer():
+            return show.run([tools.x_window, "pointer"]).stdout.strip()
+
+        def move_to(x, y):
+            show.run(["xdotool", "mousemove", "--window", show.window, str(x), str(y)])
+
+        move_to(100, 100)
+        wait_for(lambda: pointer() == "shown", "the pointer did not show when it moved")
+        moved = time.monotonic()
+        wait_for(lambda: pointer() == "hidden", "the pointer stayed when it was still")
+        check(time.monotonic() - moved >= 1.5, "the pointer hid before two seconds were up")
+        move_to(200, 200)
+        wait_for(lambda: pointer() == "shown", "the pointer did not come back when it moved")
+        show.key("F11")
+        wait_for(lambda: pointer() == "hidden", "the pointer shows in fullscreen")
+        for x in (300, 400, 500):
+            move_to(x, 300)
+            time.sleep(0.2)
+            check(pointer() == "hidden", "the pointer came back in fullscreen")
+        show.key("Escape")
+        show.expect_end(0, NORMAL_OUTPUT)
+
+
 HOLDING = ("--seed", "3", "--unlimited", "--frames", "5", "--hold")
 CASES = {
     "picture_4_3": picture_case([], (1600, 1200), (5, 6)),
@@ -370,6 +420,8 @@ CASES = {
     "frame_limit": frame_limit_records_the_headless_stream,
     "no_display": no_display,
     "font_failures": font_failures,
+    "present_cadence": present_cadence,
+    "pointer_hides": pointer_hides,
 }
 
 

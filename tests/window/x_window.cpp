@@ -1,9 +1,12 @@
-// What a test does to a window the way a desktop would: take a picture of what it shows, or
-// press its close button (the window manager's WM_DELETE_WINDOW request).
+// What a test does to a window the way a desktop would: take a picture of what it shows, press
+// its close button (the window manager's WM_DELETE_WINDOW request), or look at the pointer.
 //   x_window shot WINDOW OUT.ppm     writes the window's contents as a binary PPM
 //   x_window close WINDOW            asks the window to close
+//   x_window pointer                 prints "shown" or "hidden": whether the pointer has a
+//                                    visible pixel where it is now
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xfixes.h>
 
 #include <bit>
 #include <cstdint>
@@ -57,11 +60,24 @@ int Close(Display* display, Window window) {
   return 0;
 }
 
+int Pointer(Display* display) {
+  XFixesCursorImage* cursor = XFixesGetCursorImage(display);
+  if (cursor == nullptr) return 1;
+  bool visible = false;
+  for (int i = 0; i < int(cursor->width) * int(cursor->height); ++i) {
+    visible = visible || (cursor->pixels[i] >> 24) != 0;  // ARGB, one pixel per long
+  }
+  XFree(cursor);
+  std::puts(visible ? "shown" : "hidden");
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) {
-    std::fputs("usage: x_window shot WINDOW OUT.ppm | x_window close WINDOW\n", stderr);
+  if (argc < 2) {
+    std::fputs("usage: x_window shot WINDOW OUT.ppm | x_window close WINDOW | x_window pointer\n",
+               stderr);
     return 64;
   }
   std::unique_ptr<Display, DisplayCloser> display(XOpenDisplay(nullptr));
@@ -69,6 +85,8 @@ int main(int argc, char** argv) {
     std::fputs("x_window: cannot open the display\n", stderr);
     return 69;
   }
+  if (std::strcmp(argv[1], "pointer") == 0) return Pointer(display.get());
+  if (argc < 3) return 64;
   const auto window = Window(std::strtoul(argv[2], nullptr, 0));
   if (std::strcmp(argv[1], "shot") == 0 && argc == 4) return Shot(display.get(), window, argv[3]);
   if (std::strcmp(argv[1], "close") == 0) return Close(display.get(), window);
