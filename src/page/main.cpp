@@ -46,6 +46,9 @@ EMSCRIPTEN_KEEPALIVE void kepl_press_key(BrowserRun* run) { run->Platform.PressK
 
 EMSCRIPTEN_KEEPALIVE void kepl_request_break(BrowserRun* run) { run->Platform.RequestBreak(); }
 
+// The canvas's pixels take the last frame run, also after the show has closed.
+EMSCRIPTEN_KEEPALIVE void kepl_paint(BrowserRun* run) { run->Platform.Paint(); }
+
 // Start-up up to the first frame; Running, or the exit status of a failure report.
 EMSCRIPTEN_KEEPALIVE int kepl_start(BrowserRun* run) {
   try {
@@ -56,8 +59,8 @@ EMSCRIPTEN_KEEPALIVE int kepl_start(BrowserRun* run) {
   }
 }
 
-// Up to `count` frames; the canvas's pixels then hold the last one. When a key is waiting the
-// show closes: the text screen, the closing lines, and the exit status is returned.
+// Up to `count` frames. When a key is waiting the show closes: the text screen, the closing
+// lines, and the exit status is returned.
 EMSCRIPTEN_KEEPALIVE int kepl_run_frames(BrowserRun* run, int count) {
   bool key = false;
   for (int frame = 0; frame < count && !key; ++frame) key = run->TheShow.RunFrame();

@@ -151,6 +151,7 @@ var Module = (function () {
     }
     const status = count ? Module._kepl_run_frames(show.run, count) : -1;
     if (count) {
+      Module._kepl_paint(show.run);
       context.putImageData(image, 0, 0);
       drawView();
     }

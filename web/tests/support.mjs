@@ -9,7 +9,7 @@ import {chromium} from 'playwright-core';
 
 export const PageDir = process.env.KEPL_PAGE;
 export const KeplBinary = process.env.KEPL;
-if (!PageDir || !KeplBinary) throw new Error('KEPL_PAGE (the built page) and KEPL must be set');
+if (!PageDir) throw new Error('KEPL_PAGE (the built page) must be set');
 
 const ContentTypes = {
   '.html': 'text/html; charset=utf-8',
@@ -119,6 +119,7 @@ const FrameBytes = 768 + 64000;
 // The last frame the headless program presents for this seed and frame count, as RGBA with
 // every 6-bit intensity expanded to round(v * 255 / 63).
 export function headlessFrame(seed, frames) {
+  if (!KeplBinary) throw new Error('KEPL (the native program) must be set');
   const dir = mkdtempSync(join(tmpdir(), 'kepl-web-'));
   try {
     const idx = join(dir, 'show.idx');
