@@ -5,6 +5,9 @@
 #include <optional>
 #include <string>
 
+#include "platform/terminal/cell_colors.h"
+#include "platform/window/layout.h"
+
 namespace kepl {
 
 struct Options {
@@ -18,11 +21,11 @@ struct Options {
   std::optional<uint32_t> Scale;
   std::optional<std::string> Font;
   bool Terminal = false;
-  std::string Colors = "truecolor";  // or "256"
+  ColorDepth Colors = ColorDepth::TrueColor;
   bool Hold = false;
   // The window's.
   std::optional<uint32_t> Fps;
-  std::string Aspect = "4:3";
+  Aspect Shape = Aspect::FourByThree;
   bool IntegerScale = false;
   bool Fullscreen = false;
   bool Vsync = true;

@@ -66,7 +66,7 @@ int RunHeadless(const Options& options, std::optional<FrameStats>& stats) {
 
 int RunTerminal(const Options& options, std::optional<FrameStats>& stats) {
   TerminalOptions terminal;
-  terminal.Depth = options.Colors == "256" ? ColorDepth::Palette256 : ColorDepth::TrueColor;
+  terminal.Depth = options.Colors;
   if (options.Unlimited) terminal.FramesPerSecond.reset();
   const RecordingRequest request = RecordingOf(options, false);
   return RunRecorded(*std::make_unique<TerminalPlatform>(ConfigFor(options, request), terminal),
@@ -87,7 +87,7 @@ int RunWindow(const Options& options, const VideoSystem& video,
   WindowSettings settings;
   if (options.Unlimited) settings.FramesPerSecond.reset();
   if (options.Fps) settings.FramesPerSecond = *options.Fps;
-  settings.Shape = options.Aspect == "square" ? Aspect::Square : Aspect::FourByThree;
+  settings.Shape = options.Shape;
   settings.IntegerScale = options.IntegerScale;
   settings.Fullscreen = options.Fullscreen;
   settings.Vsync = options.Vsync;
