@@ -69,8 +69,8 @@ void DescribeWindow(CLI::App& app, Options& options) {
       app.add_flag("--integer-scale", options.IntegerScale,
                    "Scale the picture by whole multiples only"),
       app.add_flag("--fullscreen", options.Fullscreen, "Start in desktop fullscreen"),
-      app.add_option("--vsync", options.Vsync, "on (the default): present in step with the display")
-          ->check(CLI::IsMember({"on", "off"}))
+      AddChoice(app, "--vsync", options.Vsync, {{"on", true}, {"off", false}},
+                "on (the default): present in step with the display; off: as soon as drawn")
           ->excludes("--unlimited"),
   };
   for (CLI::Option* option : windowOptions) option->excludes("--headless")->excludes("--terminal");

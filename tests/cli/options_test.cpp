@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <tuple>
 #include <vector>
 
 #include "cli/options.h"
@@ -33,6 +35,21 @@ TEST(ParseOptions, ChoicesBecomeTheirValuesAndOnlyTheirNamesAreTaken) {
     if (c.Status) continue;
     EXPECT_EQ(options.Colors, c.Colors) << shown;
     EXPECT_EQ(options.Shape, c.Shape) << shown;
+  }
+}
+
+TEST(ParseOptions, PresentsWaitForTheDisplayUnlessVsyncIsOff) {
+  const std::tuple<std::vector<const char*>, std::optional<int>, bool> cases[] = {
+      {{"kepl"}, std::nullopt, true},
+      {{"kepl", "--vsync", "on"}, std::nullopt, true},
+      {{"kepl", "--vsync", "off"}, std::nullopt, false},
+      {{"kepl", "--vsync", "0"}, UsageStatus, true},
+      {{"kepl", "--vsync", "off", "--unlimited"}, UsageStatus, true},  // never waits anyway
+  };
+  for (const auto& [argv, status, vsync] : cases) {
+    Options options;
+    EXPECT_EQ(ParseOptions(int(argv.size()), argv.data(), options), status) << argv.size();
+    if (!status) EXPECT_EQ(options.Vsync, vsync) << argv.size();
   }
 }
 
