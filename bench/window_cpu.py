@@ -12,33 +12,18 @@ the machine counts against neither. Status 1 when the window takes more than the
 """
 import argparse
 import os
-import select
 import subprocess
 import sys
 import tempfile
 from pathlib import Path
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests",
+                                "support"))
+from program import start_xvfb  # noqa: E402
+
 FRAMES = 700
 SEED = 1
-DEADLINE = 60.0
-
-
-def start_xvfb(screen):
-    read_end, write_end = os.pipe()
-    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", screen,
-                               "-nolisten", "tcp", "-noreset"], pass_fds=(write_end,),
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    number = b""
-    with os.fdopen(read_end, "rb", buffering=0) as pipe:
-        while not number.endswith(b"\n"):
-            ready, _, _ = select.select([pipe], [], [], DEADLINE)
-            chunk = pipe.read(16) if ready else b""
-            if not chunk:
-                server.kill()
-                sys.exit("window_cpu: Xvfb did not start")
-            number += chunk
-    return server, ":" + number.decode().strip()
+DEADLINE = 60
 
 
 def cpu_seconds_of(pid):

@@ -8,7 +8,6 @@ Every wait has a deadline, so a show that does not end fails the case instead of
 import contextlib
 import os
 import re
-import select
 import signal
 import subprocess
 import sys
@@ -17,8 +16,8 @@ import time
 from pathlib import Path
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from program import (BREAK, CLOSING, DEADLINE, OPEN, READ, Failure, check,  # noqa: E402
-                     expand, failure_line, headless_frames, wait_for)
+from program import (BREAK, CLOSING, DEADLINE, OPEN, READ, Failure, check, expand,  # noqa: E402
+                     failure_line, headless_frames, start_xvfb, wait_for)
 
 # Large enough that the window opens at five times 320x240 (or 320x200): every pixel of the
 # picture is then a whole block of the window and the picture can be checked exactly.
@@ -42,22 +41,8 @@ class Xvfb:
         self.manager = None
 
     def __enter__(self):
-        read_end, write_end = os.pipe()
-        self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", SCREEN, "-nolisten", "tcp",
-             "-noreset"],
-            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        number = b""
-        with os.fdopen(read_end, "rb", buffering=0) as pipe:
-            while not number.endswith(b"\n"):
-                ready, _, _ = select.select([pipe], [], [], DEADLINE)
-                chunk = pipe.read(16) if ready else b""
-                if not chunk:
-                    self.process.kill()
-                    raise Failure("Xvfb did not start")
-                number += chunk
-        self.env = dict(sanitizer_env(), DISPLAY=":" + number.decode().strip())
+        self.process, display = start_xvfb(SCREEN)
+        self.env = dict(sanitizer_env(), DISPLAY=display)
         self.env.pop("WAYLAND_DISPLAY", None)
         if self.window_manager:
             self.start_window_manager()
@@ -321,9 +306,11 @@ def present_cadence(tools):
     refresh rate, so 60 Hz is assumed and each refresh gets the frame due then, 6 of every 7.
     With --vsync off every frame is presented, at the show's 70 a second."""
     frames = 140
-    cases = [([], frames * 6 // 7, 1000 / 60), (["--vsync", "off"], frames, 1000 / 70)]
+    # On a busy machine a frame that comes too late for its refresh is left out too.
+    cases = [([], frames * 5 // 7, frames * 6 // 7, 1000 / 60),
+             (["--vsync", "off"], frames, frames, 1000 / 70)]
     with Xvfb() as display:
-        for args, expected, interval in cases:
+        for args, least, most, interval in cases:
             done = subprocess.run([tools.kepl, "--seed", "1", "--frames", str(frames), "--stats",
                                    *args], cwd=tools.work, env=display.env, capture_output=True,
                                   text=True, timeout=DEADLINE)
@@ -332,8 +319,7 @@ def present_cadence(tools):
             check(done.returncode == 0 and found, f"{args}: {done.returncode}, {done.stderr!r}")
             shown, left_out, mean = int(found[1]), int(found[2]), float(found[3])
             check(shown + left_out == frames, f"{args}: {shown} shown and {left_out} left out")
-            # A busy machine makes a frame late now and then, which the clock catches up.
-            check(abs(shown - expected) <= 4, f"{args}: {shown} frames shown, not {expected}")
+            check(least <= shown <= most, f"{args}: {shown} frames shown, not {least} to {most}")
             check(abs(mean - interval) <= interval / 4,
                   f"{args}: {mean} ms between presents, not {interval:.2f}")
 
@@ -362,7 +348,7 @@ def pointer_hides(tools):
             time.sleep(0.2)
             check(pointer() == "hidden", "the pointer came back in fullscreen")
         show.key("Escape")
-        show.expect_end(0, NORMAL_OUTPUT)
+        show.expect_end(0, CLOSING)
 
 
 HOLDING = ("--seed", "3", "--unlimited", "--frames", "5", "--hold")

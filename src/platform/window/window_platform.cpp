@@ -201,28 +201,22 @@ void WindowPlatform::Present(const Picture& videoMemory, const Dac& dac, Clock::
   lastPresent_ = now;
 }
 
-// A signal does not end SDL's wait, so break and stop requests are looked at between waits.
+// The waits sleep and look at events between sleeps, rather than in SDL's own wait: that wakes
+// itself through a second connection to the X server, which a window closed at once after a
+// key can beat, and the late wake-up then ends the program with an X error.
 void WindowPlatform::HoldUntilKey() {
   while (!keyWaiting_ && !BreakOrStopPending()) {
-    SDL_WaitEventTimeout(nullptr, 50);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
     HandleEvents();
   }
 }
 
-// Idle until the frame is due, waking for events; a key or a request ends the wait at once.
+// Idle until the frame is due; a key or a request seen before then ends the wait at once.
 void WindowPlatform::WaitUntil(Clock::time_point due) {
-  for (;;) {
-    HandleEvents();
-    if (keyWaiting_ || BreakOrStopPending()) return;
-    const auto left = due - Clock::now();
-    if (left <= Clock::duration::zero()) return;
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(left).count();
-    if (ms > 0) {
-      SDL_WaitEventTimeout(nullptr, int(ms));
-    } else {
-      std::this_thread::sleep_until(due);
-    }
-  }
+  HandleEvents();
+  if (keyWaiting_ || BreakOrStopPending()) return;
+  std::this_thread::sleep_until(due);
+  HandleEvents();
 }
 
 void WindowPlatform::HandleEvents() {
