@@ -72,6 +72,9 @@ void DescribeWindow(CLI::App& app, Options& options) {
       AddChoice(app, "--vsync", options.Vsync, {{"on", true}, {"off", false}},
                 "on (the default): present in step with the display; off: as soon as drawn")
           ->excludes("--unlimited"),
+      app.add_flag("--root", options.Root,
+                   "Be a screensaver: draw on the root window, or on XSCREENSAVER_WINDOW")
+          ->excludes("--fullscreen"),
   };
   for (CLI::Option* option : windowOptions) option->excludes("--headless")->excludes("--terminal");
 }

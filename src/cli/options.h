@@ -29,6 +29,7 @@ struct Options {
   bool IntegerScale = false;
   bool Fullscreen = false;
   bool Vsync = true;
+  bool Root = false;  // a screensaver: the root window, or the one its daemon names
 };
 
 // Exit statuses of the program's own, below those of the show's failure reports.

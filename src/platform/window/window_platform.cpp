@@ -64,9 +64,13 @@ Extent UsableDesktop() {
 }  // namespace
 
 // SIGINT stays the break watch's: SDL would otherwise turn it into a quit event.
-VideoSystem::VideoSystem() {
+VideoSystem::VideoSystem(Displays displays) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  PreferRealDisplays();
+  if (displays == Displays::X11Only) {
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
+  } else {
+    PreferRealDisplays();
+  }
   started_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
   const char* driver = started_ ? SDL_GetCurrentVideoDriver() : nullptr;
   reached_ = driver != nullptr && !DrawsNowhere(driver);
@@ -97,14 +101,13 @@ void WindowPlatform::ShowGraphicsScreen() {
 }
 
 void WindowPlatform::OpenWindow() {
-  const Extent size = DefaultWindowSize(UsableDesktop(), settings_.Shape);
-  // Hidden until it can be drawn into: making the renderer may make the window anew.
-  uint32_t flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
-  if (settings_.Fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window_.reset(SDL_CreateWindow("kepl", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                 size.Width, size.Height, flags));
-  if (!window_) Fail("cannot open a window");
-  SDL_SetWindowMinimumSize(window_.get(), ScreenWidth, ScreenHeight);
+  if (settings_.DrawOn) {
+    const auto id = uintptr_t(*settings_.DrawOn);
+    window_.reset(SDL_CreateWindowFrom(reinterpret_cast<const void*>(id)));
+    if (!window_) Fail("cannot draw on the screensaver's window");
+  } else {
+    OpenOwnWindow();
+  }
   // Unpaced, the show never waits for the display.
   const bool vsync = settings_.Vsync && settings_.FramesPerSecond;
   MakeRenderer(vsync);
@@ -113,7 +116,7 @@ void WindowPlatform::OpenWindow() {
   if (!picture_) Fail("cannot make the picture's texture");
   SDL_SetTextureScaleMode(picture_.get(), SDL_ScaleModeNearest);
   SDL_SetTextureBlendMode(picture_.get(), SDL_BLENDMODE_NONE);
-  SDL_ShowWindow(window_.get());
+  if (!settings_.DrawOn) SDL_ShowWindow(window_.get());
   SDL_StopTextInput();  // keys only: no input method in the way
   FollowRefresh(vsync);
   lastMotion_ = Clock::now();
@@ -150,6 +153,17 @@ void WindowPlatform::FollowRefresh(bool vsync) {
                         : 60;
   refreshInterval_ = std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(1)) / hertz;
   if (vsync && uint32_t(hertz) < *settings_.FramesPerSecond) refreshes_.emplace(refreshInterval_);
+}
+
+void WindowPlatform::OpenOwnWindow() {
+  const Extent size = DefaultWindowSize(UsableDesktop(), settings_.Shape);
+  // Hidden until it can be drawn into: making the renderer may make the window anew.
+  uint32_t flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
+  if (settings_.Fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  window_.reset(SDL_CreateWindow("kepl", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                 size.Width, size.Height, flags));
+  if (!window_) Fail("cannot open a window");
+  SDL_SetWindowMinimumSize(window_.get(), ScreenWidth, ScreenHeight);
 }
 
 void WindowPlatform::ShowTextScreen() {

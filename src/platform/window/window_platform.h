@@ -5,6 +5,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -31,6 +32,9 @@ struct WindowSettings {
   // show runs, each refresh gets the frame due then and the others are left out.
   bool Vsync = true;
   PresentStats* Presents = nullptr;  // told of every frame shown or left out
+  // An X window to draw on instead of one of its own (a screensaver's). Its keys stay its
+  // owner's: SDL does not ask for the key events of a window it did not make.
+  std::optional<uint32_t> DrawOn;
 };
 
 // Given what the window shows when F12 is pressed.
@@ -45,7 +49,8 @@ struct WindowError : std::runtime_error {
 // the one connection (a bare X server resets when its last client leaves).
 class VideoSystem {
  public:
-  VideoSystem();
+  enum class Displays : uint8_t { Any, X11Only };
+  explicit VideoSystem(Displays displays = Displays::Any);
   ~VideoSystem();
   VideoSystem(const VideoSystem&) = delete;
   VideoSystem& operator=(const VideoSystem&) = delete;
@@ -84,6 +89,7 @@ class WindowPlatform final : public Platform {
   void MakeRenderer(bool vsync);
   void FollowRefresh(bool vsync);
   bool DueOnDisplay(Clock::time_point now) const;
+  void OpenOwnWindow();
   void Present(const Picture& videoMemory, const Dac& dac, Clock::time_point now);
   void WaitUntil(Clock::time_point due);
   void HoldUntilKey();
