@@ -300,24 +300,24 @@ void WindowPlatform::Draw() {
   SDL_GetRendererOutputSize(renderer, &width, &height);
   const PictureLayout layout = LayOut({width, height}, settings_.Shape, settings_.IntegerScale);
   SDL_SetRenderDrawColor(renderer, 0, 0, 0, SDL_ALPHA_OPAQUE);
-  if (pictureShown_) {
-    FitPrescaled(layout.Prescaled);
-    SDL_SetRenderTarget(renderer, prescaled_.get());
-    SDL_RenderCopy(renderer, picture_.get(), nullptr, nullptr);
-    SDL_SetRenderTarget(renderer, nullptr);
+  if (!pictureShown_) {
+    SDL_RenderClear(renderer);
+    SDL_RenderPresent(renderer);
+    return;
   }
-  if (!pictureShown_) SDL_RenderClear(renderer);
-  if (pictureShown_) {
-    const Placement& at = layout.Picture;
-    for (const Placement& border : Borders({width, height}, at)) {
-      const SDL_Rect rect{border.X, border.Y, border.Size.Width, border.Size.Height};
-      if (rect.w > 0 && rect.h > 0) SDL_RenderFillRect(renderer, &rect);
-    }
-    const SDL_Rect target{at.X, at.Y, at.Size.Width, at.Size.Height};
-    SDL_SetTextureScaleMode(prescaled_.get(), at.Size == layout.Prescaled ? SDL_ScaleModeNearest
-                                                                          : SDL_ScaleModeLinear);
-    SDL_RenderCopy(renderer, prescaled_.get(), nullptr, &target);
+  FitPrescaled(layout.Prescaled);
+  SDL_SetRenderTarget(renderer, prescaled_.get());
+  SDL_RenderCopy(renderer, picture_.get(), nullptr, nullptr);
+  SDL_SetRenderTarget(renderer, nullptr);
+  const Placement& at = layout.Picture;
+  for (const Placement& border : Borders({width, height}, at)) {
+    const SDL_Rect rect{border.X, border.Y, border.Size.Width, border.Size.Height};
+    if (rect.w > 0 && rect.h > 0) SDL_RenderFillRect(renderer, &rect);
   }
+  const SDL_Rect target{at.X, at.Y, at.Size.Width, at.Size.Height};
+  SDL_SetTextureScaleMode(prescaled_.get(), at.Size == layout.Prescaled ? SDL_ScaleModeNearest
+                                                                        : SDL_ScaleModeLinear);
+  SDL_RenderCopy(renderer, prescaled_.get(), nullptr, &target);
   SDL_RenderPresent(renderer);
 }
 
