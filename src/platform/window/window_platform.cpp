@@ -160,8 +160,8 @@ void WindowPlatform::OpenOwnWindow() {
   // Hidden until it can be drawn into: making the renderer may make the window anew.
   uint32_t flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
   if (settings_.Fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window_.reset(SDL_CreateWindow("kepl", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                 size.Width, size.Height, flags));
+  window_.reset(SDL_CreateWindow(settings_.Title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                 SDL_WINDOWPOS_CENTERED, size.Width, size.Height, flags));
   if (!window_) Fail("cannot open a window");
   SDL_SetWindowMinimumSize(window_.get(), ScreenWidth, ScreenHeight);
 }
@@ -279,7 +279,9 @@ void WindowPlatform::Handle(const SDL_Event& event) {
           if (!event.key.repeat) ToggleFullscreen();
           break;
         case KeyRole::Screenshot:
-          if (!event.key.repeat && screenshot_) screenshot_(VideoMemory(), DacEntries());
+          if (!event.key.repeat && screenshot_) {
+            screenshot_(VideoMemory(), DacEntries(), FramesPresented());
+          }
           break;
         case KeyRole::None:
           break;

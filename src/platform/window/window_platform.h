@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <string>
 
 #include "platform/platform.h"
 #include "platform/window/frame_pacer.h"
@@ -32,13 +33,14 @@ struct WindowSettings {
   // show runs, each refresh gets the frame due then and the others are left out.
   bool Vsync = true;
   PresentStats* Presents = nullptr;  // told of every frame shown or left out
+  std::string Title = "kepl";
   // An X window to draw on instead of one of its own (a screensaver's). Its keys stay its
   // owner's: SDL does not ask for the key events of a window it did not make.
   std::optional<uint32_t> DrawOn;
 };
 
-// Given what the window shows when F12 is pressed.
-using ScreenshotHook = std::function<void(const Picture&, const Dac&)>;
+// Given what the window shows when F12 is pressed, and the number of its frame.
+using ScreenshotHook = std::function<void(const Picture&, const Dac&, uint64_t frame)>;
 
 // A window could not be opened or drawn into; the message says why.
 struct WindowError : std::runtime_error {
