@@ -105,10 +105,12 @@ ScreenshotHook SaveScreenshots(uint32_t seed, std::optional<uint32_t> scale) {
 }
 
 int RunWindow(const Options& options, const VideoSystem& video,
-              std::optional<FrameStats>& stats) {
+              std::optional<FrameStats>& stats, std::optional<PresentStats>& presents) {
   const RecordingRequest request = RecordingOf(options, false);
-  auto platform = std::make_unique<WindowPlatform>(ConfigFor(options, request),
-                                                   WindowSettingsFor(options), video);
+  WindowSettings settings = WindowSettingsFor(options);
+  if (stats) settings.Presents = &presents.emplace();
+  auto platform =
+      std::make_unique<WindowPlatform>(ConfigFor(options, request), settings, video);
   platform->SetScreenshotHook(SaveScreenshots(*options.Seed, options.Scale));
   return RunRecorded(*platform, request, true, stats);
 }
@@ -187,6 +189,7 @@ WindowSettings WindowSettingsFor(const Options& options) {
   settings.Shape = options.Shape.value_or(Aspect::FourByThree);
   settings.IntegerScale = options.IntegerScale;
   settings.Fullscreen = options.Fullscreen;
+  settings.Vsync = options.Vsync;
   settings.Title = "kepl --seed " + std::to_string(*options.Seed);  // how to see it again
   if (options.Root) settings.DrawOn = ScreensaverWindow(std::getenv("XSCREENSAVER_WINDOW"));
   return settings;
@@ -223,14 +226,17 @@ int RunProgram(int argc, const char* const* argv) {
   // Reported once the frontend is gone, so that a terminal is itself again.
   std::optional<FrameStats> stats;
   if (options.Stats) stats.emplace();
+  std::optional<PresentStats> presents;  // the window's
   try {
-    const int status = *frontend == Frontend::Window     ? RunWindow(options, *video, stats)
+    const int status = *frontend == Frontend::Window
+                           ? RunWindow(options, *video, stats, presents)
                        : *frontend == Frontend::Terminal ? RunTerminal(options, stats)
                                                          : RunHeadless(options, stats);
     if (status == FontFileMissing || status == FontPathMissing) {
       TellWhereTheFontWasLookedFor(options);
     }
     if (stats) stats->Report(stderr, *options.Seed);
+    if (presents) presents->Report(stderr);
     if (std::fflush(stdout) != 0) throw std::runtime_error("cannot write to standard output");
     return status;
   } catch (const WindowError& error) {
