@@ -98,7 +98,9 @@ TEST(CommandLine, PresentsWaitForTheDisplayUnlessVsyncIsOff) {
     Options options;
     const std::optional<CommandLineEnd> end = Read(line, options);
     EXPECT_EQ(end.has_value(), !vsync.has_value()) << line;
-    if (vsync) EXPECT_EQ(options.Vsync, *vsync) << line;
+    if (vsync) {
+      EXPECT_EQ(options.Vsync, *vsync) << line;
+    }
   }
 }
 
