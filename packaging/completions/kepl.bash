@@ -13,13 +13,21 @@ _kepl() {
       COMPREPLY=($(compgen -W 'auto kitty sixel blocks' -- "$cur"))
       return
       ;;
+    --vsync)
+      COMPREPLY=($(compgen -W 'on off' -- "$cur"))
+      return
+      ;;
     --aspect)
       COMPREPLY=($(compgen -W '4:3 square' -- "$cur"))
       __ltrim_colon_completions "$cur"
       return
       ;;
+    --video-fps)
+      COMPREPLY=($(compgen -W '60 50 30' -- "$cur"))
+      return
+      ;;
     --record)
-      _filedir '@(idx|gif|rgb)'
+      _filedir '@(idx|gif|rgb|mp4|webm|mkv)'
       return
       ;;
     --screenshot)
@@ -35,7 +43,7 @@ _kepl() {
       ;;
   esac
 
-  COMPREPLY=($(compgen -W '--headless --seed --frames --unlimited --record --screenshot
+  COMPREPLY=($(compgen -W '--headless --seed --frames --unlimited --record --video-fps --screenshot
     --scale --stats --font --terminal --colors --graphics --hold --fps --aspect --integer-scale
-    --fullscreen --root --help --version' -- "$cur"))
+    --fullscreen --vsync --root --help --version' -- "$cur"))
 } && complete -F _kepl kepl

@@ -25,6 +25,7 @@ constexpr Choices<Graphics, 4> GraphicsChoices{{{"auto", Graphics::Auto},
                                                 {"kitty", Graphics::Kitty},
                                                 {"sixel", Graphics::Sixel},
                                                 {"blocks", Graphics::Blocks}}};
+constexpr Choices<bool> VsyncChoices{{{"on", true}, {"off", false}}};
 
 // Plain decimal digits only, so that a leading zero is no octal and a sign no wrap-around.
 template <uint64_t Lo, uint64_t Hi>
@@ -56,7 +57,12 @@ std::string CheckPath(std::string& path) { return path.empty() ? "a path to the 
 
 std::string CheckRecording(std::string& target) {
   if (RecordingKindOf(target)) return "";
-  return "FILE.idx, FILE.gif, FILE.rgb or - (raw video to standard output)";
+  return "FILE.idx, FILE.gif, FILE.rgb, FILE.mp4, FILE.webm, FILE.mkv or - (raw video to "
+         "standard output)";
+}
+
+std::string CheckVideoRate(std::string& rate) {
+  return rate == "60" || rate == "50" || rate == "30" ? "" : "60, 50 or 30";
 }
 
 std::string CheckScreenshot(std::string& path) {
@@ -93,6 +99,9 @@ constexpr auto Table = std::to_array<OptionInfo>({
     {"--integer-scale", "", "", Window,
      "the picture only at whole multiples of 320x240 (320x200 when square)", nullptr},
     {"--fullscreen", "", "", Window, "start in desktop full screen", nullptr},
+    {"--vsync", "", "on|off", Window,
+     "present in step with the display (on, the default) or each frame as soon as it is drawn",
+     CheckChoice<VsyncChoices>, "", "--unlimited"},
     {"--root", "", "", Window,
      "be a screensaver: draw on the root window, or on the one XSCREENSAVER_WINDOW names",
      nullptr, "", "--fullscreen"},
@@ -108,14 +117,17 @@ constexpr auto Table = std::to_array<OptionInfo>({
     {"--headless", "", "", Recordings,
      "run without a display or a terminal: frames stay in memory, unpaced", nullptr},
     {"--record", "", "FILE", Recordings,
-     "record every frame to FILE.idx, FILE.gif or FILE.rgb, or with - as raw video (rgb24) to "
-     "standard output",
+     "record every frame to FILE.idx, FILE.gif, FILE.rgb, FILE.mp4, FILE.webm or FILE.mkv, or "
+     "with - as raw video (rgb24) to standard output",
      CheckRecording},
+    {"--video-fps", "", "60|50|30", Recordings,
+     "an MP4, WebM or MKV at 60, 50 or 30 frames per second instead of every frame at 70",
+     CheckVideoRate, "--record"},
     {"--screenshot", "", "FILE", Recordings, "save the last frame as FILE.png", CheckScreenshot},
     {"--scale", "", "N", Recordings,
-     "the screenshot at 320N x 240N, the monitor's 4:3 shape, N from 1 to 10 (without it, "
-     "320x200)",
-     CheckWholeNumber<1, MaxScreenshotScale>, "--screenshot"},
+     "screenshots (--screenshot, F12) at 320N x 240N, the monitor's 4:3 shape, and GIFs in N x "
+     "N blocks, N from 1 to 10 (without it, 320x200)",
+     CheckWholeNumber<1, MaxScreenshotScale>},
     {"--help", "-h", "", Program, "show this help and end", nullptr},
     {"--version", "-V", "", Program, "show the version and end", nullptr},
 });
@@ -149,7 +161,7 @@ constexpr std::array<HelpRow, 7> ExitStatuses{{
     {Program, "64", "a wrong option or value"},
     {Program, "69",
      "nothing can show the picture: no display and no terminal, or a terminal that cannot move "
-     "its cursor"},
+     "its cursor; or a video's encoder (ffmpeg) is not installed"},
     {Program, "74", "a recording or standard output could not be written"},
     {Program, "129, 143", "SIGHUP or SIGTERM ended the run"},
 }};
@@ -292,6 +304,7 @@ void Bind(CLI::App& app, Options& options) {
   app.add_option("--record", options.Record);
   app.add_option("--screenshot", options.Screenshot);
   app.add_option("--scale", options.Scale);
+  app.add_option("--video-fps", options.VideoFps);
   app.add_option("--font", options.Font);
   app.add_flag("--hold", options.Hold);
   app.add_option("--fps", options.Fps);
@@ -302,6 +315,7 @@ void Bind(CLI::App& app, Options& options) {
   app.add_option("--aspect", options.Shape)->transform(CLI::Transformer(ChoiceMap(AspectChoices)));
   app.add_flag("--integer-scale", options.IntegerScale);
   app.add_flag("--fullscreen", options.Fullscreen);
+  app.add_option("--vsync", options.Vsync)->transform(CLI::Transformer(ChoiceMap(VsyncChoices)));
   app.add_flag("--root", options.Root);
 }
 
@@ -392,6 +406,9 @@ std::optional<CommandLineEnd> ReadCommandLine(std::span<const char* const> args,
   Bind(app, options);
   std::reverse(checked.begin(), checked.end());
   app.parse(checked);  // cannot fail: every argument is a known option with a good value
+  if (options.VideoFps && !IsVideo(*RecordingKindOf(*options.Record))) {
+    return Refusal("--video-fps needs a video: --record FILE.mp4, FILE.webm or FILE.mkv");
+  }
   return std::nullopt;
 }
 

@@ -23,6 +23,7 @@ struct Options {
   std::optional<std::string> Record;
   std::optional<std::string> Screenshot;
   std::optional<uint32_t> Scale;
+  std::optional<uint32_t> VideoFps;
   std::optional<std::string> Font;
   bool Hold = false;
   std::optional<uint32_t> Fps;
@@ -34,6 +35,7 @@ struct Options {
   std::optional<Aspect> Shape;
   bool IntegerScale = false;
   bool Fullscreen = false;
+  bool Vsync = true;
   bool Root = false;  // a screensaver: the root window, or the one its daemon names
 };
 

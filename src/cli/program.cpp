@@ -39,7 +39,7 @@ int RunShow(Platform& platform, bool watchStops) {
 }
 
 RecordingRequest RecordingOf(const Options& options, bool headless) {
-  return {options.Record, options.Screenshot, options.Scale,
+  return {options.Record, options.Screenshot, options.Scale, options.VideoFps,
           headless ? options.Frames : std::nullopt};
 }
 
@@ -93,10 +93,10 @@ int RunTerminal(const Options& options, std::optional<FrameStats>& stats) {
 
 // F12: a screenshot named for the seed and the frame; one that cannot be written is reported
 // and the show goes on.
-ScreenshotHook SaveScreenshots(uint32_t seed) {
-  return [seed](const Picture& picture, const Dac& dac, uint64_t frame) {
+ScreenshotHook SaveScreenshots(uint32_t seed, std::optional<uint32_t> scale) {
+  return [seed, scale](const Picture& picture, const Dac& dac, uint64_t frame) {
     try {
-      const std::string name = SaveNamedScreenshot(picture, dac, seed, frame);
+      const std::string name = SaveNamedScreenshot(picture, dac, seed, frame, scale);
       std::fprintf(stderr, "kepl: saved %s\n", name.c_str());
     } catch (const std::runtime_error& error) {
       std::fprintf(stderr, "kepl: %s\n", error.what());
@@ -105,11 +105,13 @@ ScreenshotHook SaveScreenshots(uint32_t seed) {
 }
 
 int RunWindow(const Options& options, const VideoSystem& video,
-              std::optional<FrameStats>& stats) {
+              std::optional<FrameStats>& stats, std::optional<PresentStats>& presents) {
   const RecordingRequest request = RecordingOf(options, false);
-  auto platform = std::make_unique<WindowPlatform>(ConfigFor(options, request),
-                                                   WindowSettingsFor(options), video);
-  platform->SetScreenshotHook(SaveScreenshots(*options.Seed));
+  WindowSettings settings = WindowSettingsFor(options);
+  if (stats) settings.Presents = &presents.emplace();
+  auto platform =
+      std::make_unique<WindowPlatform>(ConfigFor(options, request), settings, video);
+  platform->SetScreenshotHook(SaveScreenshots(*options.Seed, options.Scale));
   return RunRecorded(*platform, request, true, stats);
 }
 
@@ -156,7 +158,10 @@ std::string RefusalForFrontend(const Options& options, Frontend frontend) {
   };
   const bool window = frontend == Frontend::Window;
   const bool terminal = frontend == Frontend::Terminal;
+  const bool gif = options.Record && RecordingKindOf(*options.Record) == RecordingKind::Gif;
   const Rule rules[] = {
+      {options.Scale.has_value(), "--scale", window || gif || options.Screenshot.has_value(),
+       "sizes --screenshot, GIFs and the window's F12 screenshots"},
       {options.Fps.has_value(), "--fps", window || terminal, "paces a window or a terminal"},
       {options.Hold, "--hold", window || terminal, "holds a frame in a window or a terminal"},
       {options.Colors.has_value(), "--colors", terminal, "is the terminal's"},
@@ -186,6 +191,7 @@ WindowSettings WindowSettingsFor(const Options& options) {
   settings.Shape = options.Shape.value_or(Aspect::FourByThree);
   settings.IntegerScale = options.IntegerScale;
   settings.Fullscreen = options.Fullscreen;
+  settings.Vsync = options.Vsync;
   settings.Title = "kepl --seed " + std::to_string(*options.Seed);  // how to see it again
   if (options.Root) settings.DrawOn = ScreensaverWindow(std::getenv("XSCREENSAVER_WINDOW"));
   return settings;
@@ -228,17 +234,23 @@ int RunProgram(int argc, const char* const* argv) {
   // Reported once the frontend is gone, so that a terminal is itself again.
   std::optional<FrameStats> stats;
   if (options.Stats) stats.emplace();
+  std::optional<PresentStats> presents;  // the window's
   try {
-    const int status = *frontend == Frontend::Window     ? RunWindow(options, *video, stats)
+    const int status = *frontend == Frontend::Window
+                           ? RunWindow(options, *video, stats, presents)
                        : *frontend == Frontend::Terminal ? RunTerminal(options, stats)
                                                          : RunHeadless(options, stats);
     if (status == FontFileMissing || status == FontPathMissing) {
       TellWhereTheFontWasLookedFor(options);
     }
     if (stats) stats->Report(stderr, *options.Seed);
+    if (presents) presents->Report(stderr);
     if (std::fflush(stdout) != 0) throw std::runtime_error("cannot write to standard output");
     return status;
   } catch (const WindowError& error) {
+    std::fprintf(stderr, "kepl: %s\n", error.what());
+    return UnavailableStatus;
+  } catch (const EncoderMissing& error) {
     std::fprintf(stderr, "kepl: %s\n", error.what());
     return UnavailableStatus;
   } catch (const std::runtime_error& error) {

@@ -1,5 +1,6 @@
 // Animated GIF: the show resampled to 50 frames per second, every frame with its own
-// 256-colour palette and a delay of two hundredths, looping forever.
+// 256-colour palette and a delay of two hundredths, looping forever; each pixel a block of
+// scale x scale.
 #pragma once
 
 #include <array>
@@ -7,6 +8,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "record/recorder.h"
 
@@ -15,18 +17,15 @@ struct ColorMapObject;
 
 namespace kepl {
 
-// GIF frame k (from 0) shows presented frame floor(k * 70 / 50) + 1: at two hundredths a frame,
-// the nearest delay that every player honours, the 70 frames per second of the show fit exactly.
+// GIF frame k (from 0) shows presented frame SourceFrame(k, 50): at two hundredths a frame, the
+// nearest delay that every player honours, the 70 frames per second of the show fit exactly.
 inline constexpr uint64_t GifFramesPerSecond = 50;
-constexpr uint64_t GifSourceFrame(uint64_t gifFrame) {
-  return gifFrame * ShowFramesPerSecond / GifFramesPerSecond + 1;
-}
 
 class GifRecorder final : public Recorder {
  public:
   // Creates the file like any other output (mode 0666 less the umask); throws
   // std::runtime_error when it cannot.
-  explicit GifRecorder(const std::string& path);
+  explicit GifRecorder(const std::string& path, uint32_t scale = 1);
   ~GifRecorder() override;
   GifRecorder(const GifRecorder&) = delete;
   GifRecorder& operator=(const GifRecorder&) = delete;
@@ -54,6 +53,8 @@ class GifRecorder final : public Recorder {
   [[noreturn]] void Fail(const std::string& reason);
 
   std::string path_;
+  uint32_t scale_;
+  std::vector<uint8_t> line_;  // one row as giflib takes it, blown up; giflib masks it in place
   int writeError_ = 0;
   std::unique_ptr<std::FILE, FileCloser> file_;
   std::unique_ptr<GifFileType, GifCloser> gif_;

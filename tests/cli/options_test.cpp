@@ -66,7 +66,10 @@ TEST(CommandLine, RefusalsAreOneLineOfOurs) {
       {"--font= --headless", "--font takes a path to the font file, not ''"},
       {"--fps 20 --unlimited", "--fps cannot go with --unlimited"},
       {"--headless --terminal", "--terminal cannot go with --headless"},
-      {"--scale 2", "--scale needs --screenshot"},
+      {"--video-fps 30", "--video-fps needs --record"},
+      {"--video-fps 70 --record a.mp4", "--video-fps takes 60, 50 or 30, not '70'"},
+      {"--video-fps 30 --record a.gif",
+       "--video-fps needs a video: --record FILE.mp4, FILE.webm or FILE.mkv"},
       {"--seed 12a", "--seed takes a whole number from 0 to 4294967295, not '12a'"},
       {"--colors 16", "--colors takes truecolor or 256, not '16'"},
       {"--screenshot a.jpg", "--screenshot takes FILE.png, not 'a.jpg'"},
@@ -83,6 +86,24 @@ TEST(CommandLine, RefusalsAreOneLineOfOurs) {
     ASSERT_TRUE(end) << line;
     EXPECT_EQ(end->Status, UsageStatus) << line;
     EXPECT_EQ(end->Text, std::string("kepl: ") + refusal + "\n") << line;
+  }
+}
+
+TEST(CommandLine, PresentsWaitForTheDisplayUnlessVsyncIsOff) {
+  const std::pair<const char*, std::optional<bool>> cases[] = {
+      {"", true},
+      {"--vsync on", true},
+      {"--vsync off", false},
+      {"--vsync 0", std::nullopt},
+      {"--vsync off --unlimited", std::nullopt},  // unpaced, it never waits anyway
+  };
+  for (const auto& [line, vsync] : cases) {
+    Options options;
+    const std::optional<CommandLineEnd> end = Read(line, options);
+    EXPECT_EQ(end.has_value(), !vsync.has_value()) << line;
+    if (vsync) {
+      EXPECT_EQ(options.Vsync, *vsync) << line;
+    }
   }
 }
 
@@ -110,7 +131,8 @@ TEST(CommandLine, EveryOptionOfTheTableIsTaken) {
       {"--font", "--font f.dat"},       {"--aspect", "--aspect square"},
       {"--colors", "--colors 256"},     {"--graphics", "--graphics sixel"},
       {"--record", "--record a.gif"},
-      {"--screenshot", "--screenshot a.png"}, {"--scale", "--scale 2 --screenshot a.png"},
+      {"--screenshot", "--screenshot a.png"}, {"--scale", "--scale 2"},
+      {"--video-fps", "--video-fps 50 --record a.webm"}, {"--vsync", "--vsync off"},
   };
   for (const OptionInfo& option : OptionTable()) {
     if (option.Group == OptionGroup::Program) continue;
