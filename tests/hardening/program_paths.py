@@ -74,6 +74,12 @@ class Sandbox(unittest.TestCase):
         return subprocess.run((command or [KEPL]) + ["--headless", *args], cwd=self.dir,
                               stdin=subprocess.DEVNULL, timeout=TIMEOUT, text=True, **kwargs)
 
+    def wait_until(self, condition, what):
+        deadline = time.monotonic() + TIMEOUT
+        while not condition():
+            self.assertLess(time.monotonic(), deadline, f"never {what}")
+            time.sleep(0.01)
+
     def assertEnds(self, result, status, stdout, stderr=""):
         self.assertEqual((result.returncode, result.stdout, result.stderr),
                          (status, stdout, stderr))
@@ -103,11 +109,6 @@ class FontFiles(Sandbox):
         if kind == "fifo without writer":
             os.mkfifo(self.path("fifo.dat"))
             return self.path("fifo.dat")
-        if kind == "fifo with a silent writer":
-            os.mkfifo(self.path("fifo.dat"))
-            writer = os.open(self.path("fifo.dat"), os.O_RDWR)
-            self.addCleanup(os.close, writer)
-            return self.path("fifo.dat")
         if kind == "sparse 1 GiB":
             path = self.write("big.dat", FONT[:2048])
             with open(path, "r+b") as f:
@@ -128,7 +129,6 @@ class FontFiles(Sandbox):
             (1, failure(100, READ), 100),
             (2047, failure(100, READ), 100),
             ("fifo without writer", failure(100, READ), 100),
-            ("fifo with a silent writer", failure(100, READ), 100),
             (2048, CLOSING, 0),
             (2049, CLOSING, 0),
             ("sparse 1 GiB", CLOSING, 0),
@@ -157,6 +157,43 @@ class FontFiles(Sandbox):
         left = bytearray(4)
         fcntl.ioctl(writer, termios.FIONREAD, left)
         self.assertEqual(int.from_bytes(left, sys.byteorder), 2048)
+
+    def test_a_font_from_a_slow_pipe_is_read_to_its_end(self):
+        font = self.write("font.dat", FONT)
+        cases = [
+            (f"cat {font}", CLOSING, 0),
+            (f"head -c 1000 {font}; sleep 0.3; tail -c +1001 {font}", CLOSING, 0),
+            (f"head -c 2047 {font}", failure(100, READ), 100),
+        ]
+        for writer, line, status in cases:
+            with self.subTest(writer=writer):
+                result = subprocess.run(
+                    ["sh", "-c", f'(sleep 0.3; {writer}) | "$0" --headless --frames 1 '
+                     "--font /dev/stdin", KEPL], cwd=self.dir, capture_output=True, text=True,
+                    timeout=TIMEOUT)
+                self.assertEnds(result, status, line)
+
+    def test_a_request_ends_the_wait_for_a_silent_font(self):
+        cases = [
+            (signal.SIGINT, 100, failure(100, READ)),
+            (signal.SIGTERM, 128 + signal.SIGTERM, ""),
+        ]
+        for number, status, line in cases:
+            with self.subTest(signal=number.name):
+                self.fresh()
+                os.mkfifo(self.path("fifo.dat"))
+                writer = os.open(self.path("fifo.dat"), os.O_RDWR)
+                self.addCleanup(os.close, writer)
+                process = subprocess.Popen([KEPL, "--headless", "--font", self.path("fifo.dat")],
+                                           stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                           stderr=subprocess.PIPE, text=True)
+                self.addCleanup(process.kill)
+                self.wait_until(lambda: self.assertIsNone(process.poll(), "ended")
+                                or "poll" in waits_in(process.pid),
+                                "waiting for the font")
+                process.send_signal(number)
+                out, err = process.communicate(timeout=TIMEOUT)
+                self.assertEqual((process.returncode, out, err), (status, line, ""))
 
     def test_a_font_the_user_may_not_read_is_access_denied(self):
         # Root reads anything, so the program runs as an unprivileged user there.
@@ -223,12 +260,6 @@ class SignalsAndStreams(Sandbox):
                                    stderr=subprocess.PIPE, text=True)
         self.addCleanup(process.kill)
         return process
-
-    def wait_until(self, condition, what):
-        deadline = time.monotonic() + TIMEOUT
-        while not condition():
-            self.assertLess(time.monotonic(), deadline, f"never {what}")
-            time.sleep(0.01)
 
     def frames_recorded(self):
         return os.path.exists(self.path("show.idx")) and \
