@@ -1,28 +1,15 @@
 #include "record/raw_recorder.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
 
+#include "record/frame_file.h"
+
 namespace kepl {
 namespace {
-
-// 0, or the errno of the write that failed; a write cut short by a signal goes on.
-int WriteAll(int fd, const uint8_t* data, size_t size) {
-  while (size > 0) {
-    const ssize_t written = ::write(fd, data, size);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    data += written;
-    size -= size_t(written);
-  }
-  return 0;
-}
 
 int OpenTarget(const std::string& target, bool toStandardOutput) {
   if (toStandardOutput) {
@@ -32,7 +19,7 @@ int OpenTarget(const std::string& target, bool toStandardOutput) {
     }
     return STDOUT_FILENO;
   }
-  const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  const int fd = CreateOutput(target);
   if (fd < 0) throw std::runtime_error("cannot write " + target + ": " + std::strerror(errno));
   return fd;
 }
@@ -57,7 +44,11 @@ RawRecorder::~RawRecorder() {
 
 void RawRecorder::Frame(const Picture& videoMemory, const Dac& dac) {
   ExpandPicture(videoMemory, dac, *rgb_);
-  if (const int error = WriteAll(fd_, rgb_->data(), rgb_->size())) throw WriteError(error);
+  if (const int error = WriteAll(fd_, *rgb_)) {
+    if (!toStandardOutput_) CutBack(fd_, whole_);
+    throw WriteError(error);
+  }
+  whole_ += off_t(rgb_->size());
 }
 
 void RawRecorder::Finish() {

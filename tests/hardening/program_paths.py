@@ -18,6 +18,7 @@ import unittest
 KEPL = ""
 FONT = b""
 FRAME_BYTES = 768 + 64000
+RGB_FRAME_BYTES = 64000 * 3
 TIMEOUT = 60
 CLOSING = ("Gorbly Loader by Velvet Cobra of Kepl\n"
            "        Greets go out to:\n"
@@ -249,6 +250,98 @@ class CommandLine(Sandbox):
                 result = self.run_kepl("--frames", "2", "--font", self.write("f.dat", FONT),
                                        "--record", path)
                 self.assertEnds(result, 74, "", f"kepl: cannot write {path}: {reason}\n")
+
+
+def gif_images(data):
+    """How many images a GIF holds; an error unless it is whole up to its trailer."""
+    def colour_table(flags):
+        return 3 << ((flags & 7) + 1) if flags & 0x80 else 0
+
+    if data[:6] != b"GIF89a":
+        raise ValueError("no GIF header")
+    at, images = 13 + colour_table(data[10]), 0
+    try:
+        while data[at] != 0x3B:
+            if data[at] == 0x21:  # an extension: its label, then sub-blocks
+                at += 2
+            elif data[at] == 0x2C:  # an image: its descriptor, colours, code size, sub-blocks
+                at += 10 + colour_table(data[at + 9]) + 1
+                images += 1
+            else:
+                raise ValueError(f"no block at byte {at}")
+            while data[at]:
+                at += data[at] + 1
+            at += 1
+    except IndexError:
+        raise ValueError(f"cut off after {images} images") from None
+    if at != len(data) - 1:
+        raise ValueError(f"{len(data) - 1 - at} bytes after the trailer")
+    return images
+
+
+class FullFiles(Sandbox):
+    """Recordings that meet a full disk (a small tmpfs) or the file-size limit: one line,
+    status 74, and files that hold whole frames only."""
+
+    TARGETS = ["show.idx", "show.rgb", "show.gif"]
+
+    def mount_small_disk(self):
+        """A 1 MiB tmpfs as the working directory, where this user may mount one."""
+        result = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=1m", "kepl-test", self.dir],
+                                capture_output=True, text=True)
+        if result.returncode != 0:
+            self.skipTest("no tmpfs can be mounted here: " + result.stderr.strip())
+        self.addCleanup(subprocess.run, ["umount", self.dir], check=True)
+
+    def assertWholeRecording(self, name):
+        data = open(self.path(name), "rb").read()
+        if name.endswith(".gif"):
+            try:
+                self.assertGreater(gif_images(data), 0)
+            except ValueError as error:
+                self.fail(f"{name}: {error}")
+            return
+        frame = FRAME_BYTES if name.endswith(".idx") else RGB_FRAME_BYTES
+        self.assertEqual(len(data) % frame, 0, f"{len(data)} bytes is not a whole number of frames")
+        self.assertGreater(len(data), 0)
+
+    def record_until_full(self, name, reason, limit=None):
+        command = [KEPL, "--headless", "--seed", "9", "--font", os.path.join(self.root, "f.dat"),
+                   "--record", name]
+        if limit:
+            command = ["sh", "-c", f'ulimit -f {limit}; exec "$0" "$@"', *command]
+        result = subprocess.run(command, cwd=self.dir, stdin=subprocess.DEVNULL,
+                                capture_output=True, text=True, timeout=TIMEOUT)
+        self.assertEnds(result, 74, "", f"kepl: cannot write {name}: {reason}\n")
+        self.assertWholeRecording(name)
+
+    def setUp(self):
+        super().setUp()
+        with open(os.path.join(self.root, "f.dat"), "wb") as f:
+            f.write(FONT)
+
+    def test_a_full_disk_leaves_whole_frames(self):
+        for name in self.TARGETS:
+            with self.subTest(recording=name):
+                self.fresh()
+                self.mount_small_disk()
+                self.record_until_full(name, "No space left on device")
+
+    def test_a_file_size_limit_is_a_full_disk(self):
+        for name in self.TARGETS:
+            with self.subTest(recording=name):
+                self.fresh()
+                self.record_until_full(name, "File too large", limit=1000)
+
+    def test_a_screenshot_that_does_not_fit_is_not_there(self):
+        self.mount_small_disk()
+        free = os.statvfs(self.dir)
+        self.write("filler", bytes(free.f_bavail * free.f_frsize - 8192))
+        result = self.run_kepl("--seed", "9", "--frames", "100", "--font",
+                               os.path.join(self.root, "f.dat"), "--screenshot", "show.png",
+                               "--scale", "10")
+        self.assertEnds(result, 74, CLOSING, "kepl: cannot write show.png: No space left on device\n")
+        self.assertEqual(os.listdir(self.dir), ["filler"])
 
 
 class SignalsAndStreams(Sandbox):
