@@ -382,12 +382,11 @@ class SignalsAndStreams(Sandbox):
         reader = os.open(self.path("show.idx"), os.O_RDONLY | os.O_NONBLOCK)
         self.addCleanup(os.close, reader)
         os.set_blocking(reader, True)
-        capacity = fcntl.fcntl(reader, fcntl.F_GETPIPE_SZ)
+        # Smaller than a frame, so that the writer waits in the middle of one.
+        fcntl.fcntl(reader, fcntl.F_SETPIPE_SZ, FRAME_BYTES // 4)
 
         def full():
-            waiting = bytearray(4)
-            fcntl.ioctl(reader, termios.FIONREAD, waiting)
-            return int.from_bytes(waiting, sys.byteorder) >= capacity
+            return "pipe_write" in waits_in(process.pid)
         self.wait_until(full, "a full pipe")
         return process, reader
 
