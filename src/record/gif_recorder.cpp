@@ -10,12 +10,11 @@
 #include <stdexcept>
 
 #include "record/frame_file.h"
-#include "record/rgb.h"
 
 namespace kepl {
 namespace {
 
-constexpr int DelayHundredths = 2;
+constexpr int DelayHundredths = 100 / GifFramesPerSecond;
 constexpr int ColourResolution = 8;
 constexpr uint8_t Trailer = 0x3B;
 
@@ -51,9 +50,10 @@ std::array<uint32_t, DacEntryCount> KeysOf(const Dac& dac) {
 }
 
 void FillColourMap(ColorMapObject& map, const Dac& dac) {
-  const RgbPalette rgb = ExpandDac(dac);
+  const ColourTable colours = ColoursOf(dac);
   for (int i = 0; i < DacEntryCount; ++i) {
-    map.Colors[i] = {rgb[size_t(i) * 3], rgb[size_t(i) * 3 + 1], rgb[size_t(i) * 3 + 2]};
+    const Rgb c = colours[size_t(i)];
+    map.Colors[i] = {c.R, c.G, c.B};
   }
 }
 

@@ -5,7 +5,6 @@
 #include <sys/types.h>
 
 #include <array>
-#include <csignal>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -17,8 +16,8 @@ namespace kepl {
 
 class RawRecorder final : public Recorder {
  public:
-  // "-" is standard output, refused when it is a terminal. While the recorder lives SIGPIPE is
-  // ignored, so a reader that goes away shows as a write error instead of killing the process.
+  // "-" is standard output, refused when it is a terminal. A reader that goes away shows as a
+  // write error: the program ignores SIGPIPE from its start.
   explicit RawRecorder(const std::string& target);
   ~RawRecorder() override;
   RawRecorder(const RawRecorder&) = delete;
@@ -36,8 +35,7 @@ class RawRecorder final : public Recorder {
   std::string path_;
   int fd_;
   off_t whole_ = 0;  // the bytes of the frames written whole
-  std::unique_ptr<std::array<uint8_t, RgbFrameSize>> rgb_;
-  struct sigaction previousPipeAction_ {};
+  std::unique_ptr<std::array<uint8_t, Rgb24FrameSize>> rgb_;
 };
 
 }  // namespace kepl
