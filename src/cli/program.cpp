@@ -8,9 +8,9 @@
 
 #include "cli/font_path.h"
 #include "cli/options.h"
-#include "platform/headless/headless_platform.h"
 #include "cli/signal_watch.h"
 #include "cli/std_streams.h"
+#include "platform/headless/headless_platform.h"
 #include "platform/terminal/terminal_platform.h"
 #include "platform/window/window_platform.h"
 #include "record/frame_stats.h"
@@ -21,8 +21,7 @@
 namespace kepl {
 namespace {
 
-int RunShow(Platform& platform, bool watchStops) {
-  SignalWatch watch(platform, watchStops);
+int RunShow(Platform& platform) {
   auto show = std::make_unique<Show>(platform);
   try {
     show->Main();
@@ -45,32 +44,40 @@ PlatformConfig ConfigFor(const Options& options, const RecordingRequest& request
           .Console = RecordsToStandardOutput(request) ? stderr : stdout};
 }
 
-// The show on `platform`, with the recordings and the frame timing asked for. A frontend
-// without handlers of its own for SIGTERM and SIGHUP lets them end the show at the end of a
-// frame.
-int RunRecorded(Platform& platform, const RecordingRequest& request, bool watchStops,
-                std::optional<FrameStats>& stats) {
-  Recordings recordings(request, platform);
-  if (stats) platform.AddFrameSink(*stats);
-  // Only from here on: a recording still waiting for a reader to open it ends at once.
-  const int status = RunShow(platform, watchStops);
-  recordings.Finish(platform);
+// What a run of the show has besides its options: the watch of its signals and the frame
+// timing, if asked for.
+struct RunContext {
+  SignalWatch& Watch;
+  std::optional<FrameStats>& Stats;
+};
+
+// The show on `platform`, with the recordings asked for; the watch sees every request until
+// the recordings are finished.
+int RunRecorded(Platform& platform, const RecordingRequest& request, RunContext& run,
+                SignalWatch::LastWords lastWords = nullptr) {
+  std::optional<Recordings> recordings;
+  // A recording still waiting for a reader to open it ends at once.
+  run.Watch.AtOnceDuring([&] { recordings.emplace(request, platform); });
+  if (run.Stats) platform.AddFrameSink(*run.Stats);
+  const SignalWatch::Attached attached(platform, lastWords);
+  const int status = RunShow(platform);
+  recordings->Finish(platform);
   return status;
 }
 
-int RunHeadless(const Options& options, std::optional<FrameStats>& stats) {
+int RunHeadless(const Options& options, RunContext& run) {
   const RecordingRequest request = RecordingOf(options, true);
   return RunRecorded(*std::make_unique<HeadlessPlatform>(ConfigFor(options, request)), request,
-                     true, stats);
+                     run);
 }
 
-int RunTerminal(const Options& options, std::optional<FrameStats>& stats) {
+int RunTerminal(const Options& options, RunContext& run) {
   TerminalOptions terminal;
   terminal.Depth = options.Colors == "256" ? ColorDepth::Palette256 : ColorDepth::TrueColor;
   if (options.Unlimited) terminal.FramesPerSecond.reset();
   const RecordingRequest request = RecordingOf(options, false);
   return RunRecorded(*std::make_unique<TerminalPlatform>(ConfigFor(options, request), terminal),
-                     request, false, stats);
+                     request, run, TerminalSession::GiveBackAtOnce);
 }
 
 // F12: a numbered screenshot; one that cannot be written is reported and the show goes on.
@@ -82,8 +89,7 @@ void SaveScreenshot(const Picture& picture, const Dac& dac) {
   }
 }
 
-int RunWindow(const Options& options, const VideoSystem& video,
-              std::optional<FrameStats>& stats) {
+int RunWindow(const Options& options, const VideoSystem& video, RunContext& run) {
   WindowSettings settings;
   if (options.Unlimited) settings.FramesPerSecond.reset();
   if (options.Fps) settings.FramesPerSecond = *options.Fps;
@@ -94,7 +100,7 @@ int RunWindow(const Options& options, const VideoSystem& video,
   auto platform =
       std::make_unique<WindowPlatform>(ConfigFor(options, request), settings, video);
   platform->SetScreenshotHook(SaveScreenshot);
-  return RunRecorded(*platform, request, true, stats);
+  return RunRecorded(*platform, request, run);
 }
 
 // SDL is started only where a window may be wanted; it tells whether a display is there.
@@ -121,6 +127,8 @@ std::optional<Frontend> ChooseFrontend(const Options& options, bool displayAvail
 }
 
 int RunProgram(int argc, const char* const* argv) {
+  // First, so that no signal finds the program without its handlers.
+  SignalWatch watch;
   GuardStandardStreams();
   Options options;
   if (const std::optional<int> status = ParseOptions(argc, argv, options)) return *status;
@@ -135,10 +143,11 @@ int RunProgram(int argc, const char* const* argv) {
   // Reported once the frontend is gone, so that a terminal is itself again.
   std::optional<FrameStats> stats;
   if (options.Stats) stats.emplace();
+  RunContext run{watch, stats};
   try {
-    const int status = *frontend == Frontend::Window     ? RunWindow(options, *video, stats)
-                       : *frontend == Frontend::Terminal ? RunTerminal(options, stats)
-                                                         : RunHeadless(options, stats);
+    const int status = *frontend == Frontend::Window     ? RunWindow(options, *video, run)
+                       : *frontend == Frontend::Terminal ? RunTerminal(options, run)
+                                                         : RunHeadless(options, run);
     if (stats) stats->Report(stderr);
     if (std::fflush(stdout) != 0) throw std::runtime_error("cannot write to standard output");
     return status;

@@ -30,13 +30,18 @@ def waits_in(pid):
         return wchan.read()
 
 
-def catches(pid, number):
-    """Whether the process has a handler installed for the signal."""
+def signal_mask(pid, field):
+    """The signals of one mask of /proc/PID/status (SigPnd, ShdPnd, SigIgn, SigCgt) as a set."""
     with open(f"/proc/{pid}/status") as status:
         for line in status:
-            if line.startswith("SigCgt:"):
-                return bool(int(line.split()[1], 16) >> (number - 1) & 1)
-    return False
+            if line.startswith(field + ":"):
+                bits = int(line.split()[1], 16)
+                return {n for n in range(1, 65) if bits >> (n - 1) & 1}
+    return set()
+
+
+def pending(pid, number):
+    return number in signal_mask(pid, "SigPnd") | signal_mask(pid, "ShdPnd")
 
 
 class Sandbox(unittest.TestCase):
@@ -345,12 +350,16 @@ class FullFiles(Sandbox):
 
 
 class SignalsAndStreams(Sandbox):
-    def start_show(self):
-        """Starts an endless run that records into show.idx."""
+    def start_show(self, *args, ignoring=()):
+        """Starts an endless run that records into show.idx, with the signals `ignoring`
+        ignored from its start."""
+        def ignore():
+            for number in ignoring:
+                signal.signal(number, signal.SIG_IGN)
         process = subprocess.Popen([KEPL, "--headless", "--seed", "3", "--font",
-                                    self.write("f.dat", FONT), "--record", "show.idx"],
+                                    self.write("f.dat", FONT), "--record", "show.idx", *args],
                                    cwd=self.dir, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                   stderr=subprocess.PIPE, text=True)
+                                   stderr=subprocess.PIPE, text=True, preexec_fn=ignore)
         self.addCleanup(process.kill)
         return process
 
@@ -399,14 +408,57 @@ class SignalsAndStreams(Sandbox):
         self.assertEqual(process.wait(timeout=TIMEOUT), 128 + signal.SIGTERM)
         self.assertEqual(received % FRAME_BYTES, 0)
 
-    def test_a_second_stop_ends_a_run_stuck_in_a_write(self):
-        process, _ = self.start_into_a_full_pipe()
-        process.send_signal(signal.SIGTERM)
-        # Two signals sent at once would merge into one: wait until the first was handled,
-        # which puts back the default action.
-        self.wait_until(lambda: not catches(process.pid, signal.SIGTERM), "the signal handled")
-        process.send_signal(signal.SIGTERM)
-        self.assertEqual(process.wait(timeout=TIMEOUT), -signal.SIGTERM)
+    def test_a_second_request_ends_a_run_stuck_in_a_write(self):
+        for number in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT):
+            with self.subTest(signal=number.name):
+                self.fresh()
+                process, _ = self.start_into_a_full_pipe()
+                process.send_signal(number)
+                # Two signals sent at once would merge into one.
+                self.wait_until(lambda: not pending(process.pid, number), "the signal handled")
+                process.send_signal(number)
+                self.assertEqual(process.wait(timeout=TIMEOUT), -number)
+
+    def test_a_signal_ignored_at_the_start_stays_ignored(self):
+        cases = [
+            (signal.SIGHUP, signal.SIGTERM),  # under nohup
+            (signal.SIGINT, signal.SIGTERM),  # a background job of a script
+            (signal.SIGTERM, signal.SIGHUP),
+        ]
+        for ignored, stop in cases:
+            with self.subTest(ignored=ignored.name):
+                self.fresh()
+                process = self.start_show(ignoring=[ignored])
+                self.wait_until(self.frames_recorded, "a frame recorded")
+                process.send_signal(ignored)
+                recorded = os.path.getsize(self.path("show.idx"))
+                self.wait_until(lambda: os.path.getsize(self.path("show.idx")) > recorded,
+                                "another frame recorded")
+                self.assertIsNone(process.poll())
+                self.assertIn(ignored, signal_mask(process.pid, "SigIgn"))
+                process.send_signal(stop)
+                self.assertEqual(process.wait(timeout=TIMEOUT), 128 + stop)
+                self.assertWholeFrames(self.path("show.idx"))
+
+    def test_a_stop_while_the_outputs_are_finished_waits_for_them(self):
+        # A large screenshot takes long enough to write that the stop comes in the middle.
+        for number in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT):
+            with self.subTest(signal=number.name):
+                self.fresh()
+                process = self.start_show("--frames", "30", "--screenshot", "show.png",
+                                          "--scale", "10")
+                self.wait_until(lambda: any("show.png" in name
+                                            for name in os.listdir(self.dir)),
+                                "the screenshot begun")
+                process.send_signal(number)
+                out, err = process.communicate(timeout=TIMEOUT)
+                self.assertEqual((process.returncode, out, err), (0, CLOSING, ""))
+                with open(self.path("show.png"), "rb") as png:
+                    data = png.read()
+                self.assertTrue(data.startswith(b"\x89PNG") and data.endswith(b"IEND\xaeB`\x82"),
+                                "the screenshot is cut")
+                self.assertWholeFrames(self.path("show.idx"), 30)
+                self.assertEqual(sorted(os.listdir(self.dir)), ["f.dat", "show.idx", "show.png"])
 
     def test_a_stop_while_the_recording_waits_for_a_reader_ends_at_once(self):
         os.mkfifo(self.path("show.idx"))

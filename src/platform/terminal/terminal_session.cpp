@@ -67,6 +67,10 @@ TerminalSession::~TerminalSession() {
   }
 }
 
+void TerminalSession::GiveBackAtOnce() {
+  if (TerminalSession* session = current.load()) session->GiveBack();
+}
+
 void TerminalSession::Take() {
   if (tcgetattr(fd_, &saved_) == 0) {
     termios show = saved_;

@@ -1,5 +1,6 @@
 // The terminal taken over for the show and given back on every way out: the normal end, a
-// failure report, a break, SIGTERM, SIGHUP and the crash signals.
+// failure report, SIGQUIT and the crash signals, and (through GiveBackAtOnce) a signal that
+// ends the program at once.
 #pragma once
 
 #include <termios.h>
@@ -42,8 +43,12 @@ class TerminalSession {
   // For the handlers.
   void NoteResize() const;
 
-  static constexpr std::array<int, 9> EndingSignals{SIGHUP,  SIGINT,  SIGQUIT, SIGTERM, SIGABRT,
-                                                   SIGSEGV, SIGBUS,  SIGFPE,  SIGILL};
+  // The session's GiveBack, from a signal handler, for the program's own watch of the
+  // signals that end it.
+  static void GiveBackAtOnce();
+
+  static constexpr std::array<int, 6> EndingSignals{SIGQUIT, SIGABRT, SIGSEGV,
+                                                   SIGBUS,  SIGFPE,  SIGILL};
   const struct sigaction& PreviousAction(size_t i) const { return previousEnding_[i]; }
 
  private:
