@@ -149,7 +149,12 @@ int RunProgram(int argc, const char* const* argv) {
                        : *frontend == Frontend::Terminal ? RunTerminal(options, run)
                                                          : RunHeadless(options, run);
     if (stats) stats->Report(stderr);
-    if (std::fflush(stdout) != 0) throw std::runtime_error("cannot write to standard output");
+    // A run that ended well has written all it wrote; other ends keep their own status.
+    if (std::fflush(stdout) != 0 || (status == 0 && std::ferror(stdout))) {
+      throw std::runtime_error("cannot write to standard output");
+    }
+    // The closing lines or the timing did not reach standard error: nowhere is left to say so.
+    if (status == 0 && (std::fflush(stderr) != 0 || std::ferror(stderr))) return OutputErrorStatus;
     return status;
   } catch (const WindowError& error) {
     std::fprintf(stderr, "kepl: %s\n", error.what());

@@ -487,6 +487,21 @@ class SignalsAndStreams(Sandbox):
                                  (74, "kepl: cannot write to standard output\n"))
                 self.assertWholeFrames(self.path("show.idx"), 3)
 
+    def test_an_unwritable_standard_error_is_status_74(self):
+        full = os.open("/dev/full", os.O_WRONLY)
+        self.addCleanup(os.close, full)
+        cases = [
+            (["--record", "-"], 3 * RGB_FRAME_BYTES),  # the closing lines go to standard error
+            (["--stats"], len(CLOSING)),
+        ]
+        for args, size in cases:
+            with self.subTest(args=args):
+                result = subprocess.run([KEPL, "--headless", "--frames", "3", "--font",
+                                         self.write("f.dat", FONT), *args], cwd=self.dir,
+                                        stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                        stderr=full, timeout=TIMEOUT)
+                self.assertEqual((result.returncode, len(result.stdout)), (74, size))
+
     def test_a_failure_line_never_lands_in_a_recording(self):
         # With standard output closed, the recording must not take its descriptor.
         result = self.run_kepl("--font", "absent.dat", "--record", "show.idx",
