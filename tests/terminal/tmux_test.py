@@ -124,10 +124,10 @@ exec sleep 300
 
 class Pane:
     """One tmux server with one pane running kepl through a small shell wrapper, which notes
-    kepl's process id, its exit status and the terminal modes after it. A context manager:
-    the server is gone afterwards."""
+    kepl's process id, its exit status and the terminal modes after it (another wrapper may
+    take the command line's place, %s). A context manager: the server is gone afterwards."""
 
-    def __init__(self, kepl, args, columns, rows):
+    def __init__(self, kepl, args, columns, rows, wrapper=WRAPPER):
         self.dir = tempfile.mkdtemp(prefix="kepl-tmux-")
         self.socket = "kepl-test-%d" % os.getpid()
         self.env = {k: v for k, v in os.environ.items()
@@ -136,7 +136,7 @@ class Pane:
         self.size = (columns, rows)
         self.script = os.path.join(self.dir, "run.sh")
         with open(self.script, "w") as f:
-            f.write(WRAPPER % " ".join(shlex.quote(a) for a in [kepl] + args))
+            f.write(wrapper.replace("%s", " ".join(shlex.quote(a) for a in [kepl] + args)))
 
     def __enter__(self):
         try:
