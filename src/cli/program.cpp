@@ -89,7 +89,7 @@ void SaveScreenshot(const Picture& picture, const Dac& dac) {
   }
 }
 
-int RunWindow(const Options& options, const VideoSystem& video, RunContext& run) {
+int RunWindow(const Options& options, VideoSystem& video, RunContext& run) {
   WindowSettings settings;
   if (options.Unlimited) settings.FramesPerSecond.reset();
   if (options.Fps) settings.FramesPerSecond = *options.Fps;

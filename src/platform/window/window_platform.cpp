@@ -7,6 +7,7 @@
 #include <string_view>
 #include <thread>
 
+#include "platform/window/display_watch.h"
 #include "platform/window/keys.h"
 
 namespace kepl {
@@ -53,8 +54,10 @@ VideoSystem::VideoSystem() {
   reached_ = driver != nullptr && !DrawsNowhere(driver);
 }
 
+void VideoSystem::WatchDisplay(SDL_Window& window) { kepl::WatchDisplay(window, lost_); }
+
 VideoSystem::~VideoSystem() {
-  if (started_) SDL_Quit();  // all of SDL, its D-Bus connection too
+  if (started_ && !lost_) SDL_Quit();  // all of SDL, its D-Bus connection too
 }
 
 void WindowPlatform::Deleter::operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
@@ -66,8 +69,8 @@ void WindowPlatform::Deleter::operator()(SDL_Texture* texture) const {
 }
 
 WindowPlatform::WindowPlatform(PlatformConfig config, WindowSettings settings,
-                               const VideoSystem&)
-    : Platform(std::move(config)), settings_(settings) {}
+                               VideoSystem& video)
+    : Platform(std::move(config)), settings_(settings), video_(video) {}
 
 WindowPlatform::~WindowPlatform() { ShowTextScreen(); }
 
@@ -85,6 +88,7 @@ void WindowPlatform::OpenWindow() {
   window_.reset(SDL_CreateWindow("kepl", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                  size.Width, size.Height, flags));
   if (!window_) Fail("cannot open a window");
+  video_.WatchDisplay(*window_);
   SDL_SetWindowMinimumSize(window_.get(), ScreenWidth, ScreenHeight);
   // No vsync: the show keeps its own clock, whatever pace the display server keeps.
   renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_TARGETTEXTURE));
@@ -104,7 +108,22 @@ void WindowPlatform::OpenWindow() {
   refreshInterval_ = std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(1)) / hertz;
 }
 
+// One line, and the show ends as if the display had never been there; the recordings are
+// finished as after any other end.
+void WindowPlatform::EndIfDisplayLost() {
+  if (!video_.DisplayLost()) return;
+  std::fputs("kepl: lost the connection to the display\n", stderr);
+  ExitProgram(DisplayLostStatus);
+}
+
+// On a lost display SDL would wait forever for the window to go; the process's end takes it.
 void WindowPlatform::ShowTextScreen() {
+  if (video_.DisplayLost()) {
+    prescaled_.release();
+    picture_.release();
+    renderer_.release();
+    window_.release();
+  }
   prescaled_.reset();
   picture_.reset();
   renderer_.reset();
@@ -165,7 +184,8 @@ void WindowPlatform::WaitUntil(Clock::time_point due) {
 
 void WindowPlatform::HandleEvents() {
   SDL_Event event;
-  while (SDL_PollEvent(&event)) Handle(event);
+  while (!video_.DisplayLost() && SDL_PollEvent(&event)) Handle(event);
+  EndIfDisplayLost();
 }
 
 void WindowPlatform::Handle(const SDL_Event& event) {
