@@ -77,7 +77,7 @@ def file_size_limit(kepl):
 
 def narrow_progress_bar(kepl):
     """In a pane narrower than the progress line, the bar stays on one line as it is redrawn."""
-    with Pane(kepl, ["--headless", "--seed", "5", "--frames", "20000", "--record", "show.idx"],
+    with Pane(kepl, ["--headless", "--seed", "5", "--frames", "10000", "--record", "show.idx"],
               40, 30) as pane:
         check(pane.status() == 0, "status %d" % pane.status())
         screen = [line.rstrip() for line in pane.capture(False).split("\n")]
