@@ -15,8 +15,9 @@ void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
   if (!repeated) ConsoleReporter::ReportRuns(runs);
   for (const Run& run : runs) {
     if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
+    // CPU time, which other jobs on a shared machine do not add to as they do to wall time.
     const double seconds =
-        run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+        run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
     const auto key = std::pair(run.family_index, run.per_family_instance_index);
     Timing& timing = timings_.try_emplace(key, Timing{run.benchmark_name(), seconds}).first->second;
     timing.Seconds = std::min(timing.Seconds, seconds);
@@ -39,7 +40,7 @@ void RatioReporter::Finalize() {
 
 void RatioReporter::PrintRatios(double floorSeconds) {
   std::ostream& out = GetOutputStream();
-  out << "\nThe least time per iteration, and as a multiple of " << FloorName
+  out << "\nThe least CPU time per iteration, and as a multiple of " << FloorName
       << " (a copy and a clear of 64,000 bytes):\n";
   for (const auto& [key, timing] : timings_) {
     out << std::setw(12) << timing.Seconds * 1e6 << " us" << std::setw(11)

@@ -30,7 +30,7 @@ class RatioReporter final : public benchmark::ConsoleReporter {
 
   struct Timing {
     std::string Name;
-    double Seconds;  // per iteration; the least over repetitions
+    double Seconds;  // CPU time per iteration; the least over repetitions
   };
   const Timing* Find(const std::string& name) const;
 

@@ -32,4 +32,10 @@ std::filesystem::path ExecutableDir() {
   return error ? std::filesystem::path() : exe.parent_path();
 }
 
+std::filesystem::path InstalledDataDir(const std::filesystem::path& executableDir,
+                                       const std::filesystem::path& fromExecutable) {
+  if (executableDir.empty()) return {};
+  return (executableDir / fromExecutable).lexically_normal();
+}
+
 }  // namespace kepl

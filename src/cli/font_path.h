@@ -19,4 +19,9 @@ std::string FindFontFile(const std::optional<std::string>& explicitPath,
 // The directory of the running executable, or empty when it cannot be told.
 std::filesystem::path ExecutableDir();
 
+// The installed data directory, `fromExecutable` (such as "../share/kepl") away from the
+// executable's directory; empty when that is not known.
+std::filesystem::path InstalledDataDir(const std::filesystem::path& executableDir,
+                                       const std::filesystem::path& fromExecutable);
+
 }  // namespace kepl

@@ -5,17 +5,15 @@
 #include <cstdio>
 #include <initializer_list>
 #include <limits>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "record/recorder.h"
 #include "record/screenshot.h"
 
 namespace kepl {
 namespace {
-
-bool EndsWith(const std::string& text, const std::string& suffix) {
-  return text.size() >= suffix.size() &&
-         text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
 
 // Accepts only plain decimal digits within lo..hi, with a message that names the range.
 CLI::Validator WholeNumber(uint64_t lo, uint64_t hi) {
@@ -34,13 +32,29 @@ CLI::Validator WholeNumber(uint64_t lo, uint64_t hi) {
 }
 
 std::string CheckRecording(const std::string& target) {
-  if (IsRecordingTarget(target)) return std::string();
+  if (RecordingKindOf(target)) return std::string();
   return "recordings are FILE.idx, FILE.gif, FILE.rgb or - (raw video to standard output)";
 }
 
 std::string CheckScreenshot(const std::string& path) {
-  if (path.size() > 4 && EndsWith(path, ".png")) return std::string();
+  constexpr std::string_view suffix = ".png";
+  if (path.size() > suffix.size() && path.ends_with(suffix)) return std::string();
   return "screenshots are written as FILE.png";
+}
+
+// An option that takes one of the names in `choices` and stores the value it stands for. A
+// name outside them is refused with a line that lists them; a value's number is refused too.
+template <typename Enum>
+CLI::Option* AddChoice(CLI::App& app, const std::string& name, Enum& value,
+                       const std::vector<std::pair<std::string, Enum>>& choices,
+                       const std::string& help) {
+  std::vector<std::string> names;
+  for (const auto& choice : choices) names.push_back(choice.first);
+  // Each transform goes before the others: the name is checked first, then mapped.
+  return app.add_option(name, value, help)
+      ->type_name("TEXT")
+      ->transform(CLI::Transformer(choices).description(""))
+      ->transform(CLI::IsMember(names));
 }
 
 // The window's own options; added after those they exclude.
@@ -49,11 +63,15 @@ void DescribeWindow(CLI::App& app, Options& options) {
       app.add_option("--fps", options.Fps, "Show N frames per second (1 to 1000; default 70)")
           ->check(WholeNumber(1, 1000))
           ->excludes("--unlimited"),
-      app.add_option("--aspect", options.Aspect, "4:3 (the monitor's shape) or square pixels")
-          ->check(CLI::IsMember({"4:3", "square"})),
+      AddChoice(app, "--aspect", options.Shape,
+                {{"4:3", Aspect::FourByThree}, {"square", Aspect::Square}},
+                "4:3 (the monitor's shape) or square pixels"),
       app.add_flag("--integer-scale", options.IntegerScale,
                    "Scale the picture by whole multiples only"),
       app.add_flag("--fullscreen", options.Fullscreen, "Start in desktop fullscreen"),
+      app.add_flag("--root", options.Root,
+                   "Be a screensaver: draw on the root window, or on XSCREENSAVER_WINDOW")
+          ->excludes("--fullscreen"),
   };
   for (CLI::Option* option : windowOptions) option->excludes("--headless")->excludes("--terminal");
 }
@@ -79,8 +97,9 @@ void Describe(CLI::App& app, Options& options) {
   app.add_option("--font", options.Font, "Read the font from PATH and nowhere else");
   app.add_flag("--terminal", options.Terminal, "Draw the show in this terminal, in half blocks")
       ->excludes("--headless");
-  app.add_option("--colors", options.Colors, "Terminal colours: truecolor (the default) or 256")
-      ->check(CLI::IsMember({"truecolor", "256"}));
+  AddChoice(app, "--colors", options.Colors,
+            {{"truecolor", ColorDepth::TrueColor}, {"256", ColorDepth::Palette256}},
+            "Terminal colours: truecolor (the default) or 256");
   app.add_flag("--hold", options.Hold, "With --frames: keep the last frame on screen until a key")
       ->needs("--frames");
   DescribeWindow(app, options);

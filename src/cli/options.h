@@ -5,6 +5,9 @@
 #include <optional>
 #include <string>
 
+#include "platform/terminal/cell_colors.h"
+#include "platform/window/layout.h"
+
 namespace kepl {
 
 struct Options {
@@ -18,13 +21,14 @@ struct Options {
   std::optional<uint32_t> Scale;
   std::optional<std::string> Font;
   bool Terminal = false;
-  std::string Colors = "truecolor";  // or "256"
+  ColorDepth Colors = ColorDepth::TrueColor;
   bool Hold = false;
   // The window's.
   std::optional<uint32_t> Fps;
-  std::string Aspect = "4:3";
+  Aspect Shape = Aspect::FourByThree;
   bool IntegerScale = false;
   bool Fullscreen = false;
+  bool Root = false;  // a screensaver: the root window, or the one its daemon names
 };
 
 // Exit statuses of the program's own, below those of the show's failure reports.

@@ -12,6 +12,7 @@
 #include "cli/std_streams.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/terminal/terminal_platform.h"
+#include "platform/window/screensaver_window.h"
 #include "platform/window/window_platform.h"
 #include "record/frame_stats.h"
 #include "record/recordings.h"
@@ -37,8 +38,10 @@ RecordingRequest RecordingOf(const Options& options, bool headless) {
 
 // Frames on standard output keep it clean: the console and the failure line go to stderr.
 PlatformConfig ConfigFor(const Options& options, const RecordingRequest& request) {
+  const std::filesystem::path executableDir = ExecutableDir();
   return {.Seed = options.Seed,
-          .FontPath = FindFontFile(options.Font, ExecutableDir(), KEPL_DATA_DIR),
+          .FontPath = FindFontFile(options.Font, executableDir,
+                                   InstalledDataDir(executableDir, KEPL_DATA_FROM_BIN)),
           .FrameLimit = options.Frames,
           .HoldLastFrame = options.Hold,
           .Console = RecordsToStandardOutput(request) ? stderr : stdout};
@@ -73,7 +76,7 @@ int RunHeadless(const Options& options, RunContext& run) {
 
 int RunTerminal(const Options& options, RunContext& run) {
   TerminalOptions terminal;
-  terminal.Depth = options.Colors == "256" ? ColorDepth::Palette256 : ColorDepth::TrueColor;
+  terminal.Depth = options.Colors;
   if (options.Unlimited) terminal.FramesPerSecond.reset();
   const RecordingRequest request = RecordingOf(options, false);
   return RunRecorded(*std::make_unique<TerminalPlatform>(ConfigFor(options, request), terminal),
@@ -93,9 +96,10 @@ int RunWindow(const Options& options, VideoSystem& video, RunContext& run) {
   WindowSettings settings;
   if (options.Unlimited) settings.FramesPerSecond.reset();
   if (options.Fps) settings.FramesPerSecond = *options.Fps;
-  settings.Shape = options.Aspect == "square" ? Aspect::Square : Aspect::FourByThree;
+  settings.Shape = options.Shape;
   settings.IntegerScale = options.IntegerScale;
   settings.Fullscreen = options.Fullscreen;
+  if (options.Root) settings.DrawOn = ScreensaverWindow(std::getenv("XSCREENSAVER_WINDOW"));
   const RecordingRequest request = RecordingOf(options, false);
   auto platform =
       std::make_unique<WindowPlatform>(ConfigFor(options, request), settings, video);
@@ -105,11 +109,14 @@ int RunWindow(const Options& options, VideoSystem& video, RunContext& run) {
 
 // SDL is started only where a window may be wanted; it tells whether a display is there.
 bool DisplayAvailable(const Options& options, std::optional<VideoSystem>& video) {
-  return !options.Headless && !options.Terminal && video.emplace().ReachesDisplay();
+  if (options.Headless || options.Terminal) return false;
+  using enum VideoSystem::Displays;
+  return video.emplace(options.Root ? X11Only : Any).ReachesDisplay();
 }
 
 // Why no frontend was chosen, as the one line on standard error.
 const char* NoFrontendReason(const Options& options) {
+  if (options.Root) return "kepl: --root needs an X display\n";
   return options.Terminal ? "kepl: --terminal needs standard output to be a terminal\n"
                           : "kepl: no display, and standard output is not a terminal; run it "
                             "with --headless\n";
@@ -122,6 +129,7 @@ std::optional<Frontend> ChooseFrontend(const Options& options, bool displayAvail
   if (options.Headless) return Frontend::Headless;
   if (options.Terminal) return outputIsTerminal ? std::optional(Frontend::Terminal) : std::nullopt;
   if (displayAvailable) return Frontend::Window;
+  if (options.Root) return std::nullopt;
   if (outputIsTerminal) return Frontend::Terminal;
   return std::nullopt;
 }

@@ -45,5 +45,10 @@ TEST_F(FontPath, WithNoFontAnywhereTheCurrentDirectoryIsNamed) {
   EXPECT_EQ(FindFontFile(std::nullopt, exe_.Path(), ""), FontFileName);
 }
 
+TEST(InstalledDataDir, LiesBesideTheExecutablesDirectoryUnlessThatIsUnknown) {
+  EXPECT_EQ(InstalledDataDir("/opt/kepl/bin", "../share/kepl"), "/opt/kepl/share/kepl");
+  EXPECT_EQ(InstalledDataDir("", "../share/kepl"), "");
+}
+
 }  // namespace
 }  // namespace kepl

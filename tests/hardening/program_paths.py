@@ -228,6 +228,9 @@ class CommandLine(Sandbox):
             (["--frames", "+5"], "1 to 18446744073709551615"),
             (["--frames", "abc"], "1 to 18446744073709551615"),
             (["--record", "show.mp3"], "FILE.gif"),
+            (["--record", ".gif"], "FILE.gif"),
+            (["--colors", "16"], "16 not in {truecolor,256}"),
+            (["--aspect", "16:9"], "16:9 not in {4:3,square}"),
             (["--font"], "--font"),
         ]
         for args, names in cases:

@@ -46,9 +46,13 @@ Extent UsableDesktop() {
 }  // namespace
 
 // SIGINT stays the break watch's: SDL would otherwise turn it into a quit event.
-VideoSystem::VideoSystem() {
+VideoSystem::VideoSystem(Displays displays) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  PreferRealDisplays();
+  if (displays == Displays::X11Only) {
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
+  } else {
+    PreferRealDisplays();
+  }
   started_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
   const char* driver = started_ ? SDL_GetCurrentVideoDriver() : nullptr;
   reached_ = driver != nullptr && !DrawsNowhere(driver);
@@ -81,15 +85,14 @@ void WindowPlatform::ShowGraphicsScreen() {
 }
 
 void WindowPlatform::OpenWindow() {
-  const Extent size = DefaultWindowSize(UsableDesktop(), settings_.Shape);
-  // Hidden until it can be drawn into: making the renderer may make the window anew.
-  uint32_t flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
-  if (settings_.Fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window_.reset(SDL_CreateWindow("kepl", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                 size.Width, size.Height, flags));
-  if (!window_) Fail("cannot open a window");
+  if (settings_.DrawOn) {
+    const auto id = uintptr_t(*settings_.DrawOn);
+    window_.reset(SDL_CreateWindowFrom(reinterpret_cast<const void*>(id)));
+    if (!window_) Fail("cannot draw on the screensaver's window");
+  } else {
+    OpenOwnWindow();
+  }
   video_.WatchDisplay(*window_);
-  SDL_SetWindowMinimumSize(window_.get(), ScreenWidth, ScreenHeight);
   // No vsync: the show keeps its own clock, whatever pace the display server keeps.
   renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_TARGETTEXTURE));
   if (!renderer_) Fail("cannot draw into the window");
@@ -97,7 +100,7 @@ void WindowPlatform::OpenWindow() {
                                    SDL_TEXTUREACCESS_STREAMING, ScreenWidth, ScreenHeight));
   if (!picture_) Fail("cannot make the picture's texture");
   SDL_SetTextureScaleMode(picture_.get(), SDL_ScaleModeNearest);
-  SDL_ShowWindow(window_.get());
+  if (!settings_.DrawOn) SDL_ShowWindow(window_.get());
   SDL_StopTextInput();  // keys only: no input method in the way
 
   SDL_DisplayMode mode{};
@@ -106,6 +109,17 @@ void WindowPlatform::OpenWindow() {
                         ? mode.refresh_rate
                         : 60;
   refreshInterval_ = std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(1)) / hertz;
+}
+
+void WindowPlatform::OpenOwnWindow() {
+  const Extent size = DefaultWindowSize(UsableDesktop(), settings_.Shape);
+  // Hidden until it can be drawn into: making the renderer may make the window anew.
+  uint32_t flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
+  if (settings_.Fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  window_.reset(SDL_CreateWindow("kepl", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                 size.Width, size.Height, flags));
+  if (!window_) Fail("cannot open a window");
+  SDL_SetWindowMinimumSize(window_.get(), ScreenWidth, ScreenHeight);
 }
 
 // One line, and the show ends as if the display had never been there; the recordings are

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -25,6 +26,9 @@ struct WindowSettings {
   Aspect Shape = Aspect::FourByThree;
   bool IntegerScale = false;
   bool Fullscreen = false;
+  // An X window to draw on instead of one of its own (a screensaver's). Its keys stay its
+  // owner's: SDL does not ask for the key events of a window it did not make.
+  std::optional<uint32_t> DrawOn;
 };
 
 // The status a show ends with when its display goes away: the display is unavailable, as when
@@ -43,7 +47,8 @@ struct WindowError : std::runtime_error {
 // the one connection (a bare X server resets when its last client leaves).
 class VideoSystem {
  public:
-  VideoSystem();
+  enum class Displays : uint8_t { Any, X11Only };
+  explicit VideoSystem(Displays displays = Displays::Any);
   ~VideoSystem();
   VideoSystem(const VideoSystem&) = delete;
   VideoSystem& operator=(const VideoSystem&) = delete;
@@ -86,6 +91,7 @@ class WindowPlatform final : public Platform {
   using Clock = FramePacer::Clock;
 
   void OpenWindow();
+  void OpenOwnWindow();
   void EndIfDisplayLost();
   void Present(const Picture& videoMemory, const Dac& dac, Clock::time_point now);
   void WaitUntil(Clock::time_point due);
