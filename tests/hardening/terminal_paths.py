@@ -20,7 +20,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
 sys.path.insert(0, os.path.join(HERE, "..", "terminal"))
 from program import CLOSING_LINES, DEADLINE, Failure, check, headless_frames  # noqa: E402
-from tmux_test import Pane, wait_for_picture  # noqa: E402
+from tmux_test import Pane, run_case, wait_for_picture  # noqa: E402
 
 # An interactive shell with job control in the pane, into which the command line is typed.
 INTERACTIVE = "exec bash --norc --noprofile --noediting -i\n"
@@ -122,10 +122,4 @@ CASES = {
 }
 
 if __name__ == "__main__":
-    kepl, case = os.path.abspath(sys.argv[1]), sys.argv[2]
-    try:
-        CASES[case](kepl)
-    except Failure as failure:
-        print("FAIL %s: %s" % (case, failure))
-        sys.exit(1)
-    print("ok %s" % case)
+    run_case(CASES)

@@ -266,11 +266,16 @@ CASES = {
     "failure": failure_report,
 }
 
-if __name__ == "__main__":
+def run_case(cases):
+    """Runs the case of `cases` that the command line names after KEPL; exits 1 if it fails."""
     kepl, case = os.path.abspath(sys.argv[1]), sys.argv[2]
     try:
-        CASES[case](kepl)
+        cases[case](kepl)
     except Failure as failure:
         print("FAIL %s: %s" % (case, failure))
         sys.exit(1)
     print("ok %s" % case)
+
+
+if __name__ == "__main__":
+    run_case(CASES)
