@@ -32,10 +32,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   kepl::Require(!options.Record || kepl::RecordingKindOf(*options.Record),
                 "recordings are of a known kind");
   kepl::Require(!options.Fps || (*options.Fps >= 1 && *options.Fps <= 1000), "1 to 1000 fps");
-  kepl::Require(options.Shape == kepl::Aspect::FourByThree || options.Shape == kepl::Aspect::Square,
+  kepl::Require(!options.Shape || *options.Shape == kepl::Aspect::FourByThree ||
+                    *options.Shape == kepl::Aspect::Square,
                 "a known aspect");
-  kepl::Require(options.Colors == kepl::ColorDepth::TrueColor ||
-                    options.Colors == kepl::ColorDepth::Palette256,
+  kepl::Require(!options.Colors || *options.Colors == kepl::ColorDepth::TrueColor ||
+                    *options.Colors == kepl::ColorDepth::Palette256,
                 "a known colour depth");
   return 0;
 }

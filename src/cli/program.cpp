@@ -5,12 +5,14 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <string>
 
 #include "cli/font_path.h"
 #include "cli/options.h"
 #include "cli/signal_watch.h"
 #include "cli/std_streams.h"
 #include "platform/headless/headless_platform.h"
+#include "platform/random.h"
 #include "platform/terminal/terminal_platform.h"
 #include "platform/window/screensaver_window.h"
 #include "platform/window/window_platform.h"
@@ -21,6 +23,10 @@
 
 namespace kepl {
 namespace {
+
+// The failure numbers of a font file that is not there: no such file, no such directory.
+constexpr int FontFileMissing = 2;
+constexpr int FontPathMissing = 3;
 
 int RunShow(Platform& platform) {
   auto show = std::make_unique<Show>(platform);
@@ -36,15 +42,26 @@ RecordingRequest RecordingOf(const Options& options, bool headless) {
           headless ? options.Frames : std::nullopt};
 }
 
+std::filesystem::path InstalledFontDir(const std::filesystem::path& executableDir) {
+  return InstalledDataDir(executableDir, KEPL_DATA_FROM_BIN);
+}
+
 // Frames on standard output keep it clean: the console and the failure line go to stderr.
 PlatformConfig ConfigFor(const Options& options, const RecordingRequest& request) {
   const std::filesystem::path executableDir = ExecutableDir();
   return {.Seed = options.Seed,
-          .FontPath = FindFontFile(options.Font, executableDir,
-                                   InstalledDataDir(executableDir, KEPL_DATA_FROM_BIN)),
+          .FontPath = FindFontFile(options.Font, executableDir, InstalledFontDir(executableDir)),
           .FrameLimit = options.Frames,
           .HoldLastFrame = options.Hold,
           .Console = RecordsToStandardOutput(request) ? stderr : stdout};
+}
+
+// After the failure line, which stays as it is: where the font was looked for.
+void TellWhereTheFontWasLookedFor(const Options& options) {
+  const std::filesystem::path executableDir = ExecutableDir();
+  const std::string line = FontNotFoundLine(
+      FontFilePlaces(options.Font, executableDir, InstalledFontDir(executableDir)));
+  std::fprintf(stderr, "%s\n", line.c_str());
 }
 
 // What a run of the show has besides its options: the watch of its signals and the frame
@@ -75,35 +92,30 @@ int RunHeadless(const Options& options, RunContext& run) {
 }
 
 int RunTerminal(const Options& options, RunContext& run) {
-  TerminalOptions terminal;
-  terminal.Depth = options.Colors;
-  if (options.Unlimited) terminal.FramesPerSecond.reset();
   const RecordingRequest request = RecordingOf(options, false);
-  return RunRecorded(*std::make_unique<TerminalPlatform>(ConfigFor(options, request), terminal),
-                     request, run, TerminalSession::GiveBackAtOnce);
+  return RunRecorded(
+      *std::make_unique<TerminalPlatform>(ConfigFor(options, request), TerminalOptionsFor(options)),
+      request, run, TerminalSession::GiveBackAtOnce);
 }
 
-// F12: a numbered screenshot; one that cannot be written is reported and the show goes on.
-void SaveScreenshot(const Picture& picture, const Dac& dac) {
-  try {
-    std::fprintf(stderr, "kepl: saved %s\n", SaveNumberedScreenshot(picture, dac).c_str());
-  } catch (const std::runtime_error& error) {
-    std::fprintf(stderr, "kepl: %s\n", error.what());
-  }
+// F12: a screenshot named for the seed and the frame; one that cannot be written is reported
+// and the show goes on.
+ScreenshotHook SaveScreenshots(uint32_t seed) {
+  return [seed](const Picture& picture, const Dac& dac, uint64_t frame) {
+    try {
+      const std::string name = SaveNamedScreenshot(picture, dac, seed, frame);
+      std::fprintf(stderr, "kepl: saved %s\n", name.c_str());
+    } catch (const std::runtime_error& error) {
+      std::fprintf(stderr, "kepl: %s\n", error.what());
+    }
+  };
 }
 
 int RunWindow(const Options& options, VideoSystem& video, RunContext& run) {
-  WindowSettings settings;
-  if (options.Unlimited) settings.FramesPerSecond.reset();
-  if (options.Fps) settings.FramesPerSecond = *options.Fps;
-  settings.Shape = options.Shape;
-  settings.IntegerScale = options.IntegerScale;
-  settings.Fullscreen = options.Fullscreen;
-  if (options.Root) settings.DrawOn = ScreensaverWindow(std::getenv("XSCREENSAVER_WINDOW"));
   const RecordingRequest request = RecordingOf(options, false);
-  auto platform =
-      std::make_unique<WindowPlatform>(ConfigFor(options, request), settings, video);
-  platform->SetScreenshotHook(SaveScreenshot);
+  auto platform = std::make_unique<WindowPlatform>(ConfigFor(options, request),
+                                                   WindowSettingsFor(options), video);
+  platform->SetScreenshotHook(SaveScreenshots(*options.Seed));
   return RunRecorded(*platform, request, run);
 }
 
@@ -114,15 +126,74 @@ bool DisplayAvailable(const Options& options, std::optional<VideoSystem>& video)
   return video.emplace(options.Root ? X11Only : Any).ReachesDisplay();
 }
 
-// Why no frontend was chosen, as the one line on standard error.
+// Why no frontend was chosen, as the one line on standard error; without a display, a command
+// that ends soon and leaves something to look at.
 const char* NoFrontendReason(const Options& options) {
   if (options.Root) return "kepl: --root needs an X display\n";
   return options.Terminal ? "kepl: --terminal needs standard output to be a terminal\n"
-                          : "kepl: no display, and standard output is not a terminal; run it "
-                            "with --headless\n";
+                          : "kepl: no display, and standard output is not a terminal; try: kepl "
+                            "--headless --frames 1016 --record show.gif (one pass of the "
+                            "scroller, as a GIF)\n";
+}
+
+// The rate a paced frontend keeps: the show's own unless asked for another, none when unlimited.
+std::optional<uint32_t> FramesPerSecondOf(const Options& options) {
+  if (options.Unlimited) return std::nullopt;
+  return options.Fps.value_or(ShowFramesPerSecond);
+}
+
+const char* WhereItRuns(Frontend frontend) {
+  switch (frontend) {
+    case Frontend::Headless: return "this run is headless";
+    case Frontend::Window: return "this run is in a window";
+    case Frontend::Terminal: return "this run is in the terminal";
+  }
+  return "";
 }
 
 }  // namespace
+
+std::string RefusalForFrontend(const Options& options, Frontend frontend) {
+  struct Rule {
+    bool Given;
+    const char* Option;
+    bool Applies;
+    const char* What;
+  };
+  const bool window = frontend == Frontend::Window;
+  const bool terminal = frontend == Frontend::Terminal;
+  const Rule rules[] = {
+      {options.Fps.has_value(), "--fps", window || terminal, "paces a window or a terminal"},
+      {options.Hold, "--hold", window || terminal, "holds a frame in a window or a terminal"},
+      {options.Colors.has_value(), "--colors", terminal, "is the terminal's"},
+      {options.Shape.has_value(), "--aspect", window, "is the window's"},
+      {options.IntegerScale, "--integer-scale", window, "is the window's"},
+      {options.Fullscreen, "--fullscreen", window, "is the window's"},
+      {options.Root, "--root", window, "is the window's"},
+  };
+  for (const Rule& rule : rules) {
+    if (rule.Given && !rule.Applies) {
+      return std::string("kepl: ") + rule.Option + " " + rule.What + ", and " +
+             WhereItRuns(frontend);
+    }
+  }
+  return "";
+}
+
+TerminalOptions TerminalOptionsFor(const Options& options) {
+  return {options.Colors.value_or(ColorDepth::TrueColor), FramesPerSecondOf(options)};
+}
+
+WindowSettings WindowSettingsFor(const Options& options) {
+  WindowSettings settings;
+  settings.FramesPerSecond = FramesPerSecondOf(options);
+  settings.Shape = options.Shape.value_or(Aspect::FourByThree);
+  settings.IntegerScale = options.IntegerScale;
+  settings.Fullscreen = options.Fullscreen;
+  settings.Title = "kepl --seed " + std::to_string(*options.Seed);  // how to see it again
+  if (options.Root) settings.DrawOn = ScreensaverWindow(std::getenv("XSCREENSAVER_WINDOW"));
+  return settings;
+}
 
 std::optional<Frontend> ChooseFrontend(const Options& options, bool displayAvailable,
                                        bool outputIsTerminal) {
@@ -140,12 +211,18 @@ int RunProgram(int argc, const char* const* argv) {
   GuardStandardStreams();
   Options options;
   if (const std::optional<int> status = ParseOptions(argc, argv, options)) return *status;
+  // Known from here on, so that a run can be told and played again.
+  options.Seed = options.Seed.value_or(TimeOfDaySeed());
   std::optional<VideoSystem> video;
   const std::optional<Frontend> frontend =
       ChooseFrontend(options, DisplayAvailable(options, video), OutputIsTerminal());
   if (!frontend) {
     std::fputs(NoFrontendReason(options), stderr);
     return UnavailableStatus;
+  }
+  if (const std::string refusal = RefusalForFrontend(options, *frontend); !refusal.empty()) {
+    std::fprintf(stderr, "%s\n", refusal.c_str());
+    return UsageStatus;
   }
   if (*frontend != Frontend::Window) video.reset();
   // Reported once the frontend is gone, so that a terminal is itself again.
@@ -156,7 +233,10 @@ int RunProgram(int argc, const char* const* argv) {
     const int status = *frontend == Frontend::Window     ? RunWindow(options, *video, run)
                        : *frontend == Frontend::Terminal ? RunTerminal(options, run)
                                                          : RunHeadless(options, run);
-    if (stats) stats->Report(stderr);
+    if (status == FontFileMissing || status == FontPathMissing) {
+      TellWhereTheFontWasLookedFor(options);
+    }
+    if (stats) stats->Report(stderr, *options.Seed);
     // A run that ended well has written all it wrote; other ends keep their own status.
     if (std::fflush(stdout) != 0 || (status == 0 && std::ferror(stdout))) {
       throw std::runtime_error("cannot write to standard output");

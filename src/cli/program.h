@@ -3,8 +3,11 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "cli/options.h"
+#include "platform/terminal/terminal_platform.h"
+#include "platform/window/window_platform.h"
 
 namespace kepl {
 
@@ -15,6 +18,13 @@ enum class Frontend : uint8_t { Headless, Window, Terminal };
 // A screensaver (--root) is the window frontend drawing on a window not its own.
 std::optional<Frontend> ChooseFrontend(const Options& options, bool displayAvailable,
                                        bool outputIsTerminal);
+
+// The line that refuses an option the frontend cannot apply, rather than ignore it; else empty.
+std::string RefusalForFrontend(const Options& options, Frontend frontend);
+
+// How the chosen frontend is to run; the window's title names the seed, which must be set.
+TerminalOptions TerminalOptionsFor(const Options& options);
+WindowSettings WindowSettingsFor(const Options& options);
 
 int RunProgram(int argc, const char* const* argv);
 

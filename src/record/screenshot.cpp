@@ -16,7 +16,7 @@ namespace kepl {
 namespace {
 
 constexpr uint32_t MonitorHeight = 240;  // the 4:3 height of 320 columns
-constexpr uint32_t MaxNumberedScreenshot = 99999;
+constexpr uint32_t MaxCopies = 99999;
 
 struct Indexed {
   uint32_t Width = ScreenWidth;
@@ -82,7 +82,7 @@ std::FILE* CreateBeside(const std::string& path, std::string& name) {
   for (unsigned n = 0;; ++n) {
     name = dir + "." + base + "." + std::to_string(::getpid()) + "." + std::to_string(n);
     const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno == EEXIST && n < MaxNumberedScreenshot) continue;
+    if (fd < 0 && errno == EEXIST && n < MaxCopies) continue;
     if (fd < 0) throw WriteError(path, std::strerror(errno));
     if (std::FILE* file = ::fdopen(fd, "wb")) return file;
     const int error = errno;
@@ -123,15 +123,16 @@ void WriteScreenshot(const std::string& path, const Picture& picture, const Dac&
   }
 }
 
-std::string SaveNumberedScreenshot(const Picture& picture, const Dac& dac,
-                                   std::optional<uint32_t> scale) {
-  char name[32];
-  uint32_t number = 1;
-  // The first number without a file, claimed by the move itself, so no file is overwritten.
-  const auto claim = [&name, &number](const std::string& temporary) {
-    for (; number <= MaxNumberedScreenshot; ++number) {
-      std::snprintf(name, sizeof name, "kepl-%04u.png", unsigned{number});
-      if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, name, RENAME_NOREPLACE) == 0) {
+std::string SaveNamedScreenshot(const Picture& picture, const Dac& dac, uint32_t seed,
+                                uint64_t frame, std::optional<uint32_t> scale) {
+  const std::string stem = "kepl-seed-" + std::to_string(seed) + "-frame-" + std::to_string(frame);
+  std::string name;
+  // The first name without a file, claimed by the move itself, so no file is overwritten.
+  const auto claim = [&stem, &name](const std::string& temporary) {
+    for (uint32_t copy = 1; copy <= MaxCopies; ++copy) {
+      name = copy == 1 ? stem + ".png" : stem + "-" + std::to_string(copy) + ".png";
+      if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) ==
+          0) {
         return 0;
       }
       if (errno != EEXIST) return -1;
@@ -139,9 +140,10 @@ std::string SaveNumberedScreenshot(const Picture& picture, const Dac& dac,
     errno = EEXIST;
     return -1;
   };
-  const int error = WriteBeside("kepl.png", picture, dac, scale, claim);
+  const int error = WriteBeside(stem + ".png", picture, dac, scale, claim);
   if (error == EEXIST) {
-    throw std::runtime_error("every name from kepl-0001.png to kepl-99999.png is taken");
+    throw std::runtime_error("every name from " + stem + ".png to " + stem + "-" +
+                             std::to_string(MaxCopies) + ".png is taken");
   }
   if (error != 0) throw WriteError(name, std::strerror(error));
   return name;

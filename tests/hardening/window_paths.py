@@ -41,7 +41,10 @@ def display_lost(tools):
             finally:
                 show.stop()
         what = "%s%s" % (recording, " held" if holding else "")
-        check((code, out, err) == (69, "", LOST), "%s: %d, %r, %r" % (what, code, out, err))
+        # Inside the one call that meets the loss, libXext may still say that an extension is
+        # missing; Xlib's own end of the program (its "XIO" or "connection broken" line) is gone.
+        ours = [line for line in err.splitlines(True) if "extension" not in line]
+        check((code, out, ours) == (69, "", [LOST]), "%s: %d, %r, %r" % (what, code, out, err))
         with open(os.path.join(tools.work, recording), "rb") as f:
             data = f.read()
         if recording.endswith(".gif"):
@@ -68,10 +71,15 @@ def requests_before_the_window(tools):
                                            stderr=subprocess.PIPE, text=True)
                 fds = "/proc/%d/fd" % process.pid
 
+                def is_socket(fd):
+                    try:
+                        return os.readlink(os.path.join(fds, fd)).startswith("socket:")
+                    except FileNotFoundError:  # closed meanwhile
+                        return False
+
                 def waiting_for_the_server():
                     check(process.poll() is None, "kepl ended early")
-                    return any(os.readlink(os.path.join(fds, fd)).startswith("socket:")
-                               for fd in os.listdir(fds))
+                    return any(is_socket(fd) for fd in os.listdir(fds))
                 wait_for(waiting_for_the_server, "never connected to the X server")
                 process.send_signal(number)
             finally:

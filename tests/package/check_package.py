@@ -161,7 +161,7 @@ def man_page(tree):
         check(section in sections, f"the manual page has no {section} section")
     options = text[text.index("\nOPTIONS\n"):text.index("\nKEYS\n")]
     described = set(re.findall(r"^ {7}(--[a-z][a-z0-9-]*)", options, re.MULTILINE))
-    described |= set(re.findall(r"^ {7}-h, (--help)", options, re.MULTILINE))
+    described |= set(re.findall(r"^ {7}-[a-zA-Z], (--[a-z][a-z0-9-]*)", options, re.MULTILINE))
     tree.check_options(described, "the manual page's options")
 
 

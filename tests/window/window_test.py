@@ -211,12 +211,16 @@ def picture_case(args, size, block):
 
 def keys_of_the_frontend(tools):
     """Modifiers and lock keys alone leave the show running, and so does F12, which saves a
-    numbered screenshot; a key then ends the show."""
+    screenshot named for the seed and the frame; a key then ends the show. The title tells the
+    seed."""
     with showing(tools, "--seed", "3") as show:
+        title = show.run(["xdotool", "getwindowname", show.window]).stdout.strip()
+        check(title == "kepl --seed 3", f"the window's title is {title!r}")
         for key in ["shift", "ctrl", "alt", "super", "Num_Lock", "Print", "F12"]:
             show.key(key)
-        screenshot = Path(tools.work) / "kepl-0001.png"
-        wait_for(screenshot.exists, "F12 saved no screenshot")
+        wait_for(lambda: list(Path(tools.work).glob("kepl-seed-3-frame-*.png")),
+                 "F12 saved no screenshot")
+        screenshot, = Path(tools.work).glob("kepl-seed-3-frame-*.png")
         time.sleep(0.5)  # dozens of frames, each of which would have seen a keystroke
         check(show.process.poll() is None, "a key that is no keystroke ended the show")
         check(screenshot.read_bytes()[:8] == b"\x89PNG\r\n\x1a\n", "the screenshot is no PNG")

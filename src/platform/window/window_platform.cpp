@@ -116,8 +116,8 @@ void WindowPlatform::OpenOwnWindow() {
   // Hidden until it can be drawn into: making the renderer may make the window anew.
   uint32_t flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
   if (settings_.Fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window_.reset(SDL_CreateWindow("kepl", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                 size.Width, size.Height, flags));
+  window_.reset(SDL_CreateWindow(settings_.Title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                 SDL_WINDOWPOS_CENTERED, size.Width, size.Height, flags));
   if (!window_) Fail("cannot open a window");
   SDL_SetWindowMinimumSize(window_.get(), ScreenWidth, ScreenHeight);
 }
@@ -150,6 +150,7 @@ void WindowPlatform::ShowTextScreen() {
 void WindowPlatform::ShowFrame(const Picture& videoMemory, const Dac& dac, bool last) {
   const Clock::time_point now = Clock::now();
   if (pacer_ || last || now - lastPresent_ >= refreshInterval_) Present(videoMemory, dac, now);
+  EndIfDisplayLost();
 }
 
 bool WindowPlatform::PollKey(KeyWait wait) {
@@ -229,7 +230,9 @@ void WindowPlatform::Handle(const SDL_Event& event) {
           if (!event.key.repeat) ToggleFullscreen();
           break;
         case KeyRole::Screenshot:
-          if (!event.key.repeat && screenshot_) screenshot_(VideoMemory(), DacEntries());
+          if (!event.key.repeat && screenshot_) {
+            screenshot_(VideoMemory(), DacEntries(), FramesPresented());
+          }
           break;
         case KeyRole::None:
           break;
@@ -243,6 +246,7 @@ void WindowPlatform::Handle(const SDL_Event& event) {
 // The picture scaled up by whole factors into the prescaled texture, then that drawn to the
 // picture's place in one filtered pass; exact when the two sizes agree.
 void WindowPlatform::Draw() {
+  if (video_.DisplayLost()) return;  // nothing to draw on, and Xlib would say so for each call
   SDL_Renderer* renderer = renderer_.get();
   int width = 0;
   int height = 0;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <string>
 
 #include "platform/platform.h"
 #include "platform/window/frame_pacer.h"
@@ -26,6 +27,7 @@ struct WindowSettings {
   Aspect Shape = Aspect::FourByThree;
   bool IntegerScale = false;
   bool Fullscreen = false;
+  std::string Title = "kepl";
   // An X window to draw on instead of one of its own (a screensaver's). Its keys stay its
   // owner's: SDL does not ask for the key events of a window it did not make.
   std::optional<uint32_t> DrawOn;
@@ -35,8 +37,8 @@ struct WindowSettings {
 // there is none to begin with.
 inline constexpr int DisplayLostStatus = 69;
 
-// Given what the window shows when F12 is pressed.
-using ScreenshotHook = std::function<void(const Picture&, const Dac&)>;
+// Given what the window shows when F12 is pressed, and the number of its frame.
+using ScreenshotHook = std::function<void(const Picture&, const Dac&, uint64_t frame)>;
 
 // A window could not be opened or drawn into; the message says why.
 struct WindowError : std::runtime_error {
