@@ -111,10 +111,13 @@ ScreenshotHook SaveScreenshots(uint32_t seed) {
   };
 }
 
-int RunWindow(const Options& options, VideoSystem& video, RunContext& run) {
+int RunWindow(const Options& options, VideoSystem& video, RunContext& run,
+              std::optional<PresentStats>& presents) {
   const RecordingRequest request = RecordingOf(options, false);
-  auto platform = std::make_unique<WindowPlatform>(ConfigFor(options, request),
-                                                   WindowSettingsFor(options), video);
+  WindowSettings settings = WindowSettingsFor(options);
+  if (run.Stats) settings.Presents = &presents.emplace();
+  auto platform =
+      std::make_unique<WindowPlatform>(ConfigFor(options, request), settings, video);
   platform->SetScreenshotHook(SaveScreenshots(*options.Seed));
   return RunRecorded(*platform, request, run);
 }
@@ -190,6 +193,7 @@ WindowSettings WindowSettingsFor(const Options& options) {
   settings.Shape = options.Shape.value_or(Aspect::FourByThree);
   settings.IntegerScale = options.IntegerScale;
   settings.Fullscreen = options.Fullscreen;
+  settings.Vsync = options.Vsync;
   settings.Title = "kepl --seed " + std::to_string(*options.Seed);  // how to see it again
   if (options.Root) settings.DrawOn = ScreensaverWindow(std::getenv("XSCREENSAVER_WINDOW"));
   return settings;
@@ -228,15 +232,17 @@ int RunProgram(int argc, const char* const* argv) {
   // Reported once the frontend is gone, so that a terminal is itself again.
   std::optional<FrameStats> stats;
   if (options.Stats) stats.emplace();
+  std::optional<PresentStats> presents;  // the window's
   RunContext run{watch, stats};
   try {
-    const int status = *frontend == Frontend::Window     ? RunWindow(options, *video, run)
+    const int status = *frontend == Frontend::Window     ? RunWindow(options, *video, run, presents)
                        : *frontend == Frontend::Terminal ? RunTerminal(options, run)
                                                          : RunHeadless(options, run);
     if (status == FontFileMissing || status == FontPathMissing) {
       TellWhereTheFontWasLookedFor(options);
     }
     if (stats) stats->Report(stderr, *options.Seed);
+    if (presents) presents->Report(stderr);
     // A run that ended well has written all it wrote; other ends keep their own status.
     if (std::fflush(stdout) != 0 || (status == 0 && std::ferror(stdout))) {
       throw std::runtime_error("cannot write to standard output");

@@ -1,4 +1,5 @@
-// The window platform: the picture in a desktop window (SDL2), paced by the show's own clock.
+// The window platform: the picture in a desktop window (SDL2), paced by the show's own clock and
+// presented in step with the display.
 //
 // The text screen is the platform's console stream, written after the window has closed.
 #pragma once
@@ -15,6 +16,7 @@
 #include "platform/window/frame_pacer.h"
 #include "platform/window/frame_pixels.h"
 #include "platform/window/layout.h"
+#include "platform/window/present_stats.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -27,6 +29,10 @@ struct WindowSettings {
   Aspect Shape = Aspect::FourByThree;
   bool IntegerScale = false;
   bool Fullscreen = false;
+  // Paced presents wait for the display's refresh; where it refreshes more slowly than the
+  // show runs, each refresh gets the frame due then and the others are left out.
+  bool Vsync = true;
+  PresentStats* Presents = nullptr;  // told of every frame shown or left out
   std::string Title = "kepl";
   // An X window to draw on instead of one of its own (a screensaver's). Its keys stay its
   // owner's: SDL does not ask for the key events of a window it did not make.
@@ -93,6 +99,9 @@ class WindowPlatform final : public Platform {
   using Clock = FramePacer::Clock;
 
   void OpenWindow();
+  void MakeRenderer(bool vsync);
+  void FollowRefresh(bool vsync);
+  bool DueOnDisplay(Clock::time_point now) const;
   void OpenOwnWindow();
   void EndIfDisplayLost();
   void Present(const Picture& videoMemory, const Dac& dac, Clock::time_point now);
@@ -100,6 +109,7 @@ class WindowPlatform final : public Platform {
   void HoldUntilKey();
   void HandleEvents();
   void Handle(const SDL_Event& event);
+  void UpdatePointer(Clock::time_point now);
   void Draw();
   void FitPrescaled(Extent size);
   void ToggleFullscreen();
@@ -117,7 +127,11 @@ class WindowPlatform final : public Platform {
   bool keyWaiting_ = false;
   std::optional<FramePacer> pacer_;
   Clock::duration refreshInterval_{};
+  bool waitsForDisplay_ = false;             // a present returns at the display's refresh
+  std::optional<RefreshSchedule> refreshes_;  // paced, on a display slower than the show
   Clock::time_point lastPresent_{};
+  Clock::time_point lastMotion_{};
+  bool pointerHidden_ = false;
 };
 
 }  // namespace kepl
