@@ -38,7 +38,7 @@ int RunShow(Platform& platform) {
 }
 
 RecordingRequest RecordingOf(const Options& options, bool headless) {
-  return {options.Record, options.Screenshot, options.Scale,
+  return {options.Record, options.Screenshot, options.Scale, options.VideoFps,
           headless ? options.Frames : std::nullopt};
 }
 
@@ -100,10 +100,10 @@ int RunTerminal(const Options& options, RunContext& run) {
 
 // F12: a screenshot named for the seed and the frame; one that cannot be written is reported
 // and the show goes on.
-ScreenshotHook SaveScreenshots(uint32_t seed) {
-  return [seed](const Picture& picture, const Dac& dac, uint64_t frame) {
+ScreenshotHook SaveScreenshots(uint32_t seed, std::optional<uint32_t> scale) {
+  return [seed, scale](const Picture& picture, const Dac& dac, uint64_t frame) {
     try {
-      const std::string name = SaveNamedScreenshot(picture, dac, seed, frame);
+      const std::string name = SaveNamedScreenshot(picture, dac, seed, frame, scale);
       std::fprintf(stderr, "kepl: saved %s\n", name.c_str());
     } catch (const std::runtime_error& error) {
       std::fprintf(stderr, "kepl: %s\n", error.what());
@@ -118,7 +118,7 @@ int RunWindow(const Options& options, VideoSystem& video, RunContext& run,
   if (run.Stats) settings.Presents = &presents.emplace();
   auto platform =
       std::make_unique<WindowPlatform>(ConfigFor(options, request), settings, video);
-  platform->SetScreenshotHook(SaveScreenshots(*options.Seed));
+  platform->SetScreenshotHook(SaveScreenshots(*options.Seed, options.Scale));
   return RunRecorded(*platform, request, run);
 }
 
@@ -165,7 +165,10 @@ std::string RefusalForFrontend(const Options& options, Frontend frontend) {
   };
   const bool window = frontend == Frontend::Window;
   const bool terminal = frontend == Frontend::Terminal;
+  const bool gif = options.Record && RecordingKindOf(*options.Record) == RecordingKind::Gif;
   const Rule rules[] = {
+      {options.Scale.has_value(), "--scale", window || gif || options.Screenshot.has_value(),
+       "sizes --screenshot, GIFs and the window's F12 screenshots"},
       {options.Fps.has_value(), "--fps", window || terminal, "paces a window or a terminal"},
       {options.Hold, "--hold", window || terminal, "holds a frame in a window or a terminal"},
       {options.Colors.has_value(), "--colors", terminal, "is the terminal's"},
@@ -251,6 +254,9 @@ int RunProgram(int argc, const char* const* argv) {
     if (status == 0 && (std::fflush(stderr) != 0 || std::ferror(stderr))) return OutputErrorStatus;
     return status;
   } catch (const WindowError& error) {
+    std::fprintf(stderr, "kepl: %s\n", error.what());
+    return UnavailableStatus;
+  } catch (const EncoderMissing& error) {
     std::fprintf(stderr, "kepl: %s\n", error.what());
     return UnavailableStatus;
   } catch (const std::runtime_error& error) {

@@ -66,8 +66,10 @@ void GifRecorder::GifCloser::operator()(GifFileType* gif) const {
 
 void GifRecorder::MapFreer::operator()(ColorMapObject* map) const { GifFreeMapObject(map); }
 
-GifRecorder::GifRecorder(const std::string& path)
+GifRecorder::GifRecorder(const std::string& path, uint32_t scale)
     : path_(path),
+      scale_(scale),
+      line_(size_t{ScreenWidth} * scale),
       fd_(CreateOutput(path)),
       colourMap_(GifMakeMapObject(DacEntryCount, nullptr)),
       shown_(std::make_unique<Picture>()) {
@@ -87,7 +89,9 @@ void GifRecorder::WriteHeader() {
   gif_.reset(EGifOpen(this, &GifRecorder::Write, &error));
   if (!gif_) Fail(GifErrorString(error));
   EGifSetGifVersion(gif_.get(), true);
-  Check(EGifPutScreenDesc(gif_.get(), ScreenWidth, ScreenHeight, ColourResolution, 0, nullptr));
+  const int n = int(scale_);
+  Check(EGifPutScreenDesc(gif_.get(), ScreenWidth * n, ScreenHeight * n, ColourResolution, 0,
+                          nullptr));
   // The application extension that makes players loop forever (a repeat count of 0).
   static const uint8_t loopForever[3] = {1, 0, 0};
   Check(EGifPutExtensionLeader(gif_.get(), APPLICATION_EXT_FUNC_CODE));
@@ -104,7 +108,7 @@ GifRecorder::~GifRecorder() {
 
 void GifRecorder::Frame(const Picture& videoMemory, const Dac& dac) {
   ++framesSeen_;
-  if (framesSeen_ != GifSourceFrame(framesWritten_)) return;
+  if (framesSeen_ != SourceFrame(framesWritten_, GifFramesPerSecond)) return;
   Encode(videoMemory, dac);
   WritePending();
   ++framesWritten_;
@@ -145,13 +149,15 @@ void GifRecorder::Encode(const Picture& picture, const Dac& dac) {
   Check(EGifPutExtension(gif_.get(), GRAPHICS_EXT_FUNC_CODE, int(length), extension));
 
   FillColourMap(*colourMap_, dac);
-  Check(EGifPutImageDesc(gif_.get(), rect.Left, rect.Top, rect.Width, rect.Height, false,
-                         colourMap_.get()));
-  GifPixelType line[ScreenWidth];  // giflib masks the line it is given, so it gets a copy
+  const int n = int(scale_);
+  Check(EGifPutImageDesc(gif_.get(), rect.Left * n, rect.Top * n, rect.Width * n,
+                         rect.Height * n, false, colourMap_.get()));
   for (int y = rect.Top; y < rect.Top + rect.Height; ++y) {
     const uint8_t* row = &picture[size_t(y) * ScreenWidth + size_t(rect.Left)];
-    std::memcpy(line, row, size_t(rect.Width));
-    Check(EGifPutLine(gif_.get(), line, rect.Width));
+    for (int copy = 0; copy < n; ++copy) {
+      for (size_t x = 0; x < size_t(rect.Width) * scale_; ++x) line_[x] = row[x / scale_];
+      Check(EGifPutLine(gif_.get(), line_.data(), rect.Width * n));
+    }
   }
   *shown_ = picture;
   shownKeys_ = keys;

@@ -1,5 +1,6 @@
 // Animated GIF: the show resampled to 50 frames per second, every frame with its own
-// 256-colour palette and a delay of two hundredths, looping forever.
+// 256-colour palette and a delay of two hundredths, looping forever; each pixel a block of
+// scale x scale.
 #pragma once
 
 #include <sys/types.h>
@@ -17,18 +18,15 @@ struct ColorMapObject;
 
 namespace kepl {
 
-// GIF frame k (from 0) shows presented frame floor(k * 70 / 50) + 1: at two hundredths a frame,
-// the nearest delay that every player honours, the 70 frames per second of the show fit exactly.
+// GIF frame k (from 0) shows presented frame SourceFrame(k, 50): at two hundredths a frame, the
+// nearest delay that every player honours, the 70 frames per second of the show fit exactly.
 inline constexpr uint64_t GifFramesPerSecond = 50;
-constexpr uint64_t GifSourceFrame(uint64_t gifFrame) {
-  return gifFrame * ShowFramesPerSecond / GifFramesPerSecond + 1;
-}
 
 class GifRecorder final : public Recorder {
  public:
   // Creates the file like any other output (mode 0666 less the umask); throws
   // std::runtime_error when it cannot.
-  explicit GifRecorder(const std::string& path);
+  explicit GifRecorder(const std::string& path, uint32_t scale = 1);
   ~GifRecorder() override;
   GifRecorder(const GifRecorder&) = delete;
   GifRecorder& operator=(const GifRecorder&) = delete;
@@ -58,6 +56,8 @@ class GifRecorder final : public Recorder {
   [[noreturn]] void Fail(const std::string& reason);
 
   std::string path_;
+  uint32_t scale_;
+  std::vector<uint8_t> line_;  // one row as giflib takes it, blown up; giflib masks it in place
   int fd_;
   std::vector<uint8_t> pending_;  // what giflib gave since the last whole frame
   off_t end_ = 0;                 // where the last whole frame ends in the file

@@ -37,8 +37,7 @@ RawRecorder::~RawRecorder() {
 }
 
 void RawRecorder::Frame(const Picture& videoMemory, const Dac& dac) {
-  ExpandToRgb24(videoMemory, ColoursOf(dac), *rgb_);
-  if (const int error = WriteAll(fd_, *rgb_)) {
+  if (const int error = WriteRgb24(fd_, videoMemory, dac, *rgb_)) {
     if (!toStandardOutput_) CutBack(fd_, whole_);
     throw WriteError(error);
   }

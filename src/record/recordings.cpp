@@ -12,7 +12,9 @@ bool RecordsToStandardOutput(const RecordingRequest& request) {
 
 Recordings::Recordings(const RecordingRequest& request, Platform& platform) : request_(request) {
   if (request.Record) {
-    recorder_ = OpenRecorder(*request.Record);
+    recorder_ = OpenRecorder(*request.Record,
+                             {.Scale = request.Scale.value_or(1),
+                              .FramesPerSecond = request.VideoFps.value_or(ShowFramesPerSecond)});
     platform.AddFrameSink(*recorder_);
   }
   if (request.ProgressFrames && (request.Record || request.Screenshot)) {

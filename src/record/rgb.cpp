@@ -1,5 +1,7 @@
 #include "record/rgb.h"
 
+#include "record/frame_file.h"
+
 namespace kepl {
 
 void ExpandToRgb24(const Picture& picture, const ColourTable& colours,
@@ -12,6 +14,12 @@ void ExpandToRgb24(const Picture& picture, const ColourTable& colours,
     out[2] = colour.B;
     out += 3;
   }
+}
+
+int WriteRgb24(int fd, const Picture& picture, const Dac& dac,
+               std::span<uint8_t, Rgb24FrameSize> scratch) {
+  ExpandToRgb24(picture, ColoursOf(dac), scratch);
+  return WriteAll(fd, scratch);
 }
 
 }  // namespace kepl

@@ -29,9 +29,12 @@ Gif Slurp(const std::string& path) {
   return gif;
 }
 
-// What a player shows: each image painted over the ones before (each must ask for that).
+// What a player shows: each image painted over the ones before (each must ask for that), on a
+// screen of 320x200 pixels each `scale` x `scale`.
 class Canvas {
  public:
+  explicit Canvas(size_t scale = 1) : scale_(scale), rgb_(PictureSize * scale * scale) {}
+
   void Paint(const GifFileType& gif, int index) {
     const SavedImage& image = gif.SavedImages[index];
     GraphicsControlBlock control{};
@@ -46,22 +49,25 @@ class Canvas {
     for (int y = 0; y < desc.Height; ++y) {
       for (int x = 0; x < desc.Width; ++x) {
         const GifColorType c = desc.ColorMap->Colors[image.RasterBits[y * desc.Width + x]];
-        const size_t at = size_t(desc.Top + y) * ScreenWidth + size_t(desc.Left + x);
+        const size_t at = size_t(desc.Top + y) * ScreenWidth * scale_ + size_t(desc.Left + x);
         rgb_[at] = {c.Red, c.Green, c.Blue};
       }
     }
   }
 
-  // The first pixel whose colour differs from the frame's, or -1.
+  // The first pixel of the canvas whose colour differs from the frame's, or -1.
   int FirstDifference(const IdxFrame& frame) const {
+    const size_t width = ScreenWidth * scale_;
     for (size_t i = 0; i < rgb_.size(); ++i) {
-      if (rgb_[i] != frame.Colour(i)) return int(i);
+      const size_t x = i % width / scale_, y = i / width / scale_;
+      if (rgb_[i] != frame.Colour(y * ScreenWidth + x)) return int(i);
     }
     return -1;
   }
 
  private:
-  std::vector<std::array<uint8_t, 3>> rgb_ = std::vector<std::array<uint8_t, 3>>(PictureSize);
+  size_t scale_;
+  std::vector<std::array<uint8_t, 3>> rgb_;
 };
 
 bool LoopsForever(const SavedImage& first) {
@@ -116,6 +122,23 @@ TEST_P(GifOfTheShow, HoldsThePresentedFramesAt50PerSecondExactly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FrameCounts, GifOfTheShow, ::testing::Values(1, 149, 150));
+
+TEST(ScaledGif, ShowsEveryPixelAsABlockOfScaleByScale) {
+  TempDir dir;
+  const std::string run = "--seed 6 --frames 30";
+  ASSERT_EQ(testing::RunKepl(run + " --record " + dir / "show.idx"), 0);
+  ASSERT_EQ(testing::RunKepl(run + " --scale 3 --record " + dir / "show.gif"), 0);
+  const std::vector<IdxFrame> frames = testing::ReadIdx(dir / "show.idx");
+  const Gif gif = Slurp(dir / "show.gif");
+  ASSERT_TRUE(gif);
+  EXPECT_EQ(gif->SWidth, 3 * ScreenWidth);
+  EXPECT_EQ(gif->SHeight, 3 * ScreenHeight);
+  Canvas canvas(3);
+  for (int k = 0; k < gif->ImageCount; ++k) {
+    ASSERT_NO_FATAL_FAILURE(canvas.Paint(*gif, k));
+    ASSERT_EQ(canvas.FirstDifference(frames[size_t(k * 70 / 50)]), -1) << "GIF frame " << k;
+  }
+}
 
 struct Rect {
   int Left, Top, Width, Height;

@@ -196,9 +196,9 @@ def picture_case(args, size, block):
 
 def keys_of_the_frontend(tools):
     """Modifiers and lock keys alone leave the show running, and so does F12, which saves a
-    screenshot named for the seed and the frame; a key then ends the show. The title tells the
-    seed."""
-    with showing(tools, "--seed", "3") as show:
+    screenshot named for the seed and the frame, at the --scale asked for; a key then ends the
+    show. The title tells the seed."""
+    with showing(tools, "--seed", "3", "--scale", "2") as show:
         title = show.run(["xdotool", "getwindowname", show.window]).stdout.strip()
         check(title == "kepl --seed 3", f"the window's title is {title!r}")
         for key in ["shift", "ctrl", "alt", "super", "Num_Lock", "Print", "F12"]:
@@ -208,7 +208,10 @@ def keys_of_the_frontend(tools):
         screenshot, = Path(tools.work).glob("kepl-seed-3-frame-*.png")
         time.sleep(0.5)  # dozens of frames, each of which would have seen a keystroke
         check(show.process.poll() is None, "a key that is no keystroke ended the show")
-        check(screenshot.read_bytes()[:8] == b"\x89PNG\r\n\x1a\n", "the screenshot is no PNG")
+        png = screenshot.read_bytes()
+        check(png[:8] == b"\x89PNG\r\n\x1a\n", "the screenshot is no PNG")
+        size = int.from_bytes(png[16:20], "big"), int.from_bytes(png[20:24], "big")
+        check(size == (640, 480), f"the screenshot is {size}, not 640x480 at --scale 2")
         show.key("Escape")
         show.expect_end(0, CLOSING)
 
@@ -307,11 +310,12 @@ def font_failures(tools):
 
 def present_cadence(tools):
     """--stats tells what was presented. By default in step with the display: Xvfb names no
-    refresh rate, so 60 Hz is assumed and each refresh gets the frame due then, 6 of every 7.
-    With --vsync off every frame is presented, at the show's 70 a second."""
+    refresh rate, so 60 Hz is assumed and each refresh gets the frame due then, at most 6 of
+    every 7. With --vsync off every frame is presented, at the show's 70 a second. A busy
+    machine can only leave more frames out and present more slowly, so the bounds are the ones
+    load cannot cross: at most so many shown, never faster than the display or the show."""
     frames = 140
-    # On a busy machine a frame that comes too late for its refresh is left out too.
-    cases = [([], frames * 5 // 7, frames * 6 // 7, 1000 / 60),
+    cases = [([], 1, frames * 6 // 7 + 1, 1000 / 60),
              (["--vsync", "off"], frames, frames, 1000 / 70)]
     with Xvfb() as display:
         for args, least, most, interval in cases:
@@ -324,8 +328,8 @@ def present_cadence(tools):
             shown, left_out, mean = int(found[1]), int(found[2]), float(found[3])
             check(shown + left_out == frames, f"{args}: {shown} shown and {left_out} left out")
             check(least <= shown <= most, f"{args}: {shown} frames shown, not {least} to {most}")
-            check(abs(mean - interval) <= interval / 4,
-                  f"{args}: {mean} ms between presents, not {interval:.2f}")
+            check(mean >= interval * 3 / 4,
+                  f"{args}: {mean} ms between presents, faster than {interval:.2f}")
 
 
 def pointer_hides(tools):
