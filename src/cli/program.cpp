@@ -28,8 +28,7 @@ namespace {
 constexpr int FontFileMissing = 2;
 constexpr int FontPathMissing = 3;
 
-int RunShow(Platform& platform, bool watchStops) {
-  SignalWatch watch(platform, watchStops);
+int RunShow(Platform& platform) {
   auto show = std::make_unique<Show>(platform);
   try {
     show->Main();
@@ -65,30 +64,38 @@ void TellWhereTheFontWasLookedFor(const Options& options) {
   std::fprintf(stderr, "%s\n", line.c_str());
 }
 
-// The show on `platform`, with the recordings and the frame timing asked for. A frontend
-// without handlers of its own for SIGTERM and SIGHUP lets them end the show at the end of a
-// frame.
-int RunRecorded(Platform& platform, const RecordingRequest& request, bool watchStops,
-                std::optional<FrameStats>& stats) {
-  Recordings recordings(request, platform);
-  if (stats) platform.AddFrameSink(*stats);
-  // Only from here on: a recording still waiting for a reader to open it ends at once.
-  const int status = RunShow(platform, watchStops);
-  recordings.Finish(platform);
+// What a run of the show has besides its options: the watch of its signals and the frame
+// timing, if asked for.
+struct RunContext {
+  SignalWatch& Watch;
+  std::optional<FrameStats>& Stats;
+};
+
+// The show on `platform`, with the recordings asked for; the watch sees every request until
+// the recordings are finished.
+int RunRecorded(Platform& platform, const RecordingRequest& request, RunContext& run,
+                SignalWatch::LastWords lastWords = nullptr) {
+  std::optional<Recordings> recordings;
+  // A recording still waiting for a reader to open it ends at once.
+  run.Watch.AtOnceDuring([&] { recordings.emplace(request, platform); });
+  if (run.Stats) platform.AddFrameSink(*run.Stats);
+  const SignalWatch::Attached attached(platform, lastWords);
+  const int status = RunShow(platform);
+  recordings->Finish(platform);
   return status;
 }
 
-int RunHeadless(const Options& options, std::optional<FrameStats>& stats) {
+int RunHeadless(const Options& options, RunContext& run) {
   const RecordingRequest request = RecordingOf(options, true);
   return RunRecorded(*std::make_unique<HeadlessPlatform>(ConfigFor(options, request)), request,
-                     true, stats);
+                     run);
 }
 
-int RunTerminal(const Options& options, std::optional<FrameStats>& stats) {
+int RunTerminal(const Options& options, RunContext& run) {
   const RecordingRequest request = RecordingOf(options, false);
   return RunRecorded(
       *std::make_unique<TerminalPlatform>(ConfigFor(options, request), TerminalOptionsFor(options)),
-      request, false, stats);
+      request, run, TerminalSession::GiveBackAtOnce);
 }
 
 // F12: a screenshot named for the seed and the frame; one that cannot be written is reported
@@ -104,15 +111,15 @@ ScreenshotHook SaveScreenshots(uint32_t seed, std::optional<uint32_t> scale) {
   };
 }
 
-int RunWindow(const Options& options, const VideoSystem& video,
-              std::optional<FrameStats>& stats, std::optional<PresentStats>& presents) {
+int RunWindow(const Options& options, VideoSystem& video, RunContext& run,
+              std::optional<PresentStats>& presents) {
   const RecordingRequest request = RecordingOf(options, false);
   WindowSettings settings = WindowSettingsFor(options);
-  if (stats) settings.Presents = &presents.emplace();
+  if (run.Stats) settings.Presents = &presents.emplace();
   auto platform =
       std::make_unique<WindowPlatform>(ConfigFor(options, request), settings, video);
   platform->SetScreenshotHook(SaveScreenshots(*options.Seed, options.Scale));
-  return RunRecorded(*platform, request, true, stats);
+  return RunRecorded(*platform, request, run);
 }
 
 // SDL is started only where a window may be wanted; it tells whether a display is there.
@@ -208,6 +215,8 @@ std::optional<Frontend> ChooseFrontend(const Options& options, bool displayAvail
 }
 
 int RunProgram(int argc, const char* const* argv) {
+  // First, so that no signal finds the program without its handlers.
+  SignalWatch watch;
   GuardStandardStreams();
   Options options;
   if (const std::optional<int> status = ParseOptions(argc, argv, options)) return *status;
@@ -235,17 +244,22 @@ int RunProgram(int argc, const char* const* argv) {
   std::optional<FrameStats> stats;
   if (options.Stats) stats.emplace();
   std::optional<PresentStats> presents;  // the window's
+  RunContext run{watch, stats};
   try {
-    const int status = *frontend == Frontend::Window
-                           ? RunWindow(options, *video, stats, presents)
-                       : *frontend == Frontend::Terminal ? RunTerminal(options, stats)
-                                                         : RunHeadless(options, stats);
+    const int status = *frontend == Frontend::Window     ? RunWindow(options, *video, run, presents)
+                       : *frontend == Frontend::Terminal ? RunTerminal(options, run)
+                                                         : RunHeadless(options, run);
     if (status == FontFileMissing || status == FontPathMissing) {
       TellWhereTheFontWasLookedFor(options);
     }
     if (stats) stats->Report(stderr, *options.Seed);
     if (presents) presents->Report(stderr);
-    if (std::fflush(stdout) != 0) throw std::runtime_error("cannot write to standard output");
+    // A run that ended well has written all it wrote; other ends keep their own status.
+    if (std::fflush(stdout) != 0 || (status == 0 && std::ferror(stdout))) {
+      throw std::runtime_error("cannot write to standard output");
+    }
+    // The closing lines or the timing did not reach standard error: nowhere is left to say so.
+    if (status == 0 && (std::fflush(stderr) != 0 || std::ferror(stderr))) return OutputErrorStatus;
     return status;
   } catch (const WindowError& error) {
     std::fprintf(stderr, "kepl: %s\n", error.what());

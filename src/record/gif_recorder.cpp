@@ -1,6 +1,7 @@
 #include "record/gif_recorder.h"
 
 #include <gif_lib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -8,12 +9,14 @@
 #include <new>
 #include <stdexcept>
 
+#include "record/frame_file.h"
 
 namespace kepl {
 namespace {
 
 constexpr int DelayHundredths = 100 / GifFramesPerSecond;
 constexpr int ColourResolution = 8;
+constexpr uint8_t Trailer = 0x3B;
 
 struct Rect {
   int Left = 0, Top = 0, Width = 0, Height = 0;
@@ -67,10 +70,20 @@ GifRecorder::GifRecorder(const std::string& path, uint32_t scale)
     : path_(path),
       scale_(scale),
       line_(size_t{ScreenWidth} * scale),
-      file_(std::fopen(path.c_str(), "wb")),
+      fd_(CreateOutput(path)),
       colourMap_(GifMakeMapObject(DacEntryCount, nullptr)),
       shown_(std::make_unique<Picture>()) {
-  if (!file_) Fail(std::strerror(errno));
+  if (fd_ < 0) Fail(std::strerror(errno));
+  try {
+    WriteHeader();
+  } catch (...) {
+    ::close(fd_);
+    throw;
+  }
+}
+
+void GifRecorder::WriteHeader() {
+  pending_.reserve(size_t(PictureSize) * 2);
   if (!colourMap_) throw std::bad_alloc();
   int error = 0;
   gif_.reset(EGifOpen(this, &GifRecorder::Write, &error));
@@ -85,15 +98,44 @@ GifRecorder::GifRecorder(const std::string& path, uint32_t scale)
   Check(EGifPutExtensionBlock(gif_.get(), 11, "NETSCAPE2.0"));
   Check(EGifPutExtensionBlock(gif_.get(), sizeof loopForever, loopForever));
   Check(EGifPutExtensionTrailer(gif_.get()));
+  WritePending();
+  endBefore_ = end_;  // the frames are cut back no further than the header
 }
 
-GifRecorder::~GifRecorder() = default;
+GifRecorder::~GifRecorder() {
+  if (fd_ >= 0) ::close(fd_);
+}
 
 void GifRecorder::Frame(const Picture& videoMemory, const Dac& dac) {
   ++framesSeen_;
   if (framesSeen_ != SourceFrame(framesWritten_, GifFramesPerSecond)) return;
   Encode(videoMemory, dac);
+  WritePending();
   ++framesWritten_;
+}
+
+// What giflib has given reaches the file, or the file ends after its last whole frame.
+void GifRecorder::WritePending() {
+  if (const int error = WriteAll(fd_, pending_)) {
+    EndAfterLastFrame();
+    Fail(std::strerror(error));
+  }
+  endBefore_ = end_;
+  end_ += off_t(pending_.size());
+  pending_.clear();
+}
+
+// The trailer needs one byte more than the frames; where even that is not to be had, it goes
+// after the frame before, whose bytes were room enough.
+void GifRecorder::EndAfterLastFrame() {
+  if (end_ == 0) {  // not even the header is whole
+    CutBack(fd_, 0);
+    return;
+  }
+  for (const off_t end : {end_, endBefore_}) {
+    if (!CutBack(fd_, end)) return;  // a pipe: what went out cannot be taken back
+    if (::pwrite(fd_, &Trailer, 1, end) == 1) return;
+  }
 }
 
 void GifRecorder::Encode(const Picture& picture, const Dac& dac) {
@@ -124,20 +166,20 @@ void GifRecorder::Encode(const Picture& picture, const Dac& dac) {
 void GifRecorder::Finish() {
   int error = 0;
   if (EGifCloseFile(gif_.release(), &error) != GIF_OK) Fail(GifErrorString(error));
-  if (writeError_ != 0) Fail(std::strerror(writeError_));
-  if (std::fclose(file_.release()) != 0) Fail(std::strerror(errno));
+  WritePending();
+  const int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0) Fail(std::strerror(errno));
 }
 
 int GifRecorder::Write(GifFileType* gif, const uint8_t* data, int size) {
   auto* self = static_cast<GifRecorder*>(gif->UserData);
-  const size_t written = std::fwrite(data, 1, size_t(size), self->file_.get());
-  if (written != size_t(size) && self->writeError_ == 0) self->writeError_ = errno;
-  return int(written);
+  self->pending_.insert(self->pending_.end(), data, data + size);
+  return size;
 }
 
 void GifRecorder::Check(int result) {
-  if (result == GIF_OK) return;
-  Fail(writeError_ != 0 ? std::strerror(writeError_) : GifErrorString(gif_->Error));
+  if (result != GIF_OK) Fail(GifErrorString(gif_->Error));
 }
 
 void GifRecorder::Fail(const std::string& reason) {

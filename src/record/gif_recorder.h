@@ -3,9 +3,10 @@
 // scale x scale.
 #pragma once
 
+#include <sys/types.h>
+
 #include <array>
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,14 +31,13 @@ class GifRecorder final : public Recorder {
   GifRecorder(const GifRecorder&) = delete;
   GifRecorder& operator=(const GifRecorder&) = delete;
 
+  // Each frame reaches the file whole or not at all: when a write fails, the file is cut back
+  // to the frames before and ended with the trailer, and std::runtime_error is thrown.
   void Frame(const Picture& videoMemory, const Dac& dac) override;
   // Writes the trailer and closes the file.
   void Finish() override;
 
  private:
-  struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-  };
   struct GifCloser {
     void operator()(GifFileType* gif) const;
   };
@@ -48,15 +48,20 @@ class GifRecorder final : public Recorder {
   using ColourKeys = std::array<uint32_t, DacEntryCount>;
 
   static int Write(GifFileType* gif, const uint8_t* data, int size);
+  void WriteHeader();
   void Encode(const Picture& picture, const Dac& dac);
+  void WritePending();
+  void EndAfterLastFrame();
   void Check(int result);
   [[noreturn]] void Fail(const std::string& reason);
 
   std::string path_;
   uint32_t scale_;
   std::vector<uint8_t> line_;  // one row as giflib takes it, blown up; giflib masks it in place
-  int writeError_ = 0;
-  std::unique_ptr<std::FILE, FileCloser> file_;
+  int fd_;
+  std::vector<uint8_t> pending_;  // what giflib gave since the last whole frame
+  off_t end_ = 0;                 // where the last whole frame ends in the file
+  off_t endBefore_ = 0;           // ... and the one before it
   std::unique_ptr<GifFileType, GifCloser> gif_;
   std::unique_ptr<ColorMapObject, MapFreer> colourMap_;
   uint64_t framesSeen_ = 0;

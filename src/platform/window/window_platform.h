@@ -39,6 +39,10 @@ struct WindowSettings {
   std::optional<uint32_t> DrawOn;
 };
 
+// The status a show ends with when its display goes away: the display is unavailable, as when
+// there is none to begin with.
+inline constexpr int DisplayLostStatus = 69;
+
 // Given what the window shows when F12 is pressed, and the number of its frame.
 using ScreenshotHook = std::function<void(const Picture&, const Dac&, uint64_t frame)>;
 
@@ -60,15 +64,22 @@ class VideoSystem {
   // True when SDL reached a real display: its offscreen and dummy drivers do not count.
   bool ReachesDisplay() const { return reached_; }
 
+  // From now on a lost connection to the display `window` is on is noted, and DisplayLost
+  // tells. SDL is then left as it is at the end, since closing a lost connection would end the
+  // process on the spot; the process's own end takes it.
+  void WatchDisplay(SDL_Window& window);
+  bool DisplayLost() const { return lost_; }
+
  private:
   bool started_ = false;
   bool reached_ = false;
+  bool lost_ = false;  // set from inside Xlib
 };
 
 class WindowPlatform final : public Platform {
  public:
   // `video` reaches a display and outlives the platform.
-  WindowPlatform(PlatformConfig config, WindowSettings settings, const VideoSystem& video);
+  WindowPlatform(PlatformConfig config, WindowSettings settings, VideoSystem& video);
   ~WindowPlatform() override;
 
   void SetScreenshotHook(ScreenshotHook hook) { screenshot_ = std::move(hook); }
@@ -92,6 +103,7 @@ class WindowPlatform final : public Platform {
   void FollowRefresh(bool vsync);
   bool DueOnDisplay(Clock::time_point now) const;
   void OpenOwnWindow();
+  void EndIfDisplayLost();
   void Present(const Picture& videoMemory, const Dac& dac, Clock::time_point now);
   void WaitUntil(Clock::time_point due);
   void HoldUntilKey();
@@ -103,6 +115,7 @@ class WindowPlatform final : public Platform {
   void ToggleFullscreen();
 
   WindowSettings settings_;
+  VideoSystem& video_;
   ScreenshotHook screenshot_;
   std::unique_ptr<SDL_Window, Deleter> window_;
   std::unique_ptr<SDL_Renderer, Deleter> renderer_;
