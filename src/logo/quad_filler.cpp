@@ -30,27 +30,31 @@ void AddToPartOfBlock(uint8_t* block, uint8_t add, int from, int to) {
 // A span covers Right - Left pixels from Left, so its Right column stays unfilled, except that
 // spans of 0 or 1 columns' difference fill one more.
 void FillRow(Picture& backBuffer, int row, EdgeRow edges, uint8_t shade) {
-  const bool traced = edges.Left != EmptyEdgeRow.Left && edges.Right != EmptyEdgeRow.Right;
-  if (!traced || edges.Left > edges.Right) return;
+  // An untraced row has Left 320 or Right 0. Right never passes 319, so Left 320 already fails
+  // the test of Left against Right, which also skips the rows no tracing makes.
+  if (edges.Right == EmptyEdgeRow.Right || edges.Left > edges.Right) return;
   int count = edges.Right - edges.Left;
   if (count <= 1) ++count;
   const int start = row * ScreenWidth + edges.Left;
   const int end = start + count;
-  // In aligned blocks of 16 bytes, each inside one row and one 128-byte run of the same added
-  // value: whole ones between the first and the last, which get only their span's part.
-  const auto addAt = [shade](int block) { return uint8_t(shade + (block >> 7) + 55); };
-  const int first = start & ~15;
-  const int last = (end - 1) & ~15;
+  const auto addAt = [shade](int offset) { return uint8_t(shade + (offset >> 7) + 55); };
   uint8_t* const pixels = backBuffer.data();
-  if (first == last) {
-    AddToPartOfBlock(pixels + first, addAt(first), start - first, end - first);
+  // Most rows of the logo's strokes: at most 16 pixels within one 128-byte run of the same
+  // added value, one 16-byte window from the span's start. The picture ends on a run boundary,
+  // so the window stays inside it.
+  if (count <= 16 && (start & 127) <= 128 - 16) {
+    AddToPartOfBlock(pixels + start, addAt(start), 0, count);
     return;
   }
-  AddToPartOfBlock(pixels + first, addAt(first), start - first, 16);
+  // Otherwise in aligned blocks of 16 bytes, each inside one 128-byte run: whole ones between
+  // the first and the last, which get only their span's part.
+  const int first = start & ~15;
+  const int last = (end - 1) & ~15;
+  AddToPartOfBlock(pixels + first, addAt(first), start - first, std::min(end - first, 16));
   for (int block = first + 16; block < last; block += 16) {
     AddToPartOfBlock(pixels + block, addAt(block), 0, 16);
   }
-  AddToPartOfBlock(pixels + last, addAt(last), 0, end - last);
+  if (last != first) AddToPartOfBlock(pixels + last, addAt(last), 0, end - last);
 }
 
 }  // namespace
@@ -65,6 +69,8 @@ void QuadFiller::TraceEdge(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   const int32_t stepY = y2 < y1 ? -1 : 1;
   if (dx == 0) {
     TraceVertical(x1, std::min(y1, y2), std::max(y1, y2));
+  } else if (dy == 0) {  // a horizontal edge: one run along its row
+    RecordRun(x1, x2, y1);
   } else if (dy >= dx) {  // a 45-degree edge steps along Y
     TraceSteep(x1, y1, dx, dy, stepX, stepY);
   } else {
