@@ -34,6 +34,7 @@ void PaletteDrift::DriftPalette() {
   // Eight entries at a time as one run of 24 channel values, worked on in a local copy: the
   // additions become a few vector steps.
   constexpr size_t Group = 8;
+  static_assert(sizeof(PaletteEntry) == ChannelCount * sizeof(int16_t), "entries lie back to back");
   std::array<int16_t, Group * ChannelCount> step;
   for (size_t k = 0; k < step.size(); ++k) step[k] = Drift[k % ChannelCount];
   size_t i = 1;
