@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "cli/font_path.h"
+#include "bench_config.h"
 #include "platform/headless/headless_platform.h"
 #include "record/gif_recorder.h"
 #include "record/raw_recorder.h"
@@ -41,7 +41,7 @@ class Collector final : public FrameSink {
 std::vector<PresentedFrame> ShowCycle(benchmark::State& state) {
   std::vector<PresentedFrame> frames;
   frames.reserve(CycleFrames);
-  HeadlessPlatform platform({1, FindFontFile(std::nullopt, ExecutableDir(), {})}, std::nullopt);
+  HeadlessPlatform platform(BenchConfig());
   Collector collector(frames);
   platform.AddFrameSink(collector);
   auto show = std::make_unique<Show>(platform);

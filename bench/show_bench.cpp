@@ -4,7 +4,7 @@
 #include <memory>
 #include <optional>
 
-#include "cli/font_path.h"
+#include "bench_config.h"
 #include "goals.h"
 #include "platform/headless/headless_platform.h"
 #include "show/show.h"
@@ -16,7 +16,7 @@ using namespace kepl;
 // A show started with the font beside the executable and run for a while, so that stars,
 // palette and strip are in motion; no key ever waits.
 struct RunningShow {
-  HeadlessPlatform Platform{{1, FindFontFile(std::nullopt, ExecutableDir(), {})}, std::nullopt};
+  HeadlessPlatform Platform{BenchConfig()};
   Show TheShow{Platform};
   std::unique_ptr<Picture> BackBuffer = std::make_unique<Picture>();
 

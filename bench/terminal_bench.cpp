@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/font_path.h"
+#include "bench_config.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/terminal/frame_encoder.h"
 #include "show/show.h"
@@ -26,7 +26,7 @@ struct ShownFrame {
 const std::vector<ShownFrame>& ShowFrames() {
   static const std::vector<ShownFrame> frames = [] {
     std::vector<ShownFrame> kept;
-    HeadlessPlatform platform{{1, FindFontFile(std::nullopt, ExecutableDir(), {})}, std::nullopt};
+    HeadlessPlatform platform{BenchConfig()};
     Show show(platform);
     try {
       show.StartUp();

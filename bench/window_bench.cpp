@@ -37,30 +37,28 @@ void BM_PlainStoreOf64000Pixels(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainStoreOf64000Pixels);
 
-void BM_ExpandDac(benchmark::State& state) {
+void BM_Argb8888Of(benchmark::State& state) {
   const Dac dac = SampleDac();
-  ColourTable colours{};
   for (auto _ : state) {
-    ExpandDac(dac, colours);
-    benchmark::DoNotOptimize(colours.data());
+    Argb8888Table pixelOf = Argb8888Of(ColoursOf(dac));
+    benchmark::DoNotOptimize(pixelOf.data());
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(BM_ExpandDac);
+BENCHMARK(BM_Argb8888Of);
 
-void BM_ExpandPicture(benchmark::State& state) {
+void BM_ExpandToArgb8888(benchmark::State& state) {
   const auto picture = std::make_unique<Picture>(SamplePicture());
-  ColourTable colours{};
-  ExpandDac(SampleDac(), colours);
+  const Argb8888Table pixelOf = Argb8888Of(ColoursOf(SampleDac()));
   std::vector<uint32_t> pixels(PictureSize);
   for (auto _ : state) {
-    ExpandPicture(*picture, colours, pixels.data(), ScreenWidth);
+    ExpandToArgb8888(*picture, pixelOf, pixels.data(), ScreenWidth);
     benchmark::DoNotOptimize(pixels.data());
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(BM_ExpandPicture);
-KEPL_BENCH_GOAL(BM_ExpandPicture, BM_PlainStoreOf64000Pixels, 3.0);
+BENCHMARK(BM_ExpandToArgb8888);
+KEPL_BENCH_GOAL(BM_ExpandToArgb8888, BM_PlainStoreOf64000Pixels, 3.0);
 
 // Through SDL's software renderer, which needs no display: lock, expand, unlock.
 void BM_UploadFrame(benchmark::State& state) {
@@ -76,9 +74,9 @@ void BM_UploadFrame(benchmark::State& state) {
   } else {
     const Picture picture = SamplePicture();
     const Dac dac = SampleDac();
-    ColourTable colours{};
+    Argb8888Table pixelOf{};
     for (auto _ : state) {
-      if (!UploadFrame(*texture, picture, dac, colours)) state.SkipWithError(SDL_GetError());
+      if (!UploadFrame(*texture, picture, dac, pixelOf)) state.SkipWithError(SDL_GetError());
     }
   }
   if (texture) SDL_DestroyTexture(texture);

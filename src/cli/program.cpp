@@ -9,8 +9,8 @@
 #include "cli/font_path.h"
 #include "cli/options.h"
 #include "platform/headless/headless_platform.h"
-#include "platform/signal_watch.h"
-#include "platform/std_streams.h"
+#include "cli/signal_watch.h"
+#include "cli/std_streams.h"
 #include "platform/terminal/terminal_platform.h"
 #include "platform/window/window_platform.h"
 #include "record/frame_stats.h"
@@ -36,8 +36,13 @@ RecordingRequest RecordingOf(const Options& options, bool headless) {
           headless ? options.Frames : std::nullopt};
 }
 
-PlatformConfig ConfigFor(const Options& options) {
-  return {options.Seed, FindFontFile(options.Font, ExecutableDir(), KEPL_DATA_DIR)};
+// Frames on standard output keep it clean: the console and the failure line go to stderr.
+PlatformConfig ConfigFor(const Options& options, const RecordingRequest& request) {
+  return {.Seed = options.Seed,
+          .FontPath = FindFontFile(options.Font, ExecutableDir(), KEPL_DATA_DIR),
+          .FrameLimit = options.Frames,
+          .HoldLastFrame = options.Hold,
+          .Console = RecordsToStandardOutput(request) ? stderr : stdout};
 }
 
 // The show on `platform`, with the recordings and the frame timing asked for. A frontend
@@ -55,19 +60,17 @@ int RunRecorded(Platform& platform, const RecordingRequest& request, bool watchS
 
 int RunHeadless(const Options& options, std::optional<FrameStats>& stats) {
   const RecordingRequest request = RecordingOf(options, true);
-  // Frames on standard output keep it clean: the console and the failure line go to stderr.
-  std::FILE* console = RecordsToStandardOutput(request) ? stderr : stdout;
-  return RunRecorded(
-      *std::make_unique<HeadlessPlatform>(ConfigFor(options), options.Frames, console), request,
-      true, stats);
+  return RunRecorded(*std::make_unique<HeadlessPlatform>(ConfigFor(options, request)), request,
+                     true, stats);
 }
 
 int RunTerminal(const Options& options, std::optional<FrameStats>& stats) {
-  const TerminalOptions terminal{
-      options.Colors == "256" ? ColorDepth::Palette256 : ColorDepth::TrueColor, options.Frames,
-      options.Hold, !options.Unlimited};
-  return RunRecorded(*std::make_unique<TerminalPlatform>(ConfigFor(options), terminal),
-                     RecordingOf(options, false), false, stats);
+  TerminalOptions terminal;
+  terminal.Depth = options.Colors == "256" ? ColorDepth::Palette256 : ColorDepth::TrueColor;
+  if (options.Unlimited) terminal.FramesPerSecond.reset();
+  const RecordingRequest request = RecordingOf(options, false);
+  return RunRecorded(*std::make_unique<TerminalPlatform>(ConfigFor(options, request), terminal),
+                     request, false, stats);
 }
 
 // F12: a numbered screenshot; one that cannot be written is reported and the show goes on.
@@ -87,11 +90,9 @@ int RunWindow(const Options& options, const VideoSystem& video,
   settings.Shape = options.Aspect == "square" ? Aspect::Square : Aspect::FourByThree;
   settings.IntegerScale = options.IntegerScale;
   settings.Fullscreen = options.Fullscreen;
-  settings.FrameLimit = options.Frames;
-  settings.HoldLastFrame = options.Hold;
   const RecordingRequest request = RecordingOf(options, false);
-  if (RecordsToStandardOutput(request)) settings.Console = stderr;
-  auto platform = std::make_unique<WindowPlatform>(ConfigFor(options), settings, video);
+  auto platform =
+      std::make_unique<WindowPlatform>(ConfigFor(options, request), settings, video);
   platform->SetScreenshotHook(SaveScreenshot);
   return RunRecorded(*platform, request, true, stats);
 }

@@ -61,7 +61,14 @@ void Platform::WriteDacEntries(uint8_t start, std::span<const uint8_t> rgb) {
 bool Platform::KeyWaiting() {
   for (FrameSink* sink : sinks_) sink->Frame(videoMemory_, dac_);
   if (const int signal = stopSignal_.load()) ExitProgram(128 + signal);
-  const bool key = PollKey();
+  const bool last = config_.FrameLimit && framesPresented_ >= *config_.FrameLimit;
+  ShowFrame(videoMemory_, dac_, last);
+  bool key = last;
+  if (last && config_.HoldLastFrame) {
+    key = PollKey(KeyWait::ForKey);
+  } else if (!last) {
+    key = PollKey(KeyWait::ForFrameTime);
+  }
   return key || breakKeyWaiting_.load();
 }
 
@@ -94,9 +101,13 @@ void Platform::RequestBreak() {
 
 void Platform::RequestStop(int signal) { stopSignal_ = signal; }
 
+void Platform::WriteConsole(std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), config_.Console);
+}
+
 void Platform::WriteFailureLine(std::string_view line) {
-  std::fwrite(line.data(), 1, line.size(), stdout);
-  std::fflush(stdout);
+  std::fwrite(line.data(), 1, line.size(), config_.Console);
+  std::fflush(config_.Console);
 }
 
 }  // namespace kepl

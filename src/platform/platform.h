@@ -1,10 +1,24 @@
 // The one seam between the show and the machine: every operation the show asks of its platform.
 //
-// A frontend (headless, window, terminal, browser) derives from Platform and supplies the few
-// hooks at the bottom; everything the show relies on in between is implemented here once.
+// Platform does the shared work once: VideoMemory and the DAC, the back buffer, the random
+// generator, the frame sinks, the frame limit and the hold, the break and stop requests, the
+// closing and failure lines. A frontend (headless, window, terminal, browser) derives from it and
+// writes only the hooks at the bottom:
+//
+//   ShowGraphicsScreen, ShowTextScreen   take over the display, and give it back for text
+//   ShowFrame                            show a presented frame: VideoMemory through its DAC
+//   PollKey                              is a key waiting? a paced frontend waits for the
+//                                        frame's time first; holding, it waits for a key
+//   WriteConsole, WriteFailureLine       text; by default to the configured console stream
+//
+// The headless frontend writes no more than PollKey. The font file's read and the clock (the
+// seed's time of day) are POSIX calls made here, shared by every host, so no frontend writes
+// them: Linux, the BSDs and macOS have them, and the browser build answers the one read from a
+// small file store of its own.
 #pragma once
 
 #include <atomic>
+#include <cstdio>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -47,6 +61,15 @@ class FrameSink {
 struct PlatformConfig {
   std::optional<uint32_t> Seed;  // without one the generator is seeded from the time of day
   std::string FontPath = "vc-van1.dat";
+  std::optional<uint64_t> FrameLimit;  // a key is waiting from the end of that frame on
+  bool HoldLastFrame = false;          // ... or rather, that frame stays until a key
+  std::FILE* Console = stdout;         // the text screen and the failure line, by default
+};
+
+// How long PollKey may wait.
+enum class KeyWait : uint8_t {
+  ForFrameTime,  // a paced frontend waits until the next frame is due; a key ends the wait
+  ForKey,        // the last frame is held: until a key, or a break or stop request
 };
 
 class Platform {
@@ -67,7 +90,8 @@ class Platform {
   void WriteDacEntries(uint8_t start, std::span<const uint8_t> rgb);
 
   // True while a keystroke is waiting; the keystroke is left waiting. The show asks once per
-  // frame, last, so this is where a frame is complete: sinks see it, frontends pace it.
+  // frame, last, so this is where a frame is complete: the sinks see it, then the frontend
+  // shows it and paces it.
   bool KeyWaiting();
 
   void SeedRandom();
@@ -98,12 +122,16 @@ class Platform {
  protected:
   virtual void ShowGraphicsScreen() {}
   virtual void ShowTextScreen() {}
-  // Called once per frame after the sinks; a paced frontend waits here for the frame's time.
-  virtual bool PollKey() = 0;
+  // Once per presented frame, after the sinks. A frontend that is behind may leave a frame out,
+  // but never the `last` one, the frame at the limit.
+  virtual void ShowFrame(const Picture& /*videoMemory*/, const Dac& /*dac*/, bool /*last*/) {}
+  // Once per frame after ShowFrame, except after the last frame when it is not held.
+  virtual bool PollKey(KeyWait wait) = 0;
   // Text for the text screen; line breaks are "\n".
-  virtual void WriteConsole(std::string_view text) = 0;
+  virtual void WriteConsole(std::string_view text);
   // The failure line, including its line break.
   virtual void WriteFailureLine(std::string_view line);
+  std::FILE* Console() const { return config_.Console; }
   // A break or stop request waits to be acted on: a frontend holding a frame lets go.
   bool BreakOrStopPending() const { return breakKeyWaiting_.load() || stopSignal_.load() != 0; }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace kepl {
@@ -17,8 +18,33 @@ inline constexpr int DacEntryCount = 256;
 // The display's palette: R, G, B per entry, each a 6-bit intensity 0..63.
 using Dac = std::array<uint8_t, DacEntryCount * 3>;
 
-// A 6-bit DAC intensity as an 8-bit colour value, rounded: round(v * 255 / 63). Every output
-// of the show (windows, terminals, recordings) expands through this one step.
+// The show's pace: the VGA's refresh in its 320x200 mode, one frame per refresh.
+inline constexpr uint32_t ShowFramesPerSecond = 70;
+
+// A 6-bit DAC intensity as an 8-bit colour value, rounded: round(v * 255 / 63).
 constexpr uint8_t ExpandIntensity(uint8_t v) { return uint8_t((v * 255 + 31) / 63); }
+
+// One colour as 8-bit red, green and blue.
+struct Rgb {
+  uint8_t R;
+  uint8_t G;
+  uint8_t B;
+  friend constexpr bool operator==(Rgb, Rgb) = default;
+};
+
+// The colour of every palette index under one DAC.
+using ColourTable = std::array<Rgb, DacEntryCount>;
+static_assert(sizeof(ColourTable) == DacEntryCount * 3, "packed R, G, B bytes, as files store them");
+
+// The one step from the DAC to colours: every output of the show (windows, terminals, the page,
+// recordings) takes its colours from this table.
+constexpr ColourTable ColoursOf(const Dac& dac) {
+  ColourTable colours{};
+  for (size_t entry = 0; entry < colours.size(); ++entry) {
+    colours[entry] = {ExpandIntensity(dac[entry * 3]), ExpandIntensity(dac[entry * 3 + 1]),
+                      ExpandIntensity(dac[entry * 3 + 2])};
+  }
+  return colours;
+}
 
 }  // namespace kepl

@@ -8,12 +8,11 @@
 #include <new>
 #include <stdexcept>
 
-#include "record/rgb.h"
 
 namespace kepl {
 namespace {
 
-constexpr int DelayHundredths = 2;
+constexpr int DelayHundredths = 100 / GifFramesPerSecond;
 constexpr int ColourResolution = 8;
 
 struct Rect {
@@ -48,9 +47,10 @@ std::array<uint32_t, DacEntryCount> KeysOf(const Dac& dac) {
 }
 
 void FillColourMap(ColorMapObject& map, const Dac& dac) {
-  const RgbPalette rgb = ExpandDac(dac);
+  const ColourTable colours = ColoursOf(dac);
   for (int i = 0; i < DacEntryCount; ++i) {
-    map.Colors[i] = {rgb[size_t(i) * 3], rgb[size_t(i) * 3 + 1], rgb[size_t(i) * 3 + 2]};
+    const Rgb c = colours[size_t(i)];
+    map.Colors[i] = {c.R, c.G, c.B};
   }
 }
 

@@ -17,7 +17,10 @@ namespace kepl {
 
 // GIF frame k (from 0) shows presented frame floor(k * 70 / 50) + 1: at two hundredths a frame,
 // the nearest delay that every player honours, the 70 frames per second of the show fit exactly.
-constexpr uint64_t GifSourceFrame(uint64_t gifFrame) { return gifFrame * 70 / 50 + 1; }
+inline constexpr uint64_t GifFramesPerSecond = 50;
+constexpr uint64_t GifSourceFrame(uint64_t gifFrame) {
+  return gifFrame * ShowFramesPerSecond / GifFramesPerSecond + 1;
+}
 
 class GifRecorder final : public Recorder {
  public:

@@ -43,20 +43,14 @@ RawRecorder::RawRecorder(const std::string& target)
     : toStandardOutput_(target == StandardOutputTarget),
       path_(target),
       fd_(OpenTarget(target, toStandardOutput_)),
-      rgb_(std::make_unique<std::array<uint8_t, RgbFrameSize>>()) {
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  sigaction(SIGPIPE, &ignore, &previousPipeAction_);
-}
+      rgb_(std::make_unique<std::array<uint8_t, Rgb24FrameSize>>()) {}
 
 RawRecorder::~RawRecorder() {
   if (fd_ >= 0 && !toStandardOutput_) ::close(fd_);
-  sigaction(SIGPIPE, &previousPipeAction_, nullptr);
 }
 
 void RawRecorder::Frame(const Picture& videoMemory, const Dac& dac) {
-  ExpandPicture(videoMemory, dac, *rgb_);
+  ExpandToRgb24(videoMemory, ColoursOf(dac), *rgb_);
   if (const int error = WriteAll(fd_, rgb_->data(), rgb_->size())) throw WriteError(error);
 }
 

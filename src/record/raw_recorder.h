@@ -3,7 +3,6 @@
 #pragma once
 
 #include <array>
-#include <csignal>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -15,8 +14,8 @@ namespace kepl {
 
 class RawRecorder final : public Recorder {
  public:
-  // "-" is standard output, refused when it is a terminal. While the recorder lives SIGPIPE is
-  // ignored, so a reader that goes away shows as a write error instead of killing the process.
+  // "-" is standard output, refused when it is a terminal. A reader that goes away shows as a
+  // write error: the program ignores SIGPIPE from its start.
   explicit RawRecorder(const std::string& target);
   ~RawRecorder() override;
   RawRecorder(const RawRecorder&) = delete;
@@ -32,8 +31,7 @@ class RawRecorder final : public Recorder {
   bool toStandardOutput_;
   std::string path_;
   int fd_;
-  std::unique_ptr<std::array<uint8_t, RgbFrameSize>> rgb_;
-  struct sigaction previousPipeAction_ {};
+  std::unique_ptr<std::array<uint8_t, Rgb24FrameSize>> rgb_;
 };
 
 }  // namespace kepl

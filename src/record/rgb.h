@@ -1,7 +1,6 @@
-// The palette as 8-bit colour, the one expansion every recording applies to a frame.
+// A frame as rgb24, the pixel format of raw video.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <span>
 
@@ -9,13 +8,10 @@
 
 namespace kepl {
 
-using RgbPalette = std::array<uint8_t, DacEntryCount * 3>;
-inline constexpr int RgbFrameSize = PictureSize * 3;
+inline constexpr int Rgb24FrameSize = PictureSize * 3;
 
-// Every intensity of the DAC through ExpandIntensity.
-RgbPalette ExpandDac(const Dac& dac);
-
-// The picture as 320x200 rgb24, row-major; `rgb` holds RgbFrameSize bytes.
-void ExpandPicture(const Picture& picture, const Dac& dac, std::span<uint8_t, RgbFrameSize> rgb);
+// The picture as 320x200 rgb24, row-major; `rgb` holds Rgb24FrameSize bytes.
+void ExpandToRgb24(const Picture& picture, const ColourTable& colours,
+                   std::span<uint8_t, Rgb24FrameSize> rgb);
 
 }  // namespace kepl

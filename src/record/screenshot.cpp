@@ -10,7 +10,6 @@
 #include <stdexcept>
 #include <vector>
 
-#include "record/rgb.h"
 
 namespace kepl {
 namespace {
@@ -44,7 +43,7 @@ Indexed Enlarge(const Picture& picture, std::optional<uint32_t> scale) {
 std::string WritePng(std::FILE* file, const Picture& picture, const Dac& dac,
                      std::optional<uint32_t> scale) {
   const Indexed image = Enlarge(picture, scale);
-  const RgbPalette palette = ExpandDac(dac);
+  const ColourTable palette = ColoursOf(dac);
   png_image png{};
   png.version = PNG_IMAGE_VERSION;
   png.width = image.Width;

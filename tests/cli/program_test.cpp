@@ -1,6 +1,7 @@
-// The program as a user runs it: its options, exit statuses, lines and the recorded stream.
+// The program as a user runs it: the font found from any directory, the recorded stream, help,
+// version and the statistics line. Bad input, signals and broken streams are the hardening
+// tests' (hardening/program_paths.py).
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -8,7 +9,14 @@
 #include <sstream>
 #include <string>
 
+#include "support/closing_lines.h"
+#include "support/command_status.h"
+#include "support/temp_dir.h"
+
+namespace kepl {
 namespace {
+
+using testing::ClosingLines;
 
 struct Outcome {
   int status;
@@ -24,28 +32,17 @@ std::string Slurp(const std::filesystem::path& path) {
 
 class Program : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string name = (std::filesystem::temp_directory_path() / "kepl-run-XXXXXX").string();
-    dir_ = mkdtemp(name.data());
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
   // Runs kepl with `args` (shell words) in the test's own directory.
   Outcome Kepl(const std::string& args) const {
     const std::string command = "cd '" + dir_.string() + "' && timeout 60 '" KEPL_BINARY "' " +
                                 args + " >out.txt 2>err.txt </dev/null";
-    const int raw = std::system(command.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(dir_ / "out.txt"), Slurp(dir_ / "err.txt")};
+    return {testing::ExitStatusOfCommand(command), Slurp(dir_ / "out.txt"),
+            Slurp(dir_ / "err.txt")};
   }
 
-  std::filesystem::path dir_;
+  testing::TempDir temp_;
+  const std::filesystem::path& dir_ = temp_.Path();
 };
-
-const std::string ClosingLines =
-    "Gorbly Loader by Velvet Cobra of Kepl\n"
-    "        Greets go out to:\n"
-    "- Dusklamp - Brindlex - Glimmerpod -\n"
-    "-   and Fine Coders everywhere    -\n";
 
 TEST_F(Program, AHeadlessRunFromAnyDirectoryEndsWithTheClosingLines) {
   const Outcome run = Kepl("--headless --seed 3 --frames 5");
@@ -63,66 +60,12 @@ TEST_F(Program, TheRecordingHoldsEveryPresentedFrame) {
   EXPECT_EQ(Slurp(dir_ / "show.idx"), Slurp(dir_ / "again.idx"));  // a seed fixes the show
 }
 
-TEST_F(Program, BadOptionsGetOneLineAndAUsageStatus) {
-  for (const char* args : {"--headless --frames abc", "--headless --frames 0", "--headless --seed -1",
-                           "--headless --seed 4294967296", "--headless --bogus", "--headless --seed",
-                           "--headless --record show.mp3", "--headless extra"}) {
-    const Outcome run = Kepl(args);
-    EXPECT_EQ(run.status, 64) << args;
-    EXPECT_EQ(run.out, "") << args;
-    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << args << ": " << run.err;
-  }
-}
-
 TEST_F(Program, HelpAndVersionEndWell) {
   for (const char* args : {"--help", "--version"}) {
     const Outcome run = Kepl(args);
     EXPECT_EQ(run.status, 0) << args;
     EXPECT_NE(run.out.find("kepl"), std::string::npos) << args;
   }
-}
-
-TEST_F(Program, FontFailuresReportTheirLineAndStatusBeforeAnyFrame) {
-  std::ofstream(dir_ / "short.dat") << std::string(2047, 'x');
-  std::filesystem::create_directory(dir_ / "folder");
-  struct Case {
-    std::string font;
-    int status;
-    std::string line;
-  };
-  const Case cases[] = {
-      {"missing.dat", 2, "Runtime error 002 at 0001:0052.\n"},
-      {"short.dat", 100, "Runtime error 100 at 0001:0071.\n"},
-      {"folder", 5, "Runtime error 005 at 0001:0071.\n"},
-      {"nowhere/font.dat", 3, "Runtime error 003 at 0001:0052.\n"},
-  };
-  for (const Case& c : cases) {
-    const Outcome run = Kepl("--headless --frames 3 --font " + c.font + " --record show.idx");
-    EXPECT_EQ(run.status, c.status) << c.font;
-    EXPECT_EQ(run.out, c.line) << c.font;
-    EXPECT_EQ(std::filesystem::file_size(dir_ / "show.idx"), 0u) << c.font;
-  }
-}
-
-TEST_F(Program, ARecordingThatCannotBeWrittenIsOneClearLine) {
-  const Outcome run = Kepl("--headless --frames 3 --record no-such-dir/show.idx");
-  EXPECT_EQ(run.status, 74);
-  EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "kepl: cannot write no-such-dir/show.idx: No such file or directory\n");
-}
-
-TEST_F(Program, WithoutHeadlessItSaysWhatWorks) {
-  const Outcome run = Kepl("--seed 1");
-  EXPECT_NE(run.status, 0);
-  EXPECT_NE(run.err.find("--headless"), std::string::npos);
-}
-
-TEST_F(Program, InterruptIsTheBreakRequest) {
-  const std::string command = "cd '" + dir_.string() + "' && { timeout --preserve-status -s INT 1 '" KEPL_BINARY
-                              "' --headless >out.txt 2>err.txt; echo $? >status.txt; }";
-  std::system(command.c_str());
-  EXPECT_EQ(Slurp(dir_ / "status.txt"), "255\n");
-  EXPECT_EQ(Slurp(dir_ / "out.txt"), "Gorbly Loader by Velvet Cobra of Kepl\n^C\n");
 }
 
 TEST_F(Program, StatsAreOneLineOnStandardErrorAtTheEnd) {
@@ -143,3 +86,4 @@ TEST_F(Program, StatsAreOneLineOnStandardErrorAtTheEnd) {
 }
 
 }  // namespace
+}  // namespace kepl

@@ -3,24 +3,19 @@
 #include <gtest/gtest.h>
 
 #include "show/show.h"
+#include "support/frame_digest.h"
 #include "support/test_platform.h"
 
 namespace kepl {
 namespace {
 
-// FNV-1a over each frame's DAC and then its picture, in the order of the indexed stream.
-class DigestSink final : public FrameSink {
- public:
+// One digest over each frame's DAC and then its picture, in the order of the indexed stream.
+struct DigestSink final : FrameSink {
   void Frame(const Picture& videoMemory, const Dac& dac) override {
-    Add(dac.data(), dac.size());
-    Add(videoMemory.data(), videoMemory.size());
+    Digest.Add(dac);
+    Digest.Add(videoMemory);
   }
-  uint64_t Digest = 14695981039346656037u;
-
- private:
-  void Add(const uint8_t* bytes, size_t size) {
-    for (size_t i = 0; i < size; ++i) Digest = (Digest ^ bytes[i]) * 1099511628211u;
-  }
+  testing::FrameDigest Digest;
 };
 
 struct DigestCase {
@@ -39,7 +34,7 @@ TEST(FrameDigest, WholeRunsMatchTheirRecordedDigests) {
     Show show(platform);
     EXPECT_THROW(show.Main(), ProgramExit);
     EXPECT_EQ(platform.FramesPresented(), c.Frames);
-    EXPECT_EQ(sink.Digest, c.Digest) << "seed " << c.Seed;
+    EXPECT_EQ(sink.Digest.Value, c.Digest) << "seed " << c.Seed;
   }
 }
 

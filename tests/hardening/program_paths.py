@@ -15,21 +15,12 @@ import termios
 import time
 import unittest
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from program import BREAK, CLOSING, FRAME_BYTES, OPEN, READ, failure_line  # noqa: E402
+
 KEPL = ""
 FONT = b""
-FRAME_BYTES = 768 + 64000
 TIMEOUT = 60
-CLOSING = ("Gorbly Loader by Velvet Cobra of Kepl\n"
-           "        Greets go out to:\n"
-           "- Dusklamp - Brindlex - Glimmerpod -\n"
-           "-   and Fine Coders everywhere    -\n")
-
-
-def failure(number, offset):
-    return f"Runtime error {number:03d} at 0001:{offset:04X}.\n"
-
-
-OPEN, READ = 0x0052, 0x0071
 
 
 def waits_in(pid):
@@ -98,6 +89,8 @@ class FontFiles(Sandbox):
             return self.path("loop.dat")
         if kind == "name too long":
             return self.path("n" * 5000)
+        if kind == "in a missing directory":
+            return self.path("nowhere/vc-van1.dat")
         if kind == "below a file":
             return os.path.join(self.write("file", FONT), "vc-van1.dat")
         if kind == "fifo without writer":
@@ -119,16 +112,17 @@ class FontFiles(Sandbox):
 
     def test_each_font_ends_with_its_line_and_status(self):
         cases = [
-            ("missing", failure(2, OPEN), 2),
-            ("symlink loop", failure(3, OPEN), 3),
-            ("below a file", failure(3, OPEN), 3),
-            ("name too long", failure(3, OPEN), 3),
-            ("directory", failure(5, READ), 5),
-            (0, failure(100, READ), 100),
-            (1, failure(100, READ), 100),
-            (2047, failure(100, READ), 100),
-            ("fifo without writer", failure(100, READ), 100),
-            ("fifo with a silent writer", failure(100, READ), 100),
+            ("missing", failure_line(2, OPEN), 2),
+            ("symlink loop", failure_line(3, OPEN), 3),
+            ("below a file", failure_line(3, OPEN), 3),
+            ("in a missing directory", failure_line(3, OPEN), 3),
+            ("name too long", failure_line(3, OPEN), 3),
+            ("directory", failure_line(5, READ), 5),
+            (0, failure_line(100, READ), 100),
+            (1, failure_line(100, READ), 100),
+            (2047, failure_line(100, READ), 100),
+            ("fifo without writer", failure_line(100, READ), 100),
+            ("fifo with a silent writer", failure_line(100, READ), 100),
             (2048, CLOSING, 0),
             (2049, CLOSING, 0),
             ("sparse 1 GiB", CLOSING, 0),
@@ -136,8 +130,11 @@ class FontFiles(Sandbox):
         for kind, line, status in cases:
             with self.subTest(font=kind):
                 self.fresh()
-                result = self.run_kepl("--seed", "1", "--frames", "2", "--font", self.make(kind))
+                result = self.run_kepl("--seed", "1", "--frames", "2", "--font", self.make(kind),
+                                       "--record", "show.idx")
                 self.assertEnds(result, status, line)
+                # A failure ends the start-up before the first frame.
+                self.assertWholeFrames(self.path("show.idx"), 0 if status else 2)
 
     def test_bytes_past_the_first_2048_change_nothing(self):
         exact = self.write("exact.dat", FONT[:2048])
@@ -169,7 +166,7 @@ class FontFiles(Sandbox):
         font = self.write("font.dat", FONT)
         os.chmod(font, 0)
         result = self.run_kepl("--frames", "1", "--font", font, command=command)
-        self.assertEnds(result, 5, failure(5, OPEN))
+        self.assertEnds(result, 5, failure_line(5, OPEN))
 
 
 class CommandLine(Sandbox):
@@ -182,9 +179,11 @@ class CommandLine(Sandbox):
             (["--seed", "12x"], "0 to 4294967295"),
             (["--seed", ""], "0 to 4294967295"),
             (["--seed", "1", "--seed", "2"], "--seed"),
+            (["--seed"], "--seed"),
             (["--frames", "0"], "1 to 18446744073709551615"),
             (["--frames", "18446744073709551616"], "1 to 18446744073709551615"),
             (["--frames", "+5"], "1 to 18446744073709551615"),
+            (["--frames", "abc"], "1 to 18446744073709551615"),
             (["--record", "show.mp3"], "FILE.gif"),
             (["--font"], "--font"),
         ]
@@ -200,6 +199,7 @@ class CommandLine(Sandbox):
                                 text=True, timeout=TIMEOUT)
         self.assertEqual((result.returncode, result.stdout), (69, ""))
         self.assertRegex(result.stderr, r"\Akepl: [^\n]+\n\Z")
+        self.assertIn("--headless", result.stderr)
 
     def test_a_recording_that_cannot_be_written_is_status_74(self):
         cases = [
@@ -236,7 +236,7 @@ class SignalsAndStreams(Sandbox):
 
     def test_each_signal_ends_the_show_on_a_whole_frame(self):
         cases = [
-            (signal.SIGINT, 255, "Gorbly Loader by Velvet Cobra of Kepl\n^C\n"),
+            (signal.SIGINT, 255, BREAK),
             (signal.SIGTERM, 128 + signal.SIGTERM, ""),
             (signal.SIGHUP, 128 + signal.SIGHUP, ""),
         ]

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "show/show.h"
+#include "support/exit_status.h"
 #include "support/test_platform.h"
 
 namespace kepl {
@@ -77,11 +78,8 @@ struct SoakOptions {
 int Soak(const SoakOptions& options) {
   testing::TestPlatform platform(options.Seed, std::nullopt, options.Font);
   Show show(platform);
-  try {
-    show.StartUp();
-  } catch (const ProgramExit& exit) {
-    std::fprintf(stderr, "soak: start-up ended with %d: %s", exit.Status,
-                 platform.FailureLine.c_str());
+  if (const auto status = testing::ExitStatusOf([&] { show.StartUp(); })) {
+    std::fprintf(stderr, "soak: start-up ended with %d: %s", *status, platform.FailureLine.c_str());
     return 1;
   }
   long settled = 0;
@@ -99,13 +97,9 @@ int Soak(const SoakOptions& options) {
       return 1;
     }
   }
-  try {
-    show.Close();
-  } catch (const ProgramExit& exit) {
-    if (exit.Status != 0) {
-      std::fprintf(stderr, "soak: the show ended with %d\n", exit.Status);
-      return 1;
-    }
+  if (const auto status = testing::ExitStatusOf([&] { show.Close(); }); status != 0) {
+    std::fprintf(stderr, "soak: the show ended with %d\n", status.value_or(-1));
+    return 1;
   }
   std::printf("soak: %" PRIu64 " frames, every invariant held, peak resident %ld KiB\n",
               options.Frames, PeakResidentKiB());

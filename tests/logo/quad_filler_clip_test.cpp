@@ -1,10 +1,12 @@
 // The quad filler on quads the logo never makes: partly or wholly off the screen, degenerate,
-// long and thin. Each picture is reduced to a digest taken from the filler before its speed-up.
+// long and thin. Each picture is reduced to a digest computed by the reference model's own
+// filler: model/test_reference_model.py reads this table and fills every case itself.
 #include <gtest/gtest.h>
 
 #include <memory>
 
 #include "logo/quad_filler.h"
+#include "support/frame_digest.h"
 
 namespace kepl {
 namespace {
@@ -16,13 +18,7 @@ struct QuadCase {
   uint64_t Digest;
 };
 
-uint64_t DigestOf(const Picture& picture) {
-  uint64_t digest = 14695981039346656037u;
-  for (const uint8_t byte : picture) digest = (digest ^ byte) * 1099511628211u;
-  return digest;
-}
-
-TEST(QuadFillerClipping, PicturesMatchTheirRecordedDigests) {
+TEST(QuadFillerClipping, PicturesMatchTheDigestsOfTheModel) {
   const QuadCase cases[] = {
       {"across the left edge", -40, 20, 60, 10, 50, 90, -70, 80, 9,
        10111011360628400347u},
@@ -58,7 +54,9 @@ TEST(QuadFillerClipping, PicturesMatchTheirRecordedDigests) {
     for (size_t i = 0; i < picture->size(); ++i) (*picture)[i] = uint8_t(i * 7 + i / 320);
     QuadFiller filler;
     filler.FillQuad(*picture, c.X1, c.Y1, c.X2, c.Y2, c.X3, c.Y3, c.X4, c.Y4, c.Shade);
-    EXPECT_EQ(DigestOf(*picture), c.Digest) << c.Name;
+    testing::FrameDigest digest;
+    digest.Add(*picture);
+    EXPECT_EQ(digest.Value, c.Digest) << c.Name;
     for (const EdgeRow& row : filler.EdgeTable) {
       ASSERT_EQ(row.Left, EmptyEdgeRow.Left) << c.Name;
       ASSERT_EQ(row.Right, EmptyEdgeRow.Right) << c.Name;

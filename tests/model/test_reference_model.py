@@ -4,10 +4,12 @@ Run from this folder with:  python3 -m unittest
 """
 
 import os
+import re
 import sys
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
 
 import reference_model as rm  # noqa: E402
 
@@ -17,6 +19,25 @@ FULL_FONT = b"\xff" * rm.FONT_SIZE
 
 def new_show(seed=1, font=BLANK_FONT):
     return rm.Show(seed, font)
+
+
+def state_putting_out(word):
+    """The generator state whose next output is `word`: the output step undone, step by step."""
+    mixed = word ^ (word >> 22)
+    mixed = mixed * pow(277803737, -1, 1 << 32) & rm.RandomGenerator.MASK
+    shift = (mixed >> 28) + 4  # the top four bits pass the xor-shift unchanged
+    state = mixed
+    for _ in range(32 // shift):
+        state = mixed ^ (state >> shift)
+    return state
+
+
+def fnv1a(data):
+    """The 64-bit FNV-1a digest the C++ tests reduce pictures to."""
+    digest = 14695981039346656037
+    for byte in data:
+        digest = (digest ^ byte) * 1099511628211 & 0xFFFFFFFFFFFFFFFF
+    return digest
 
 
 def filled_pixels(buf):
@@ -50,6 +71,34 @@ class RandomTest(unittest.TestCase):
             with self.subTest(n=n):
                 self.assertEqual({g.random(n) for _ in range(20000)}, set(range(n)))
         self.assertLess(max(g.random(65535) for _ in range(2000)), 65535)
+
+    def test_a_draw_in_the_biased_range_is_drawn_again(self):
+        # Random(400) draws again while the low word of output * 400 lies below 2^32 mod 400.
+        # That word is 16 times (25 * output mod 2^28): the outputs giving the word 16j are
+        # j / 25 mod 2^28 plus any multiple of 2^28, and the output step undone gives the
+        # seeds that put them out first. These are the seeds of the C++ generator's test.
+        def smallest_seeds(low_words):
+            inverse = pow(25, -1, 1 << 28)
+            outputs = [(low // 16 * inverse) % (1 << 28) + (k << 28)
+                       for low in low_words for k in range(16)]
+            for word in outputs:
+                self.assertEqual(rm.RandomGenerator(state_putting_out(word)).next32(), word)
+            return sorted(state_putting_out(word) for word in outputs)[:2]
+
+        threshold = (1 << 32) % 400
+        self.assertEqual(threshold, 96)
+        self.assertEqual(smallest_seeds(range(0, threshold, 16)), [0, 43581087])
+        self.assertEqual(smallest_seeds(range(threshold, 400, 16))[0], 4762252)
+        # seed, bound -> value, outputs used
+        cases = [((0, 400), (12, 2)), ((0, 200), (6, 2)), ((43581087, 400), (73, 2)),
+                 ((4762252, 400), (117, 1)), ((0, 2), (0, 1))]
+        for (seed, bound), (value, outputs) in cases:
+            with self.subTest(seed=seed, bound=bound):
+                g = rm.RandomGenerator(seed)
+                reference = rm.RandomGenerator(seed)
+                for _ in range(outputs):
+                    reference.next32()
+                self.assertEqual((g.random(bound), g.state), (value, reference.state))
 
 
 class TrigAndProjectionTest(unittest.TestCase):
@@ -182,6 +231,28 @@ class QuadFillerTest(unittest.TestCase):
         once = bytes(show.back_buffer)
         show.fill_quad(*quad, 17)
         self.assertEqual(bytes(show.back_buffer), bytes((2 * b) & 0xFF for b in once))
+
+
+    def test_the_clipping_digests_of_the_cpp_tests(self):
+        # The C++ filler's clipping cases carry digests of the model's pictures: each case read
+        # from that table and filled here into the same patterned picture.
+        with open(os.path.join(HERE, "..", "logo", "quad_filler_clip_test.cpp")) as f:
+            source = f.read()
+        table = source[source.index("cases[] = {"):]
+        table = table[:table.index("};")]
+        cases = re.findall(r'\{"([^"]+)",([-\d,\s]+),\s*(\d+)u\}', table)
+        self.assertEqual(len(cases), table.count('{"'), "a case of the table was not read")
+        self.assertGreater(len(cases), 0)
+        pattern = bytes((i * 7 + i // 320) & 0xFF for i in range(64000))
+        for name, numbers, digest in cases:
+            with self.subTest(name):
+                corners_and_shade = [int(n) for n in numbers.split(",") if n.strip()]
+                self.assertEqual(len(corners_and_shade), 9)
+                show = new_show()
+                show.back_buffer = bytearray(pattern)
+                show.fill_quad(*corners_and_shade)
+                self.assertEqual(fnv1a(show.back_buffer), int(digest))
+                self.assertEqual(self.traced_rows(show), {})
 
 
 class PaletteTest(unittest.TestCase):

@@ -2,24 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
+#include "support/exit_status.h"
 #include "support/test_platform.h"
 
 namespace kepl {
 namespace {
 
+using testing::ExitStatusOf;
 using testing::TestPlatform;
-
-int ExitStatusOf(auto&& action) {
-  try {
-    action();
-  } catch (const ProgramExit& exit) {
-    return exit.Status;
-  }
-  ADD_FAILURE() << "the program did not end";
-  return -1;
-}
 
 TEST(Platform, PresentFrameCopiesTheBufferThenClearsItToTheLastByte) {
   TestPlatform platform;
@@ -32,14 +25,36 @@ TEST(Platform, PresentFrameCopiesTheBufferThenClearsItToTheLastByte) {
   EXPECT_EQ(platform.FramesPresented(), 1u);
 }
 
-TEST(Platform, TheDacKeepsTheLowSixBitsFromTheStartIndexOn) {
+// The DAC's index advances by itself after each entry, and from entry 255 on to entry 0.
+TEST(Platform, TheDacKeepsTheLowSixBitsFromTheStartIndexOnAndWrapsAfterEntry255) {
+  struct Case {
+    uint8_t Start;
+    std::vector<uint8_t> Bytes;
+    std::vector<std::pair<size_t, uint8_t>> Written;  // DAC byte and value; the rest stays 0
+  };
+  const Case cases[] = {
+      {254,
+       {63, 64, 65, 0, 255, 128},
+       {{762, 63}, {763, 0}, {764, 1}, {765, 0}, {766, 63}, {767, 0}}},
+      {255, {1, 2, 3, 4, 5, 70, 7}, {{765, 1}, {766, 2}, {767, 3}, {0, 4}, {1, 5}, {2, 6}, {3, 7}}},
+  };
+  for (const Case& c : cases) {
+    TestPlatform platform;
+    platform.WriteDacEntries(c.Start, c.Bytes);
+    Dac expected{};
+    for (const auto& [at, value] : c.Written) expected[at] = value;
+    EXPECT_EQ(platform.DacEntries(), expected) << "from entry " << int{c.Start};
+  }
+  // All 256 entries from entry 1: the k-th entry sent (from 0) is k, k, k; the last is entry 0.
+  std::vector<uint8_t> all;
+  for (int k = 0; k < 256; ++k) all.insert(all.end(), 3, uint8_t(k));
   TestPlatform platform;
-  const std::vector<uint8_t> bytes{63, 64, 65, 0, 255, 128};
-  platform.WriteDacEntries(254, bytes);
+  platform.WriteDacEntries(1, all);
   const Dac& dac = platform.DacEntries();
-  const std::vector<uint8_t> written(dac.begin() + 254 * 3, dac.end());
-  EXPECT_EQ(written, (std::vector<uint8_t>{63, 0, 1, 0, 63, 0}));
-  EXPECT_EQ(dac[0], 0);
+  const std::pair<int, uint8_t> blues[] = {{1, 0}, {64, 63}, {65, 0}, {255, 62}, {0, 63}};
+  for (const auto& [entry, value] : blues) {
+    EXPECT_EQ(dac[size_t(entry) * 3 + 2], value) << "entry " << entry;
+  }
 }
 
 TEST(Platform, AWaitingKeyStaysWaiting) {

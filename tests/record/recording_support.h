@@ -2,13 +2,9 @@
 // that every recording is compared with, expanded to 8-bit colour.
 #pragma once
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -16,6 +12,7 @@
 #include <vector>
 
 #include "platform/video.h"
+#include "support/command_status.h"
 #include "support/temp_dir.h"
 
 namespace kepl::testing {
@@ -27,10 +24,8 @@ inline std::string operator/(const TempDir& dir, const std::string& name) {
 
 // kepl --headless with the given arguments, its output discarded; the exit status.
 inline int RunKepl(const std::string& arguments) {
-  const std::string command =
-      std::string(KEPL_BINARY) + " --headless " + arguments + " >/dev/null 2>&1";
-  const int result = std::system(command.c_str());
-  return WIFEXITED(result) ? WEXITSTATUS(result) : -1;
+  return ExitStatusOfCommand(std::string(KEPL_BINARY) + " --headless " + arguments +
+                             " >/dev/null 2>&1");
 }
 
 inline std::vector<uint8_t> ReadBytes(const std::string& path) {

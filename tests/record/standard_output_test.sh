@@ -5,14 +5,11 @@ set -uo pipefail
 kepl=$1
 source "$(dirname "$0")/check.sh"
 
-closing_lines='Gorbly Loader by Velvet Cobra of Kepl
-        Greets go out to:
-- Dusklamp - Brindlex - Glimmerpod -
--   and Fine Coders everywhere    -'
-
-# The stream on standard output is the file recording, byte for byte; the closing lines go to
-# standard error.
-"$kepl" --headless --seed 3 --frames 20 --record "$dir/file.rgb" >/dev/null
+# The stream on standard output is the file recording, byte for byte; the closing lines that a
+# recording into a file writes on standard output go to standard error.
+"$kepl" --headless --seed 3 --frames 20 --record "$dir/file.rgb" >"$dir/closing.txt"
+check "closing lines of a file recording" "$(wc -l <"$dir/closing.txt")" 4
+closing_lines=$(cat "$dir/closing.txt")
 "$kepl" --headless --seed 3 --frames 20 --record - >"$dir/stdout.rgb" 2>"$dir/stderr.txt"
 check "status with --record -" $? 0
 cmp -s "$dir/file.rgb" "$dir/stdout.rgb"

@@ -95,13 +95,10 @@ TEST(Scroller, WhichGlyphBitsReachTheScreen) {
 }
 
 TEST(Scroller, TheStripIsAddedOntoWhatTheFrameHolds) {
-  Scroller scroller = Loaded(FilledFont(0xFE));
-  Picture buffer{};
-  scroller.ScrollStrip(buffer);
   Picture withStar{};
   withStar[Row192 + 317] = 200;
-  Scroller again = Loaded(FilledFont(0xFE));
-  again.ScrollStrip(withStar);
+  Scroller scroller = Loaded(FilledFont(0xFE));
+  scroller.ScrollStrip(withStar);
   EXPECT_EQ(withStar[Row192 + 317], uint8_t(200 + 130));
 }
 

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "support/closing_lines.h"
+#include "support/exit_status.h"
 #include "support/ready_logo.h"
 #include "support/temp_dir.h"
 #include "support/test_platform.h"
@@ -11,6 +13,7 @@
 namespace kepl {
 namespace {
 
+using testing::ExitStatusOf;
 using testing::TempDir;
 using testing::TestPlatform;
 
@@ -19,24 +22,10 @@ struct ShowFixture {
   explicit ShowFixture(std::optional<uint64_t> keyAfter = std::nullopt)
       : platform(9, keyAfter, dir.Write("font.dat", std::string(2048, '\xFF'))), show(platform) {}
 
-  int RunToEnd() {
-    try {
-      show.Main();
-    } catch (const ProgramExit& exit) {
-      return exit.Status;
-    }
-  }
-
   TempDir dir;
   TestPlatform platform;
   Show show;
 };
-
-const std::string AllClosingLines =
-    "Gorbly Loader by Velvet Cobra of Kepl\n"
-    "        Greets go out to:\n"
-    "- Dusklamp - Brindlex - Glimmerpod -\n"
-    "-   and Fine Coders everywhere    -\n";
 
 // The logo alone at an angle, drawn into a clear buffer.
 Picture LogoOnly(uint8_t angle) {
@@ -49,10 +38,10 @@ Picture LogoOnly(uint8_t angle) {
 
 TEST(Show, AKeyWaitingAtTheStartShowsOneFrameThenTheClosingLines) {
   ShowFixture fixture(0);
-  EXPECT_EQ(fixture.RunToEnd(), 0);
+  EXPECT_EQ(ExitStatusOf([&] { fixture.show.Main(); }), 0);
   EXPECT_EQ(fixture.platform.FramesPresented(), 1u);
-  EXPECT_EQ(fixture.platform.PollCount, 1);
-  EXPECT_EQ(fixture.platform.Console, AllClosingLines);
+  EXPECT_EQ(fixture.platform.FramesShown, 1);
+  EXPECT_EQ(fixture.platform.Console, testing::ClosingLines);
 }
 
 TEST(Show, TheFirstPictureIsTheLogoAloneAndStarsAndStripFollowInTheSecond) {
@@ -114,27 +103,15 @@ TEST(Show, ABreakRequestEndsTheFrameThenWritesTheFirstLineAndCaretC) {
   fixture.show.RunFrame();
   fixture.platform.RequestBreak();
   EXPECT_TRUE(fixture.show.RunFrame());
-  int status = -1;
-  try {
-    fixture.show.Close();
-  } catch (const ProgramExit& exit) {
-    status = exit.Status;
-  }
-  EXPECT_EQ(status, 255);
-  EXPECT_EQ(fixture.platform.Console, "Gorbly Loader by Velvet Cobra of Kepl\n^C\n");
+  EXPECT_EQ(ExitStatusOf([&] { fixture.show.Close(); }), 255);
+  EXPECT_EQ(fixture.platform.Console, testing::BreakLines);
   EXPECT_EQ(fixture.platform.FramesPresented(), 2u);
 }
 
 TEST(Show, AMissingFontEndsTheStartUpBeforeAnyFrame) {
   TestPlatform platform(1, std::nullopt, "no-such-font.dat");
   Show show(platform);
-  int status = -1;
-  try {
-    show.Main();
-  } catch (const ProgramExit& exit) {
-    status = exit.Status;
-  }
-  EXPECT_EQ(status, 2);
+  EXPECT_EQ(ExitStatusOf([&] { show.Main(); }), 2);
   EXPECT_EQ(platform.FailureLine, "Runtime error 002 at 0001:0052.\n");
   EXPECT_EQ(platform.FramesPresented(), 0u);
   EXPECT_EQ(platform.Console, "");

@@ -13,22 +13,27 @@ class TestPlatform final : public Platform {
  public:
   explicit TestPlatform(uint32_t seed = 1, std::optional<uint64_t> keyAfterFrames = std::nullopt,
                         std::string fontPath = "vc-van1.dat")
-      : Platform({seed, std::move(fontPath)}), keyAfter_(keyAfterFrames) {}
+      : Platform(Config(seed, keyAfterFrames, std::move(fontPath))) {}
 
   std::string Console;
   std::string FailureLine;
-  int PollCount = 0;
+  int FramesShown = 0;
 
  protected:
-  bool PollKey() override {
-    ++PollCount;
-    return keyAfter_ && FramesPresented() >= *keyAfter_;
-  }
+  void ShowFrame(const Picture&, const Dac&, bool) override { ++FramesShown; }
+  bool PollKey(KeyWait) override { return false; }
   void WriteConsole(std::string_view text) override { Console += text; }
   void WriteFailureLine(std::string_view line) override { FailureLine += line; }
 
  private:
-  std::optional<uint64_t> keyAfter_;
+  static PlatformConfig Config(uint32_t seed, std::optional<uint64_t> keyAfterFrames,
+                               std::string fontPath) {
+    PlatformConfig config;
+    config.Seed = seed;
+    config.FontPath = std::move(fontPath);
+    config.FrameLimit = keyAfterFrames;
+    return config;
+  }
 };
 
 }  // namespace kepl::testing

@@ -15,29 +15,10 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 
-CLOSING = [
-    "Gorbly Loader by Velvet Cobra of Kepl",
-    "        Greets go out to:",
-    "- Dusklamp - Brindlex - Glimmerpod -",
-    "-   and Fine Coders everywhere    -",
-]
-WAIT_SECONDS = 30
-FRAME_BYTES = 768 + 64000
-
-
-class Failure(Exception):
-    pass
-
-
-def check(condition, message):
-    if not condition:
-        raise Failure(message)
-
-
-def expand(v):
-    return (v * 255 + 31) // 63
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from program import (CLOSING_LINES, DEADLINE, OPEN, Failure, check, expand,  # noqa: E402
+                     failure_line, headless_frames, wait_for)
 
 
 def xterm256(rgb):
@@ -174,7 +155,7 @@ class Pane:
     def tmux(self, *args):
         return subprocess.run(["tmux", "-u", "-L", self.socket] + list(args), env=self.env,
                               check=True, capture_output=True, text=True,
-                              timeout=WAIT_SECONDS).stdout
+                              timeout=DEADLINE).stdout
 
     def query(self, fmt):
         return self.tmux("display-message", "-p", "-t", "0", fmt).strip()
@@ -183,12 +164,7 @@ class Pane:
         return self.tmux("capture-pane", "-p", "-N", "-t", "0", *(["-e"] if colours else []))
 
     def wait_for(self, what, condition):
-        deadline = time.monotonic() + WAIT_SECONDS
-        while time.monotonic() < deadline:
-            if condition():
-                return
-            time.sleep(0.1)
-        raise Failure("timed out waiting for " + what)
+        wait_for(condition, "timed out waiting for " + what, interval=0.1)
 
     def read(self, name):
         with open(os.path.join(self.dir, name)) as f:
@@ -217,18 +193,8 @@ class Pane:
 
     def close(self):
         subprocess.run(["tmux", "-L", self.socket, "kill-server"], env=self.env,
-                       capture_output=True, timeout=WAIT_SECONDS)
+                       capture_output=True, timeout=DEADLINE)
         shutil.rmtree(self.dir, ignore_errors=True)
-
-
-def recorded_frame(kepl, seed, frames):
-    with tempfile.TemporaryDirectory() as tmp:
-        path = os.path.join(tmp, "show.idx")
-        subprocess.run([kepl, "--headless", "--seed", str(seed), "--frames", str(frames),
-                        "--record", path], check=True, capture_output=True, timeout=WAIT_SECONDS)
-        with open(path, "rb") as f:
-            f.seek((frames - 1) * FRAME_BYTES)
-            return f.read(FRAME_BYTES)
 
 
 def wait_for_picture(pane, frame, colors, frames):
@@ -252,7 +218,7 @@ def wait_for_picture(pane, frame, colors, frames):
 def held_frame(kepl, sizes, seed, frames, colors):
     """Frame `frames` of a seed stays on screen with the expected colours, redrawn to fit each
     further pane size in turn; a key then ends the show with status 0 and the closing lines."""
-    frame = recorded_frame(kepl, seed, frames)
+    frame = headless_frames(kepl, seed, frames)[-1]
     args = ["--terminal", "--seed", str(seed), "--frames", str(frames), "--hold",
             "--colors", colors]
     with Pane(kepl, args, *sizes[0]) as pane:
@@ -263,7 +229,7 @@ def held_frame(kepl, sizes, seed, frames, colors):
             wait_for_picture(pane, frame, colors, frames)
         pane.tmux("send-keys", "-t", "0", "q")
         check(pane.status() == 0, "status %d" % pane.status())
-        pane.check_given_back(CLOSING)
+        pane.check_given_back(CLOSING_LINES)
 
 
 def plain_run_break(kepl):
@@ -272,7 +238,7 @@ def plain_run_break(kepl):
         pane.wait_for_show()
         pane.tmux("send-keys", "-t", "0", "C-c")
         check(pane.status() == 255, "status %d" % pane.status())
-        pane.check_given_back(CLOSING[:1] + ["^C"])
+        pane.check_given_back(CLOSING_LINES[:1] + ["^C"])
 
 
 def ending_signal(kepl, name, number):
@@ -288,7 +254,7 @@ def failure_report(kepl):
     """A failure report gives the terminal back first, so its line stays readable."""
     with Pane(kepl, ["--terminal", "--font", "no-such-font.dat"], 90, 30) as pane:
         check(pane.status() == 2, "status %d" % pane.status())
-        pane.check_given_back(["Runtime error 002 at 0001:0052."])
+        pane.check_given_back([failure_line(2, OPEN).rstrip("\n")])
 
 
 CASES = {

@@ -83,29 +83,28 @@ TEST(FramePacer, CatchesUpALittleLatenessButStartsAnewAfterAStall) {
   EXPECT_EQ(pacer.FrameDue(stalled), stalled + milliseconds(20));
 }
 
-TEST(ExpandDac, RoundsEachIntensityToEightBitsAsOpaqueArgb) {
+TEST(Argb8888Of, RoundsEachIntensityToEightBitsAsOpaqueArgb) {
   Dac dac{};
   const uint8_t entries[][3] = {{63, 0, 1}, {32, 31, 62}};
   for (size_t i = 0; i < 2; ++i) {
     for (size_t c = 0; c < 3; ++c) dac[i * 3 + c] = entries[i][c];
   }
-  ColourTable colours{};
-  ExpandDac(dac, colours);
+  const Argb8888Table colours = Argb8888Of(ColoursOf(dac));
   EXPECT_EQ(colours[0], 0xFFFF0004u);
   EXPECT_EQ(colours[1], 0xFF827DFBu);
   EXPECT_EQ(colours[255], 0xFF000000u);
 }
 
-TEST(ExpandPicture, WritesEveryRowAtItsStride) {
+TEST(ExpandToArgb8888, WritesEveryRowAtItsStride) {
   Picture picture{};
   picture[0] = 1;
   picture[PictureSize - 1] = 2;
-  ColourTable colours{};
+  Argb8888Table colours{};
   colours[1] = 0xFF123456u;
   colours[2] = 0xFFABCDEFu;
   constexpr size_t Stride = ScreenWidth + 8;
   std::vector<uint32_t> pixels(Stride * ScreenHeight, 7);
-  ExpandPicture(picture, colours, pixels.data(), Stride);
+  ExpandToArgb8888(picture, colours, pixels.data(), Stride);
   EXPECT_EQ(pixels[0], 0xFF123456u);
   EXPECT_EQ(pixels[1], 0u);
   EXPECT_EQ(pixels[ScreenWidth], 7u);  // the padding past each row is left alone

@@ -15,35 +15,13 @@ import tempfile
 import time
 from pathlib import Path
 
-CLOSING_LINES = [
-    "Gorbly Loader by Velvet Cobra of Kepl",
-    "        Greets go out to:",
-    "- Dusklamp - Brindlex - Glimmerpod -",
-    "-   and Fine Coders everywhere    -",
-]
-BREAK_OUTPUT = CLOSING_LINES[0] + "\n^C\n"
-NORMAL_OUTPUT = "\n".join(CLOSING_LINES) + "\n"
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from program import (BREAK, CLOSING, DEADLINE, OPEN, READ, Failure, check,  # noqa: E402
+                     expand, failure_line, headless_frames, wait_for)
+
 # Large enough that the window opens at five times 320x240 (or 320x200): every pixel of the
 # picture is then a whole block of the window and the picture can be checked exactly.
 SCREEN = "2000x1400x24"
-FRAME_BYTES = 768 + 64000
-DEADLINE = 30.0
-
-
-class Failure(Exception):
-    pass
-
-
-def check(condition, message):
-    if not condition:
-        raise Failure(message)
-
-
-def wait_for(condition, message):
-    deadline = time.monotonic() + DEADLINE
-    while not condition():
-        check(time.monotonic() < deadline, message)
-        time.sleep(0.05)
 
 
 def sanitizer_env():
@@ -172,10 +150,6 @@ def read_ppm(path):
     return int(width), int(height), pixels
 
 
-def expand(v):
-    return (v * 255 + 31) // 63
-
-
 def frame_colours(frame):
     """The frame as 320x200 RGB bytes, each index through its DAC entry."""
     palette, picture = frame[:768], frame[768:]
@@ -208,15 +182,6 @@ def upscale(rgb, block):
     return b"".join(rows)
 
 
-def headless_frames(tools, seed, count):
-    path = Path(tools.work) / "frames.idx"
-    subprocess.run([tools.kepl, "--headless", "--seed", str(seed), "--frames", str(count),
-                    "--record", str(path)], cwd=tools.work, capture_output=True,
-                   timeout=DEADLINE, check=True)
-    data = path.read_bytes()
-    return [data[i:i + FRAME_BYTES] for i in range(0, len(data), FRAME_BYTES)]
-
-
 def picture_case(args, size, block):
     """The window opens at `size` and, held at the last of --frames, shows that headless
     frame of the same seed exactly, every pixel a block of `block` window pixels; a key then
@@ -224,7 +189,7 @@ def picture_case(args, size, block):
     to 8-bit expansion is seen."""
 
     def run(tools):
-        expected = frame_colours(headless_frames(tools, 7, 70)[-1])
+        expected = frame_colours(headless_frames(tools.kepl, 7, 70)[-1])
         with showing(tools, "--seed", "7", "--unlimited", "--frames", "70", "--hold",
                      *args) as show:
             shots = []
@@ -238,7 +203,7 @@ def picture_case(args, size, block):
             check((width, height) == size, f"the window is {width}x{height}, not {size}")
             check(pixels == upscale(expected, block), "the blocks are not even")
             show.key("space")
-            show.expect_end(0, NORMAL_OUTPUT)
+            show.expect_end(0, CLOSING)
 
     return run
 
@@ -255,7 +220,7 @@ def keys_of_the_frontend(tools):
         check(show.process.poll() is None, "a key that is no keystroke ended the show")
         check(screenshot.read_bytes()[:8] == b"\x89PNG\r\n\x1a\n", "the screenshot is no PNG")
         show.key("Escape")
-        show.expect_end(0, NORMAL_OUTPUT)
+        show.expect_end(0, CLOSING)
 
 
 def fullscreen_toggles(tools):
@@ -284,7 +249,7 @@ def fullscreen_toggles(tools):
         show.key("alt+Return")
         size_becomes(screen, "after Alt+Enter")
         show.key("Return")
-        show.expect_end(0, NORMAL_OUTPUT)
+        show.expect_end(0, CLOSING)
 
 
 def ending_case(act, status, output, args=("--seed", "3")):
@@ -303,20 +268,20 @@ def frame_limit_records_the_headless_stream(tools):
     standard output (the closing lines then on standard error), is what a headless run
     records."""
     run = ["--seed", "11", "--frames", "40"]
-    expected = b"".join(headless_frames(tools, 11, 40))
+    expected = b"".join(headless_frames(tools.kepl, 11, 40))
     raw = subprocess.run([tools.kepl, "--headless", *run, "--record", "-"], cwd=tools.work,
                          capture_output=True, timeout=DEADLINE, check=True).stdout
     with Xvfb() as display:
         done = subprocess.run([tools.kepl, *run, "--unlimited", "--record", "window.idx"],
                               cwd=tools.work, env=display.env, capture_output=True, text=True,
                               timeout=DEADLINE)
-        check((done.returncode, done.stdout) == (0, NORMAL_OUTPUT), f"to a file: {done}")
+        check((done.returncode, done.stdout) == (0, CLOSING), f"to a file: {done}")
         check((Path(tools.work) / "window.idx").read_bytes() == expected,
               "the window's recording differs from the headless one")
         done = subprocess.run([tools.kepl, *run, "--unlimited", "--record", "-"],
                               cwd=tools.work, env=display.env, capture_output=True,
                               timeout=DEADLINE)
-        check((done.returncode, done.stderr) == (0, NORMAL_OUTPUT.encode()),
+        check((done.returncode, done.stderr) == (0, CLOSING.encode()),
               f"raw video: {done.returncode}, {done.stderr!r}")
         check(done.stdout == raw, "the window's raw video differs from the headless one")
 
@@ -340,8 +305,8 @@ def font_failures(tools):
     """The window opens, the font cannot be read: the failure line and its status."""
     work = Path(tools.work)
     (work / "short.dat").write_bytes(bytes(100))
-    cases = [("missing.dat", 2, "Runtime error 002 at 0001:0052.\n"),
-             ("short.dat", 100, "Runtime error 100 at 0001:0071.\n")]
+    cases = [("missing.dat", 2, failure_line(2, OPEN)),
+             ("short.dat", 100, failure_line(100, READ))]
     with Xvfb() as display:
         for font, status, line in cases:
             done = subprocess.run([tools.kepl, "--font", font], cwd=tools.work, env=display.env,
@@ -356,15 +321,15 @@ CASES = {
     "picture_square": picture_case(["--aspect", "square"], (1600, 1000), (5, 5)),
     "keys_of_the_frontend": keys_of_the_frontend,
     "fullscreen_toggles": fullscreen_toggles,
-    "break_ctrl_c": ending_case(lambda show, _: show.key("ctrl+c"), 255, BREAK_OUTPUT),
-    "break_pause": ending_case(lambda show, _: show.key("Pause"), 255, BREAK_OUTPUT),
+    "break_ctrl_c": ending_case(lambda show, _: show.key("ctrl+c"), 255, BREAK),
+    "break_pause": ending_case(lambda show, _: show.key("Pause"), 255, BREAK),
     "break_sigint": ending_case(lambda show, _: show.process.send_signal(signal.SIGINT), 255,
-                                BREAK_OUTPUT),
+                                BREAK),
     # The window manager's close button sends WM_DELETE_WINDOW, as x_window does here.
     "close_button": ending_case(
-        lambda show, tools: show.run([tools.x_window, "close", show.window]), 0, NORMAL_OUTPUT),
+        lambda show, tools: show.run([tools.x_window, "close", show.window]), 0, CLOSING),
     "hold_sigint": ending_case(lambda show, _: show.process.send_signal(signal.SIGINT), 255,
-                               BREAK_OUTPUT, HOLDING),
+                               BREAK, HOLDING),
     "hold_sigterm": ending_case(lambda show, _: show.process.send_signal(signal.SIGTERM), 143,
                                 "", HOLDING),
     "frame_limit": frame_limit_records_the_headless_stream,

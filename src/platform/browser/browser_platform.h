@@ -3,7 +3,6 @@
 
 #include <array>
 #include <cstdint>
-#include <optional>
 
 #include "platform/platform.h"
 
@@ -11,27 +10,29 @@ namespace kepl {
 
 class BrowserPlatform final : public Platform {
  public:
-  // With a frame limit a key is waiting from the end of that frame on, as on the command line.
-  BrowserPlatform(PlatformConfig config, std::optional<uint64_t> frameLimit);
+  using Platform::Platform;
 
   // A keystroke (or a tap) is waiting from now on; it is never read.
   void PressKey() { keyWaiting_ = true; }
-  // Puts VideoMemory on the canvas in the colours of the DAC.
-  void PaintCanvas();
 
  protected:
   void ShowGraphicsScreen() override;
   void ShowTextScreen() override;
-  bool PollKey() override;
+  // Into the canvas's pixels; the page puts them on screen once per animation frame.
+  void ShowFrame(const Picture& videoMemory, const Dac& dac, bool last) override;
+  bool PollKey(KeyWait wait) override;
   void WriteConsole(std::string_view text) override;
   void WriteFailureLine(std::string_view line) override;
 
  private:
-  std::optional<uint64_t> frameLimit_;
   bool keyWaiting_ = false;
-  // The canvas's pixels, R, G, B, A; the page wraps this memory in its ImageData once.
-  std::array<uint8_t, PictureSize * 4> rgba_{};
-  std::array<std::array<uint8_t, 4>, DacEntryCount> colours_{};  // the DAC as RGBA, per paint
+  // R, G, B, A bytes per pixel: one little-endian word each. Starts opaque black, as are
+  // VideoMemory and the DAC until the first upload.
+  std::array<uint32_t, PictureSize> canvas_ = [] {
+    std::array<uint32_t, PictureSize> black{};
+    black.fill(0xFF000000u);
+    return black;
+  }();
 };
 
 }  // namespace kepl

@@ -2,28 +2,18 @@
 // text screen and the failure line go to the console stream (standard output by default).
 #pragma once
 
-#include <cstdio>
-#include <optional>
-
 #include "platform/platform.h"
 
 namespace kepl {
 
+// There is no keyboard: without a frame limit only a break request ends the show, and a held
+// last frame, which nobody sees, is let go at once.
 class HeadlessPlatform final : public Platform {
  public:
-  // With a frame limit a key is waiting from the end of that frame on; without one, only a
-  // break request ends the show.
-  HeadlessPlatform(PlatformConfig config, std::optional<uint64_t> frameLimit,
-                   std::FILE* console = stdout);
+  using Platform::Platform;
 
  protected:
-  bool PollKey() override;
-  void WriteConsole(std::string_view text) override;
-  void WriteFailureLine(std::string_view line) override;
-
- private:
-  std::optional<uint64_t> frameLimit_;
-  std::FILE* console_;
+  bool PollKey(KeyWait wait) override { return wait == KeyWait::ForKey; }
 };
 
 }  // namespace kepl

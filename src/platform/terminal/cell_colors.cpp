@@ -40,11 +40,11 @@ ColorCode ColorCodeOf(uint8_t r, uint8_t g, uint8_t b, ColorDepth depth) {
                                         : NearestXterm256(r, g, b);
 }
 
-std::array<ColorCode, DacEntryCount> ColorCodes(const Dac& dac, ColorDepth depth) {
+std::array<ColorCode, DacEntryCount> ColorCodes(const ColourTable& colours, ColorDepth depth) {
   std::array<ColorCode, DacEntryCount> codes{};
-  for (int entry = 0; entry < DacEntryCount; ++entry) {
-    codes[entry] = ColorCodeOf(ExpandIntensity(dac[entry * 3]), ExpandIntensity(dac[entry * 3 + 1]),
-                               ExpandIntensity(dac[entry * 3 + 2]), depth);
+  for (size_t entry = 0; entry < codes.size(); ++entry) {
+    const Rgb c = colours[entry];
+    codes[entry] = ColorCodeOf(c.R, c.G, c.B, depth);
   }
   return codes;
 }

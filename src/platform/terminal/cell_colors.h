@@ -1,4 +1,4 @@
-// Terminal colour codes: a DAC entry as a 24-bit colour or as the nearest xterm 256-colour entry.
+// Terminal colour codes: a colour as 24 bits or as the nearest xterm 256-colour entry.
 #pragma once
 
 #include <array>
@@ -19,7 +19,7 @@ uint8_t NearestXterm256(uint8_t r, uint8_t g, uint8_t b);
 
 ColorCode ColorCodeOf(uint8_t r, uint8_t g, uint8_t b, ColorDepth depth);
 
-// The code of every DAC entry, expanded to 8 bits first.
-std::array<ColorCode, DacEntryCount> ColorCodes(const Dac& dac, ColorDepth depth);
+// The code of every palette index.
+std::array<ColorCode, DacEntryCount> ColorCodes(const ColourTable& colours, ColorDepth depth);
 
 }  // namespace kepl

@@ -31,7 +31,7 @@ void FrameEncoder::SetLayout(const CellLayout& layout) {
 
 void FrameEncoder::Encode(const Picture& picture, const Dac& dac, std::string& out) {
   if (clearPending_) ClearScreen(out);
-  const auto codes = ColorCodes(dac, depth_);
+  const auto codes = ColorCodes(ColoursOf(dac), depth_);
   sampler_.Sample(picture, dac, halves_);
   const size_t columns = size_t(layout_.Columns);
   for (int row = 0; row < layout_.Rows; ++row) {

@@ -10,9 +10,6 @@
 namespace kepl {
 namespace {
 
-// Show time: 70 frames to the second, whatever the terminal manages to display.
-using FramePeriods = std::chrono::duration<int64_t, std::ratio<1, 70>>;
-
 CellLayout LayoutFor(std::pair<int, int> size) { return FitPicture(size.first, size.second); }
 
 }  // namespace
@@ -39,17 +36,16 @@ void TerminalPlatform::ShowTextScreen() {
 }
 
 // Frame n is drawn unless its time is already over; the show never waits for the terminal.
-bool TerminalPlatform::PollKey() {
+void TerminalPlatform::ShowFrame(const Picture& videoMemory, const Dac& dac, bool last) {
   Relayout();
-  const uint64_t frame = FramesPresented();
-  const bool last = options_.FrameLimit && frame >= *options_.FrameLimit;
-  if (last && options_.HoldLastFrame) {
-    Draw();
-    return KeyBy(std::nullopt);
+  if (last || !options_.FramesPerSecond || Clock::now() <= Due(FramesPresented())) {
+    Draw(videoMemory, dac);
   }
-  const Clock::time_point due = options_.Paced ? Due(frame) : Clock::now();
-  if (last || !options_.Paced || Clock::now() <= due) Draw();
-  return last || KeyBy(due);
+}
+
+bool TerminalPlatform::PollKey(KeyWait wait) {
+  if (wait == KeyWait::ForKey) return KeyBy(std::nullopt);
+  return KeyBy(options_.FramesPerSecond ? Due(FramesPresented()) : Clock::now());
 }
 
 void TerminalPlatform::WriteConsole(std::string_view text) { session_.Send(text); }
@@ -66,9 +62,9 @@ bool TerminalPlatform::Relayout() {
   return true;
 }
 
-void TerminalPlatform::Draw() {
+void TerminalPlatform::Draw(const Picture& videoMemory, const Dac& dac) {
   bytes_.clear();
-  encoder_.Encode(VideoMemory(), DacEntries(), bytes_);
+  encoder_.Encode(videoMemory, dac, bytes_);
   session_.Send(bytes_);
 }
 
@@ -87,16 +83,18 @@ bool TerminalPlatform::KeyBy(std::optional<Clock::time_point> deadline) {
     if (ready > 0 && waits[1].revents) return true;
     if (ready == 0 || (ready < 0 && errno != EINTR)) return false;
     if (Relayout()) {
-      if (!deadline) Draw();
+      if (!deadline) Draw(VideoMemory(), DacEntries());
     } else if (!deadline) {
       return false;
     }
   }
 }
 
+// Show time: frame n ends n frame periods after the show's start, whatever the terminal
+// manages to display.
 TerminalPlatform::Clock::time_point TerminalPlatform::Due(uint64_t frame) {
-  const auto since = [](uint64_t frames) {
-    return std::chrono::duration_cast<Clock::duration>(FramePeriods(int64_t(frames)));
+  const auto since = [rate = *options_.FramesPerSecond](uint64_t frames) {
+    return Clock::duration(std::chrono::seconds(1)) * int64_t(frames) / rate;
   };
   if (!showStart_) showStart_ = Clock::now() - since(frame - 1);
   return *showStart_ + since(frame);

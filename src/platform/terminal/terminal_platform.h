@@ -1,4 +1,4 @@
-// The terminal platform: the picture in upper half blocks at 70 frames per second, keys from
+// The terminal platform: the picture in upper half blocks at the show's pace, keys from
 // standard input, the closing lines on the normal screen.
 #pragma once
 
@@ -14,9 +14,7 @@ namespace kepl {
 
 struct TerminalOptions {
   ColorDepth Depth = ColorDepth::TrueColor;
-  std::optional<uint64_t> FrameLimit;  // a key is waiting from the end of this frame on
-  bool HoldLastFrame = false;          // with a limit: that frame stays until a real key
-  bool Paced = true;
+  std::optional<uint32_t> FramesPerSecond = ShowFramesPerSecond;  // none: unpaced
 };
 
 // True when standard output is a terminal, the one this platform draws on.
@@ -29,7 +27,8 @@ class TerminalPlatform final : public Platform {
  protected:
   void ShowGraphicsScreen() override;
   void ShowTextScreen() override;
-  bool PollKey() override;
+  void ShowFrame(const Picture& videoMemory, const Dac& dac, bool last) override;
+  bool PollKey(KeyWait wait) override;
   void WriteConsole(std::string_view text) override;
   void WriteFailureLine(std::string_view line) override;
 
@@ -37,7 +36,7 @@ class TerminalPlatform final : public Platform {
   using Clock = std::chrono::steady_clock;
 
   bool Relayout();
-  void Draw();
+  void Draw(const Picture& videoMemory, const Dac& dac);
   bool KeyBy(std::optional<Clock::time_point> deadline);
   Clock::time_point Due(uint64_t frame);
 

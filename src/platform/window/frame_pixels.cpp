@@ -4,29 +4,31 @@
 
 namespace kepl {
 
-void ExpandDac(const Dac& dac, ColourTable& colours) {
+Argb8888Table Argb8888Of(const ColourTable& colours) {
+  Argb8888Table pixelOf{};
   for (size_t i = 0; i < colours.size(); ++i) {
-    colours[i] = 0xFF000000u | uint32_t{ExpandIntensity(dac[i * 3])} << 16 |
-                 uint32_t{ExpandIntensity(dac[i * 3 + 1])} << 8 | ExpandIntensity(dac[i * 3 + 2]);
+    const Rgb c = colours[i];
+    pixelOf[i] = 0xFF000000u | uint32_t{c.R} << 16 | uint32_t{c.G} << 8 | c.B;
   }
+  return pixelOf;
 }
 
-void ExpandPicture(const Picture& picture, const ColourTable& colours, uint32_t* pixels,
-                   size_t stride) {
+void ExpandToArgb8888(const Picture& picture, const Argb8888Table& pixelOf, uint32_t* pixels,
+                      size_t stride) {
   const uint8_t* indices = picture.data();
   for (int32_t y = 0; y < ScreenHeight; ++y, indices += ScreenWidth, pixels += stride) {
-    for (int32_t x = 0; x < ScreenWidth; ++x) pixels[x] = colours[indices[x]];
+    for (int32_t x = 0; x < ScreenWidth; ++x) pixels[x] = pixelOf[indices[x]];
   }
 }
 
 bool UploadFrame(SDL_Texture& texture, const Picture& picture, const Dac& dac,
-                 ColourTable& colours) {
-  ExpandDac(dac, colours);
+                 Argb8888Table& pixelOf) {
+  pixelOf = Argb8888Of(ColoursOf(dac));
   void* pixels = nullptr;
   int pitch = 0;
   if (SDL_LockTexture(&texture, nullptr, &pixels, &pitch) != 0) return false;
   // SDL hands out 32-bit pixels on 4-byte aligned rows for this format.
-  ExpandPicture(picture, colours, static_cast<uint32_t*>(pixels), size_t(pitch) / 4);
+  ExpandToArgb8888(picture, pixelOf, static_cast<uint32_t*>(pixels), size_t(pitch) / 4);
   SDL_UnlockTexture(&texture);
   return true;
 }

@@ -1,4 +1,5 @@
-// The window's work per presented frame: DAC to 32-bit colours, picture into a texture.
+// The window's work per presented frame: the frame's colours as 32-bit ARGB8888 pixels in a
+// streaming texture.
 #pragma once
 
 #include <array>
@@ -11,18 +12,18 @@ struct SDL_Texture;
 
 namespace kepl {
 
-// One 0xAARRGGBB colour per palette index, alpha opaque (SDL_PIXELFORMAT_ARGB8888).
-using ColourTable = std::array<uint32_t, DacEntryCount>;
+// One 0xAARRGGBB pixel per palette index, alpha opaque (SDL_PIXELFORMAT_ARGB8888).
+using Argb8888Table = std::array<uint32_t, DacEntryCount>;
 
-void ExpandDac(const Dac& dac, ColourTable& colours);
+Argb8888Table Argb8888Of(const ColourTable& colours);
 
-// Writes 200 rows of 320 colours, each row `stride` pixels after the one before.
-void ExpandPicture(const Picture& picture, const ColourTable& colours, uint32_t* pixels,
-                   size_t stride);
+// Writes 200 rows of 320 pixels, each row `stride` pixels after the one before.
+void ExpandToArgb8888(const Picture& picture, const Argb8888Table& pixelOf, uint32_t* pixels,
+                      size_t stride);
 
-// Expands the DAC into `colours` and the picture into `texture` (320x200, ARGB8888, streaming).
-// False when the texture cannot be locked.
+// The DAC's colours into `pixelOf` and the picture into `texture` (320x200, ARGB8888,
+// streaming). False when the texture cannot be locked.
 bool UploadFrame(SDL_Texture& texture, const Picture& picture, const Dac& dac,
-                 ColourTable& colours);
+                 Argb8888Table& pixelOf);
 
 }  // namespace kepl

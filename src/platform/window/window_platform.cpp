@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -115,22 +114,24 @@ void WindowPlatform::ShowTextScreen() {
 
 // Unpaced, a frame is shown only when the display can have shown the one before; the last
 // one always.
-bool WindowPlatform::PollKey() {
-  const bool last = settings_.FrameLimit && FramesPresented() >= *settings_.FrameLimit;
+void WindowPlatform::ShowFrame(const Picture& videoMemory, const Dac& dac, bool last) {
   const Clock::time_point now = Clock::now();
-  if (pacer_ || last || now - lastPresent_ >= refreshInterval_) Present(now);
-  if (last && settings_.HoldLastFrame) {
+  if (pacer_ || last || now - lastPresent_ >= refreshInterval_) Present(videoMemory, dac, now);
+}
+
+bool WindowPlatform::PollKey(KeyWait wait) {
+  if (wait == KeyWait::ForKey) {
     HoldUntilKey();
-  } else if (pacer_ && !last) {
+  } else if (pacer_) {
     WaitUntil(pacer_->FrameDue(Clock::now()));
   } else {
     HandleEvents();
   }
-  return keyWaiting_ || (last && !settings_.HoldLastFrame);
+  return keyWaiting_;
 }
 
-void WindowPlatform::Present(Clock::time_point now) {
-  if (!UploadFrame(*picture_, VideoMemory(), DacEntries(), colours_)) {
+void WindowPlatform::Present(const Picture& videoMemory, const Dac& dac, Clock::time_point now) {
+  if (!UploadFrame(*picture_, videoMemory, dac, colours_)) {
     Fail("cannot update the picture");
   }
   pictureShown_ = true;
@@ -244,15 +245,6 @@ void WindowPlatform::FitPrescaled(Extent size) {
 void WindowPlatform::ToggleFullscreen() {
   const bool full = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) != 0;
   SDL_SetWindowFullscreen(window_.get(), full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-}
-
-void WindowPlatform::WriteConsole(std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), settings_.Console);
-}
-
-void WindowPlatform::WriteFailureLine(std::string_view line) {
-  WriteConsole(line);
-  std::fflush(settings_.Console);
 }
 
 }  // namespace kepl

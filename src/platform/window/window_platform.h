@@ -1,11 +1,9 @@
 // The window platform: the picture in a desktop window (SDL2), paced by the show's own clock.
 //
-// The text screen is the console stream (standard output by default), written after the window
-// has closed.
+// The text screen is the platform's console stream, written after the window has closed.
 #pragma once
 
 #include <chrono>
-#include <cstdio>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -22,16 +20,11 @@ union SDL_Event;
 
 namespace kepl {
 
-inline constexpr uint32_t DefaultFramesPerSecond = 70;  // the VGA's refresh in 320x200
-
 struct WindowSettings {
-  std::optional<uint32_t> FramesPerSecond = DefaultFramesPerSecond;  // none: unpaced
+  std::optional<uint32_t> FramesPerSecond = ShowFramesPerSecond;  // none: unpaced
   Aspect Shape = Aspect::FourByThree;
   bool IntegerScale = false;
   bool Fullscreen = false;
-  std::optional<uint64_t> FrameLimit;  // a key is waiting from the end of that frame on
-  bool HoldLastFrame = false;          // ... or rather, that frame stays until a key
-  std::FILE* Console = stdout;         // the text screen and the failure line
 };
 
 // Given what the window shows when F12 is pressed.
@@ -70,9 +63,8 @@ class WindowPlatform final : public Platform {
  protected:
   void ShowGraphicsScreen() override;
   void ShowTextScreen() override;
-  bool PollKey() override;
-  void WriteConsole(std::string_view text) override;
-  void WriteFailureLine(std::string_view line) override;
+  void ShowFrame(const Picture& videoMemory, const Dac& dac, bool last) override;
+  bool PollKey(KeyWait wait) override;
 
  private:
   struct Deleter {
@@ -83,7 +75,7 @@ class WindowPlatform final : public Platform {
   using Clock = FramePacer::Clock;
 
   void OpenWindow();
-  void Present(Clock::time_point now);
+  void Present(const Picture& videoMemory, const Dac& dac, Clock::time_point now);
   void WaitUntil(Clock::time_point due);
   void HoldUntilKey();
   void HandleEvents();
@@ -99,7 +91,7 @@ class WindowPlatform final : public Platform {
   std::unique_ptr<SDL_Texture, Deleter> picture_;     // 320x200, the frame through the DAC
   std::unique_ptr<SDL_Texture, Deleter> prescaled_;   // whole multiples of 320x200
   Extent prescaledSize_;
-  ColourTable colours_{};
+  Argb8888Table colours_{};
   bool pictureShown_ = false;
   bool keyWaiting_ = false;
   std::optional<FramePacer> pacer_;

@@ -1,5 +1,6 @@
-// The page's entry points: the page starts the show, then asks for frames from its animation
-// callback, so that control goes back to the browser between them.
+// The page's entry points, as the command line is the program's: the page starts the show, then
+// asks for frames from its animation callback, so that control goes back to the browser between
+// them.
 #include <emscripten/emscripten.h>
 
 #include <cstdint>
@@ -16,8 +17,7 @@ constexpr int Running = -1;
 
 // One run of the show, held by the page between calls.
 struct BrowserRun {
-  BrowserRun(PlatformConfig config, std::optional<uint64_t> frameLimit)
-      : Platform(std::move(config), frameLimit) {}
+  explicit BrowserRun(PlatformConfig config) : Platform(std::move(config)) {}
   BrowserPlatform Platform;
   Show TheShow{Platform};
 };
@@ -33,10 +33,11 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE BrowserRun* kepl_create(int hasSeed, uint32_t seed, double frames) {
   kepl::PlatformConfig config;
   if (hasSeed) config.Seed = seed;
-  std::optional<uint64_t> limit;
-  if (frames >= 1) limit = uint64_t(frames);
-  return new BrowserRun(std::move(config), limit);
+  if (frames >= 1) config.FrameLimit = uint64_t(frames);
+  return new BrowserRun(std::move(config));
 }
+
+EMSCRIPTEN_KEEPALIVE uint32_t kepl_frames_per_second() { return kepl::ShowFramesPerSecond; }
 
 EMSCRIPTEN_KEEPALIVE void kepl_destroy(BrowserRun* run) { delete run; }
 
@@ -54,12 +55,11 @@ EMSCRIPTEN_KEEPALIVE int kepl_start(BrowserRun* run) {
   }
 }
 
-// Up to `count` frames, then the last one goes to the canvas. When a key is waiting the show
-// closes: the text screen, the closing lines, and the exit status is returned.
+// Up to `count` frames; the canvas's pixels then hold the last one. When a key is waiting the
+// show closes: the text screen, the closing lines, and the exit status is returned.
 EMSCRIPTEN_KEEPALIVE int kepl_run_frames(BrowserRun* run, int count) {
   bool key = false;
   for (int frame = 0; frame < count && !key; ++frame) key = run->TheShow.RunFrame();
-  run->Platform.PaintCanvas();
   if (!key) return kepl::Running;
   try {
     run->TheShow.Close();

@@ -1,10 +1,10 @@
-// The page around the show: options from the address, the font over HTTP, 70 frames a second
-// of show time paced by animation timestamps, keys and taps, the canvas and the text screen.
+// The page around the show: options from the address, the font over HTTP, the show's frames a
+// second of show time paced by animation timestamps, keys and taps, the canvas and the text
+// screen.
 'use strict';
 
 var Module = (function () {
   const FontName = 'vc-van1.dat';
-  const FrameMs = 1000 / 70;
   const MaxFramesPerCallback = 7;  // after a longer stall the show goes on from now
   const Columns = 80;
   const Rows = 25;
@@ -29,6 +29,7 @@ var Module = (function () {
     keyEarly: false,  // a key or break that came before the show had started
     breakEarly: false,
     nextFrameAt: null,
+    frameMs: 0,  // the show's frame period, from the module
   };
   const text = {rows: [], row: 0, column: 0};
   let image = null;  // ImageData over the module's canvas pixels, made once
@@ -86,15 +87,17 @@ var Module = (function () {
   }
 
   function tick(now) {
-    if (show.nextFrameAt === null || now - show.nextFrameAt > MaxFramesPerCallback * FrameMs) {
+    const frameMs = show.frameMs;
+    if (show.nextFrameAt === null || now - show.nextFrameAt > MaxFramesPerCallback * frameMs) {
       show.nextFrameAt = now;
     }
     let count = 0;
     while (show.nextFrameAt <= now && count < MaxFramesPerCallback) {
-      show.nextFrameAt += FrameMs;
+      show.nextFrameAt += frameMs;
       ++count;
     }
     const status = count ? Module._kepl_run_frames(show.run, count) : -1;
+    if (count) context.putImageData(image, 0, 0);
     if (status < 0) requestAnimationFrame(tick);
     else finish(status);
   }
@@ -111,6 +114,7 @@ var Module = (function () {
       return;
     }
     if (font) Module.files[FontName] = font;
+    show.frameMs = 1000 / Module._kepl_frames_per_second();
     show.run = Module._kepl_create(seed === null ? 0 : 1, seed || 0, frames || 0);
     if (show.keyEarly) Module._kepl_press_key(show.run);
     if (show.breakEarly) Module._kepl_request_break(show.run);
@@ -166,9 +170,6 @@ var Module = (function () {
                               canvas.width, canvas.height);
         context.putImageData(image, 0, 0);
         root.dataset.state = 'show';
-      },
-      paint() {
-        context.putImageData(image, 0, 0);
       },
       showText,
       write,

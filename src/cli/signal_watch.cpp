@@ -1,4 +1,4 @@
-#include "platform/signal_watch.h"
+#include "cli/signal_watch.h"
 
 #include <atomic>
 
