@@ -8,50 +8,72 @@
 #include <new>
 #include <stdexcept>
 
-
 namespace kepl {
 namespace {
 
 constexpr int DelayHundredths = 100 / GifFramesPerSecond;
+// The longest delay a graphics control extension holds, in whole GIF frames.
+constexpr int MaxDelay = 65535 / DelayHundredths * DelayHundredths;
 constexpr int ColourResolution = 8;
 
-struct Rect {
-  int Left = 0, Top = 0, Width = 0, Height = 0;
-};
+// The colour of every palette index as one number (the header's ColourKeys).
+using Keys = std::array<uint32_t, DacEntryCount>;
 
-// The smallest rectangle outside which every pixel keeps its colour; 1x1 when none changes,
-// since a GIF frame cannot be empty.
-Rect ChangedRect(const Picture& before, const std::array<uint32_t, DacEntryCount>& beforeKeys,
-                 const Picture& now, const std::array<uint32_t, DacEntryCount>& nowKeys) {
-  int left = ScreenWidth, right = -1, top = ScreenHeight, bottom = -1;
-  for (int y = 0; y < ScreenHeight; ++y) {
-    const size_t row = size_t(y) * ScreenWidth;
-    for (int x = 0; x < ScreenWidth; ++x) {
-      if (beforeKeys[before[row + size_t(x)]] == nowKeys[now[row + size_t(x)]]) continue;
-      left = std::min(left, x);
-      right = std::max(right, x);
-      top = std::min(top, y);
-      bottom = y;
-    }
+bool SameColours(const Picture& before, const Keys& beforeKeys, const Picture& now,
+                 const Keys& nowKeys) {
+  for (size_t i = 0; i < now.size(); ++i) {
+    if (beforeKeys[before[i]] != nowKeys[now[i]]) return false;
   }
-  if (right < 0) return {0, 0, 1, 1};
-  return {left, top, right - left + 1, bottom - top + 1};
+  return true;
 }
 
-std::array<uint32_t, DacEntryCount> KeysOf(const Dac& dac) {
-  std::array<uint32_t, DacEntryCount> keys{};
+Keys KeysOf(const Dac& dac) {
+  const ColourTable colours = ColoursOf(dac);
+  Keys keys{};
   for (size_t i = 0; i < keys.size(); ++i) {
-    keys[i] = uint32_t(dac[i * 3]) << 16 | uint32_t(dac[i * 3 + 1]) << 8 | dac[i * 3 + 2];
+    keys[i] = uint32_t{colours[i].R} << 16 | uint32_t{colours[i].G} << 8 | colours[i].B;
   }
   return keys;
 }
 
-void FillColourMap(ColorMapObject& map, const Dac& dac) {
-  const ColourTable colours = ColoursOf(dac);
-  for (int i = 0; i < DacEntryCount; ++i) {
-    const Rgb c = colours[size_t(i)];
-    map.Colors[i] = {c.R, c.G, c.B};
+struct MapFreer {
+  void operator()(ColorMapObject* map) const { GifFreeMapObject(map); }
+};
+
+// The colours an image stores, each once however many indices show it, in one fixed order.
+struct ImagePalette {
+  std::vector<uint32_t> Colours;              // sorted keys
+  std::array<uint8_t, DacEntryCount> EntryOf{};  // the entry of each used index
+};
+
+ImagePalette PaletteOf(const std::array<bool, DacEntryCount>& used, const Keys& keys) {
+  ImagePalette palette;
+  for (size_t i = 0; i < used.size(); ++i) {
+    if (used[i]) palette.Colours.push_back(keys[i]);
   }
+  std::vector<uint32_t>& colours = palette.Colours;
+  std::sort(colours.begin(), colours.end());
+  colours.erase(std::unique(colours.begin(), colours.end()), colours.end());
+  for (size_t i = 0; i < used.size(); ++i) {
+    if (!used[i]) continue;
+    const auto at = std::lower_bound(colours.begin(), colours.end(), keys[i]);
+    palette.EntryOf[i] = uint8_t(at - colours.begin());
+  }
+  return palette;
+}
+
+// A GIF palette holds a power of two entries, at least two; those past the colours are black.
+std::unique_ptr<ColorMapObject, MapFreer> ColourMapOf(const std::vector<uint32_t>& colours,
+                                                      int entries) {
+  int size = 2;
+  while (size < entries) size *= 2;
+  std::unique_ptr<ColorMapObject, MapFreer> map(GifMakeMapObject(size, nullptr));
+  if (!map) throw std::bad_alloc();
+  for (size_t entry = 0; entry < colours.size(); ++entry) {
+    const uint32_t key = colours[entry];
+    map->Colors[entry] = {uint8_t(key >> 16), uint8_t(key >> 8), uint8_t(key)};
+  }
+  return map;
 }
 
 }  // namespace
@@ -61,15 +83,9 @@ void GifRecorder::GifCloser::operator()(GifFileType* gif) const {
   EGifCloseFile(gif, &error);
 }
 
-void GifRecorder::MapFreer::operator()(ColorMapObject* map) const { GifFreeMapObject(map); }
-
 GifRecorder::GifRecorder(const std::string& path)
-    : path_(path),
-      file_(std::fopen(path.c_str(), "wb")),
-      colourMap_(GifMakeMapObject(DacEntryCount, nullptr)),
-      shown_(std::make_unique<Picture>()) {
+    : path_(path), file_(std::fopen(path.c_str(), "wb")) {
   if (!file_) Fail(std::strerror(errno));
-  if (!colourMap_) throw std::bad_alloc();
   int error = 0;
   gif_.reset(EGifOpen(this, &GifRecorder::Write, &error));
   if (!gif_) Fail(GifErrorString(error));
@@ -81,52 +97,148 @@ GifRecorder::GifRecorder(const std::string& path)
   Check(EGifPutExtensionBlock(gif_.get(), 11, "NETSCAPE2.0"));
   Check(EGifPutExtensionBlock(gif_.get(), sizeof loopForever, loopForever));
   Check(EGifPutExtensionTrailer(gif_.get()));
+  Flush();
 }
 
 GifRecorder::~GifRecorder() = default;
 
 void GifRecorder::Frame(const Picture& videoMemory, const Dac& dac) {
   ++framesSeen_;
-  if (framesSeen_ != GifSourceFrame(framesWritten_)) return;
-  Encode(videoMemory, dac);
-  ++framesWritten_;
+  if (framesSeen_ != GifSourceFrame(gifFramesDue_)) return;
+  ++gifFramesDue_;
+  const ColourKeys keys = KeysOf(dac);
+  if (heldDelay_ != 0 && heldDelay_ + DelayHundredths <= MaxDelay &&
+      SameColours(*held_.Pixels, held_.Keys, videoMemory, keys)) {
+    heldDelay_ += DelayHundredths;
+    return;
+  }
+  if (heldDelay_ != 0) WriteHeld();
+  *held_.Pixels = videoMemory;
+  held_.Keys = keys;
+  heldDelay_ = DelayHundredths;
 }
 
-void GifRecorder::Encode(const Picture& picture, const Dac& dac) {
-  const ColourKeys keys = KeysOf(dac);
-  const Rect rect = framesWritten_ == 0 ? Rect{0, 0, ScreenWidth, ScreenHeight}
-                                        : ChangedRect(*shown_, shownKeys_, picture, keys);
-  // Earlier frames stay where this one does not paint: only the changed rectangle is stored.
-  GraphicsControlBlock control{DISPOSE_DO_NOT, false, DelayHundredths, NO_TRANSPARENT_COLOR};
+void GifRecorder::WriteHeld() {
+  Rect rect{0, 0, ScreenWidth, ScreenHeight};  // the first image covers the screen
+  if (anyShown_) rect = ChangedRect();
+  const size_t opaqueStart = encoded_.size();
+  EncodeImage(rect, false);  // always possible: the picture has at most 256 colours
+  // Earlier images stay where this one is transparent, so the first one cannot be. The
+  // transparent one is tried only when it breaks the rows into fewer runs: the stars and the
+  // logo leave black behind them, which would be pixels of their own amid the transparent ones.
+  const size_t transparentStart = encoded_.size();
+  if (anyShown_ && TransparencyMayHelp(rect) && EncodeImage(rect, true)) {
+    const size_t transparentSize = encoded_.size() - transparentStart;
+    if (transparentSize < transparentStart - opaqueStart) {
+      encoded_.erase(encoded_.begin() + std::ptrdiff_t(opaqueStart),
+                     encoded_.begin() + std::ptrdiff_t(transparentStart));
+    } else {
+      encoded_.resize(transparentStart);
+    }
+  }
+  Flush();
+  std::swap(shown_, held_);
+  anyShown_ = true;
+  heldDelay_ = 0;
+}
+
+bool GifRecorder::Keeps(size_t at) const {
+  return shown_.Keys[(*shown_.Pixels)[at]] == held_.Keys[(*held_.Pixels)[at]];
+}
+
+// 1x1 when nothing changes, since a GIF image cannot be empty.
+GifRecorder::Rect GifRecorder::ChangedRect() const {
+  int left = ScreenWidth, right = -1, top = ScreenHeight, bottom = -1;
+  for (int y = 0; y < ScreenHeight; ++y) {
+    for (int x = 0; x < ScreenWidth; ++x) {
+      if (Keeps(size_t(y) * ScreenWidth + size_t(x))) continue;
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = y;
+    }
+  }
+  if (right < 0) return {0, 0, 1, 1};
+  return {left, top, right - left + 1, bottom - top + 1};
+}
+
+// Runs of one colour, or of kept pixels, along the rect's rows in the order they are stored.
+bool GifRecorder::TransparencyMayHelp(const Rect& rect) const {
+  constexpr uint32_t Kept = 1u << 24;  // no colour's key
+  uint32_t opaqueLast = Kept, transparentLast = Kept;
+  int opaqueRuns = 0, transparentRuns = 0;
+  for (int y = rect.Top; y < rect.Top + rect.Height; ++y) {
+    for (int x = rect.Left; x < rect.Left + rect.Width; ++x) {
+      const size_t at = size_t(y) * ScreenWidth + size_t(x);
+      const uint32_t colour = held_.Keys[(*held_.Pixels)[at]];
+      const uint32_t stored = Keeps(at) ? Kept : colour;
+      opaqueRuns += colour != opaqueLast;
+      transparentRuns += stored != transparentLast;
+      opaqueLast = colour;
+      transparentLast = stored;
+    }
+  }
+  return transparentRuns < opaqueRuns;
+}
+
+bool GifRecorder::EncodeImage(const Rect& rect, bool transparent) {
+  const Picture& pixels = *held_.Pixels;
+  const auto keeps = [&](size_t at) { return transparent && Keeps(at); };
+  std::array<bool, DacEntryCount> used{};
+  int kept = 0;
+  for (int y = rect.Top; y < rect.Top + rect.Height; ++y) {
+    for (int x = rect.Left; x < rect.Left + rect.Width; ++x) {
+      const size_t at = size_t(y) * ScreenWidth + size_t(x);
+      if (keeps(at)) {
+        ++kept;
+      } else {
+        used[pixels[at]] = true;
+      }
+    }
+  }
+  const ImagePalette palette = PaletteOf(used, held_.Keys);
+  const auto transparentIndex = int(palette.Colours.size());  // after the colours
+  if (transparent && (kept == 0 || transparentIndex == DacEntryCount)) return false;
+
+  // Earlier images stay where this one does not paint.
+  GraphicsControlBlock control{DISPOSE_DO_NOT, false, heldDelay_,
+                               transparent ? transparentIndex : NO_TRANSPARENT_COLOR};
   GifByteType extension[4];
   const size_t length = EGifGCBToExtension(&control, extension);
   Check(EGifPutExtension(gif_.get(), GRAPHICS_EXT_FUNC_CODE, int(length), extension));
-
-  FillColourMap(*colourMap_, dac);
+  const auto map = ColourMapOf(palette.Colours, transparentIndex + (transparent ? 1 : 0));
   Check(EGifPutImageDesc(gif_.get(), rect.Left, rect.Top, rect.Width, rect.Height, false,
-                         colourMap_.get()));
-  GifPixelType line[ScreenWidth];  // giflib masks the line it is given, so it gets a copy
+                         map.get()));
+  GifPixelType line[ScreenWidth];
   for (int y = rect.Top; y < rect.Top + rect.Height; ++y) {
-    const uint8_t* row = &picture[size_t(y) * ScreenWidth + size_t(rect.Left)];
-    std::memcpy(line, row, size_t(rect.Width));
+    for (int x = 0; x < rect.Width; ++x) {
+      const size_t at = size_t(y) * ScreenWidth + size_t(rect.Left + x);
+      line[x] = keeps(at) ? GifPixelType(transparentIndex) : palette.EntryOf[pixels[at]];
+    }
     Check(EGifPutLine(gif_.get(), line, rect.Width));
   }
-  *shown_ = picture;
-  shownKeys_ = keys;
+  return true;
 }
 
 void GifRecorder::Finish() {
+  if (heldDelay_ != 0) WriteHeld();
   int error = 0;
   if (EGifCloseFile(gif_.release(), &error) != GIF_OK) Fail(GifErrorString(error));
+  Flush();
   if (writeError_ != 0) Fail(std::strerror(writeError_));
   if (std::fclose(file_.release()) != 0) Fail(std::strerror(errno));
 }
 
 int GifRecorder::Write(GifFileType* gif, const uint8_t* data, int size) {
   auto* self = static_cast<GifRecorder*>(gif->UserData);
-  const size_t written = std::fwrite(data, 1, size_t(size), self->file_.get());
-  if (written != size_t(size) && self->writeError_ == 0) self->writeError_ = errno;
-  return int(written);
+  self->encoded_.insert(self->encoded_.end(), data, data + size);
+  return size;
+}
+
+void GifRecorder::Flush() {
+  const size_t written = std::fwrite(encoded_.data(), 1, encoded_.size(), file_.get());
+  if (written != encoded_.size() && writeError_ == 0) writeError_ = errno;
+  encoded_.clear();
 }
 
 void GifRecorder::Check(int result) {

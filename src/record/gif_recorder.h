@@ -1,5 +1,7 @@
-// Animated GIF: the show resampled to 50 frames per second, every frame with its own
-// 256-colour palette and a delay of two hundredths, looping forever.
+// Animated GIF: the show resampled to 50 frames per second, looping forever. Each image stores
+// only the rectangle whose colours changed, under a palette of just the colours it uses, with
+// unchanged pixels transparent where that makes it smaller; a frame that looks like the one
+// before lengthens that one's delay instead of adding an image.
 #pragma once
 
 #include <array>
@@ -7,11 +9,11 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "record/recorder.h"
 
 struct GifFileType;
-struct ColorMapObject;
 
 namespace kepl {
 
@@ -42,14 +44,30 @@ class GifRecorder final : public Recorder {
   struct GifCloser {
     void operator()(GifFileType* gif) const;
   };
-  struct MapFreer {
-    void operator()(ColorMapObject* map) const;
-  };
-  // The 6-bit colour of every palette index as one number, to compare pixels across palettes.
+  // The colour of every palette index as one number, to compare pixels across palettes.
   using ColourKeys = std::array<uint32_t, DacEntryCount>;
+  // A picture with the colours of its indices.
+  struct Shot {
+    std::unique_ptr<Picture> Pixels = std::make_unique<Picture>();
+    ColourKeys Keys{};
+  };
+  struct Rect {
+    int Left = 0, Top = 0, Width = 0, Height = 0;
+  };
 
   static int Write(GifFileType* gif, const uint8_t* data, int size);
-  void Encode(const Picture& picture, const Dac& dac);
+  // True when the held frame's pixel at `at` has the colour the GIF already shows there.
+  bool Keeps(size_t at) const;
+  // The smallest rectangle outside which the held frame keeps every colour shown.
+  Rect ChangedRect() const;
+  // Whether the held frame's `rect` with its kept pixels transparent has fewer runs.
+  bool TransparencyMayHelp(const Rect& rect) const;
+  // Stores the held frame as the next image, the smaller of an opaque and a transparent one.
+  void WriteHeld();
+  // Encodes the held frame's `rect`, unchanged pixels transparent when asked; false, with
+  // nothing encoded, when that would need a 257th palette entry.
+  bool EncodeImage(const Rect& rect, bool transparent);
+  void Flush();
   void Check(int result);
   [[noreturn]] void Fail(const std::string& reason);
 
@@ -57,12 +75,15 @@ class GifRecorder final : public Recorder {
   int writeError_ = 0;
   std::unique_ptr<std::FILE, FileCloser> file_;
   std::unique_ptr<GifFileType, GifCloser> gif_;
-  std::unique_ptr<ColorMapObject, MapFreer> colourMap_;
+  std::vector<uint8_t> encoded_;  // what giflib wrote and the file has yet to get
   uint64_t framesSeen_ = 0;
-  uint64_t framesWritten_ = 0;
-  // What the GIF shows after its last frame, as indices and their colours.
-  std::unique_ptr<Picture> shown_;
-  ColourKeys shownKeys_{};
+  uint64_t gifFramesDue_ = 0;
+  // What the GIF shows after its last image, if it has one.
+  Shot shown_;
+  bool anyShown_ = false;
+  // The latest GIF frame, not yet stored: it lasts heldDelay_ hundredths (0: none held).
+  Shot held_;
+  int heldDelay_ = 0;
 };
 
 }  // namespace kepl
