@@ -7,12 +7,13 @@
 #include <stdexcept>
 
 #include "cli/font_path.h"
+#include "cli/module.h"
 #include "cli/options.h"
-#include "platform/headless/headless_platform.h"
 #include "cli/signal_watch.h"
 #include "cli/std_streams.h"
+#include "platform/headless/headless_platform.h"
 #include "platform/terminal/terminal_platform.h"
-#include "platform/window/window_platform.h"
+#include "platform/window/window_frontend.h"
 #include "record/frame_stats.h"
 #include "record/recordings.h"
 #include "record/screenshot.h"
@@ -82,7 +83,7 @@ void SaveScreenshot(const Picture& picture, const Dac& dac) {
   }
 }
 
-int RunWindow(const Options& options, const VideoSystem& video,
+int RunWindow(const Options& options, WindowFrontend& window,
               std::optional<FrameStats>& stats) {
   WindowSettings settings;
   if (options.Unlimited) settings.FramesPerSecond.reset();
@@ -91,15 +92,17 @@ int RunWindow(const Options& options, const VideoSystem& video,
   settings.IntegerScale = options.IntegerScale;
   settings.Fullscreen = options.Fullscreen;
   const RecordingRequest request = RecordingOf(options, false);
-  auto platform =
-      std::make_unique<WindowPlatform>(ConfigFor(options, request), settings, video);
-  platform->SetScreenshotHook(SaveScreenshot);
+  const std::unique_ptr<Platform> platform =
+      window.OpenPlatform(ConfigFor(options, request), settings, SaveScreenshot);
   return RunRecorded(*platform, request, true, stats);
 }
 
-// SDL is started only where a window may be wanted; it tells whether a display is there.
-bool DisplayAvailable(const Options& options, std::optional<VideoSystem>& video) {
-  return !options.Headless && !options.Terminal && video.emplace().ReachesDisplay();
+// SDL is loaded and started only where a window may be wanted; it tells whether a display is
+// there. Throws ModuleError.
+bool DisplayAvailable(const Options& options, std::unique_ptr<WindowFrontend>& window) {
+  if (options.Headless || options.Terminal) return false;
+  window.reset(ModuleEntryOf<WindowFrontend>(WindowModuleName)());
+  return window->ReachesDisplay();
 }
 
 // Why no frontend was chosen, as the one line on standard error.
@@ -124,19 +127,27 @@ int RunProgram(int argc, const char* const* argv) {
   GuardStandardStreams();
   Options options;
   if (const std::optional<int> status = ParseOptions(argc, argv, options)) return *status;
-  std::optional<VideoSystem> video;
+  std::unique_ptr<WindowFrontend> window;
+  bool displayAvailable = false;
+  try {
+    displayAvailable = DisplayAvailable(options, window);
+  } catch (const ModuleError& error) {
+    std::fprintf(stderr, "kepl: cannot load the window (%s); --headless and --terminal run "
+                 "without it\n", error.what());
+    return UnavailableStatus;
+  }
   const std::optional<Frontend> frontend =
-      ChooseFrontend(options, DisplayAvailable(options, video), OutputIsTerminal());
+      ChooseFrontend(options, displayAvailable, OutputIsTerminal());
   if (!frontend) {
     std::fputs(NoFrontendReason(options), stderr);
     return UnavailableStatus;
   }
-  if (*frontend != Frontend::Window) video.reset();
+  if (*frontend != Frontend::Window) window.reset();
   // Reported once the frontend is gone, so that a terminal is itself again.
   std::optional<FrameStats> stats;
   if (options.Stats) stats.emplace();
   try {
-    const int status = *frontend == Frontend::Window     ? RunWindow(options, *video, stats)
+    const int status = *frontend == Frontend::Window     ? RunWindow(options, *window, stats)
                        : *frontend == Frontend::Terminal ? RunTerminal(options, stats)
                                                          : RunHeadless(options, stats);
     if (stats) stats->Report(stderr);

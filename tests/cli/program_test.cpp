@@ -33,8 +33,8 @@ std::string Slurp(const std::filesystem::path& path) {
 class Program : public ::testing::Test {
  protected:
   // Runs kepl with `args` (shell words) in the test's own directory.
-  Outcome Kepl(const std::string& args) const {
-    const std::string command = "cd '" + dir_.string() + "' && timeout 60 '" KEPL_BINARY "' " +
+  Outcome Kepl(const std::string& args, const std::string& binary = KEPL_BINARY) const {
+    const std::string command = "cd '" + dir_.string() + "' && timeout 60 '" + binary + "' " +
                                 args + " >out.txt 2>err.txt </dev/null";
     return {testing::ExitStatusOfCommand(command), Slurp(dir_ / "out.txt"),
             Slurp(dir_ / "err.txt")};
@@ -49,6 +49,27 @@ TEST_F(Program, AHeadlessRunFromAnyDirectoryEndsWithTheClosingLines) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, ClosingLines);
   EXPECT_EQ(run.err, "");
+}
+
+// kepl copied away from its window module: what does not need a window runs as before, and a
+// run that may want one ends with one line and 69.
+TEST_F(Program, OnlyAWindowNeedsTheWindowModule) {
+  const std::filesystem::path module = std::filesystem::path(KEPL_MODULE_DIR) / "kepl-window.so";
+  if (std::filesystem::exists(module)) GTEST_SKIP() << "an installed " << module << " is found";
+  const std::filesystem::path built(KEPL_BINARY);
+  std::filesystem::copy_file(built, dir_ / "kepl");
+  std::filesystem::copy_file(built.parent_path() / "vc-van1.dat", dir_ / "vc-van1.dat");
+  const std::string copy = (dir_ / "kepl").string();
+
+  const Outcome headless = Kepl("--headless --seed 3 --frames 5 --record show.gif", copy);
+  EXPECT_EQ(headless.status, 0);
+  EXPECT_EQ(headless.out, ClosingLines);
+  const Outcome window = Kepl("--seed 3 --frames 5", copy);
+  EXPECT_EQ(window.status, 69);
+  EXPECT_EQ(window.out, "");
+  EXPECT_EQ(window.err.rfind("kepl: cannot load the window (", 0), 0u) << window.err;
+  EXPECT_NE(window.err.find("kepl-window.so"), std::string::npos) << window.err;
+  EXPECT_EQ(window.err.find('\n'), window.err.size() - 1) << "one line: " << window.err;
 }
 
 TEST_F(Program, TheRecordingHoldsEveryPresentedFrame) {

@@ -57,6 +57,14 @@ VideoSystem::~VideoSystem() {
   if (started_) SDL_Quit();  // all of SDL, its D-Bus connection too
 }
 
+std::unique_ptr<Platform> VideoSystem::OpenPlatform(PlatformConfig config,
+                                                    const WindowSettings& settings,
+                                                    ScreenshotHook screenshot) {
+  auto platform = std::make_unique<WindowPlatform>(std::move(config), settings, *this);
+  platform->SetScreenshotHook(std::move(screenshot));
+  return platform;
+}
+
 void WindowPlatform::Deleter::operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
 void WindowPlatform::Deleter::operator()(SDL_Renderer* renderer) const {
   SDL_DestroyRenderer(renderer);
@@ -248,3 +256,5 @@ void WindowPlatform::ToggleFullscreen() {
 }
 
 }  // namespace kepl
+
+kepl::WindowFrontend* kepl_module_window() { return new kepl::VideoSystem(); }

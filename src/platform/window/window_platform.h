@@ -4,15 +4,14 @@
 #pragma once
 
 #include <chrono>
-#include <functional>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 
 #include "platform/platform.h"
 #include "platform/window/frame_pacer.h"
 #include "platform/window/frame_pixels.h"
 #include "platform/window/layout.h"
+#include "platform/window/window_frontend.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -20,32 +19,17 @@ union SDL_Event;
 
 namespace kepl {
 
-struct WindowSettings {
-  std::optional<uint32_t> FramesPerSecond = ShowFramesPerSecond;  // none: unpaced
-  Aspect Shape = Aspect::FourByThree;
-  bool IntegerScale = false;
-  bool Fullscreen = false;
-};
-
-// Given what the window shows when F12 is pressed.
-using ScreenshotHook = std::function<void(const Picture&, const Dac&)>;
-
-// A window could not be opened or drawn into; the message says why.
-struct WindowError : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
-// SDL's video while it lives, started once: looking for a display and opening the window use
-// the one connection (a bare X server resets when its last client leaves).
-class VideoSystem {
+// The window module's frontend: SDL's video while it lives, started once.
+class VideoSystem final : public WindowFrontend {
  public:
   VideoSystem();
-  ~VideoSystem();
+  ~VideoSystem() override;
   VideoSystem(const VideoSystem&) = delete;
   VideoSystem& operator=(const VideoSystem&) = delete;
 
-  // True when SDL reached a real display: its offscreen and dummy drivers do not count.
-  bool ReachesDisplay() const { return reached_; }
+  bool ReachesDisplay() const override { return reached_; }
+  std::unique_ptr<Platform> OpenPlatform(PlatformConfig config, const WindowSettings& settings,
+                                         ScreenshotHook screenshot) override;
 
  private:
   bool started_ = false;

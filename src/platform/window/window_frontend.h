@@ -1,0 +1,50 @@
+// What the rest of kepl asks of the desktop window: the interface of the window module
+// (kepl-window.so, see cli/module.h), the one part of kepl that links SDL.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+#include "platform/platform.h"
+#include "platform/window/layout.h"
+
+namespace kepl {
+
+struct WindowSettings {
+  std::optional<uint32_t> FramesPerSecond = ShowFramesPerSecond;  // none: unpaced
+  Aspect Shape = Aspect::FourByThree;
+  bool IntegerScale = false;
+  bool Fullscreen = false;
+};
+
+// Given what the window shows when F12 is pressed.
+using ScreenshotHook = std::function<void(const Picture&, const Dac&)>;
+
+// A window could not be opened or drawn into; the message says why.
+struct WindowError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// SDL's video, started for as long as the object lives: looking for a display and opening the
+// window use the one connection (a bare X server resets when its last client leaves).
+class WindowFrontend {
+ public:
+  virtual ~WindowFrontend() = default;
+
+  // True when SDL reached a real display: its offscreen and dummy drivers do not count.
+  virtual bool ReachesDisplay() const = 0;
+  // The platform that shows the picture in a window on that display; it must not outlive
+  // this object.
+  virtual std::unique_ptr<Platform> OpenPlatform(PlatformConfig config,
+                                                 const WindowSettings& settings,
+                                                 ScreenshotHook screenshot) = 0;
+};
+
+inline constexpr const char* WindowModuleName = "window";
+
+}  // namespace kepl
+
+// The window module's entry point: SDL's video started, owned by the caller.
+extern "C" kepl::WindowFrontend* kepl_module_window();
