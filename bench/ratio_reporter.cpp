@@ -15,8 +15,11 @@ void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
   if (!repeated) ConsoleReporter::ReportRuns(runs);
   for (const Run& run : runs) {
     if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-    const double seconds =
-        run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+    // CPU time, which other jobs on a shared machine do not add to as they do to wall time;
+    // a benchmark that times itself (a child process's CPU time) is taken at its word.
+    const bool manual = run.run_name.time_type == "manual_time";
+    const double seconds = (manual ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime()) /
+                           benchmark::GetTimeUnitMultiplier(run.time_unit);
     const auto key = std::pair(run.family_index, run.per_family_instance_index);
     const std::string& args = run.run_name.args;
     const std::string name = run.run_name.function_name + (args.empty() ? "" : "/" + args);
@@ -46,7 +49,7 @@ void RatioReporter::Finalize() {
 
 void RatioReporter::PrintRatios(double floorSeconds) {
   std::ostream& out = GetOutputStream();
-  out << "\nThe least time per iteration, and as a multiple of " << FloorName
+  out << "\nThe least CPU time per iteration, and as a multiple of " << FloorName
       << " (a copy and a clear of 64,000 bytes):\n";
   for (const auto& [key, timing] : timings_) {
     out << std::setw(12) << timing.Seconds * 1e6 << " us" << std::setw(11)

@@ -32,7 +32,7 @@ class RatioReporter final : public benchmark::ConsoleReporter {
 
   struct Timing {
     std::string Name;  // with its arguments, without how it is timed
-    double Seconds;    // per iteration; the least over repetitions
+    double Seconds;    // CPU time per iteration (or the benchmark's own); the least over repetitions
     std::map<std::string, double> Counters;  // its figures, as the first repetition gave them
   };
   const Timing* Find(const std::string& name) const;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "cli/options.h"
+#include "record/recorder.h"
 #include "require.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -28,11 +29,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   kepl::Require(!options.Frames || *options.Frames >= 1, "at least one frame");
-  const auto known = [](const std::string& path) {
-    return path == "-" || path.ends_with(".idx") || path.ends_with(".gif") || path.ends_with(".rgb");
-  };
-  kepl::Require(!options.Record || known(*options.Record), "recordings are of a known kind");
+  kepl::Require(!options.Record || kepl::RecordingKindOf(*options.Record),
+                "recordings are of a known kind");
   kepl::Require(!options.Fps || (*options.Fps >= 1 && *options.Fps <= 1000), "1 to 1000 fps");
-  kepl::Require(options.Aspect == "4:3" || options.Aspect == "square", "a known aspect");
+  kepl::Require(!options.Shape || *options.Shape == kepl::Aspect::FourByThree ||
+                    *options.Shape == kepl::Aspect::Square,
+                "a known aspect");
+  kepl::Require(!options.Colors || *options.Colors == kepl::ColorDepth::TrueColor ||
+                    *options.Colors == kepl::ColorDepth::Palette256,
+                "a known colour depth");
   return 0;
 }

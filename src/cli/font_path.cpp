@@ -1,6 +1,6 @@
 #include "cli/font_path.h"
 
-#include <array>
+#include <algorithm>
 #include <system_error>
 
 namespace kepl {
@@ -13,23 +13,45 @@ bool Exists(const std::filesystem::path& path) {
 
 }  // namespace
 
+std::vector<std::string> FontFilePlaces(const std::optional<std::string>& explicitPath,
+                                        const std::filesystem::path& executableDir,
+                                        const std::filesystem::path& dataDir) {
+  if (explicitPath) return {*explicitPath};
+  std::vector<std::string> places{FontFileName};
+  for (const auto& dir : {executableDir, dataDir}) {
+    if (!dir.empty()) places.push_back((dir / FontFileName).string());
+  }
+  return places;
+}
+
 std::string FindFontFile(const std::optional<std::string>& explicitPath,
                          const std::filesystem::path& executableDir,
                          const std::filesystem::path& dataDir) {
-  if (explicitPath) return *explicitPath;
-  const std::array<std::filesystem::path, 2> fallbacks{executableDir, dataDir};
-  if (!Exists(FontFileName)) {
-    for (const auto& dir : fallbacks) {
-      if (!dir.empty() && Exists(dir / FontFileName)) return (dir / FontFileName).string();
-    }
+  const std::vector<std::string> places = FontFilePlaces(explicitPath, executableDir, dataDir);
+  const auto found = std::find_if(places.begin(), places.end(),
+                                  [](const std::string& place) { return Exists(place); });
+  return found == places.end() ? places.front() : *found;
+}
+
+std::string FontNotFoundLine(const std::vector<std::string>& places) {
+  std::string line = "kepl: no font file at ";
+  for (size_t i = 0; i < places.size(); ++i) {
+    if (i > 0) line += i + 1 == places.size() ? " or " : ", ";
+    line += places[i];
   }
-  return FontFileName;
+  return line + "; --font PATH names another";
 }
 
 std::filesystem::path ExecutableDir() {
   std::error_code error;
   const auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
   return error ? std::filesystem::path() : exe.parent_path();
+}
+
+std::filesystem::path InstalledDataDir(const std::filesystem::path& executableDir,
+                                       const std::filesystem::path& fromExecutable) {
+  if (executableDir.empty()) return {};
+  return (executableDir / fromExecutable).lexically_normal();
 }
 
 }  // namespace kepl

@@ -1,22 +1,36 @@
-// Where the font file is read from.
+// Where the font file is read from, and what a user is told when it is nowhere.
 #pragma once
 
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kepl {
 
 inline constexpr const char* FontFileName = "vc-van1.dat";
 
-// An explicit path is used as it is. Otherwise the file in the current directory, else the copy
-// beside the executable, else the installed one; when none is there, the current directory's
-// name, whose absence the show then reports.
+// Where the font is looked for, in order: an explicit path alone; else the current directory,
+// the copy beside the executable, the installed one (an empty directory is left out).
+std::vector<std::string> FontFilePlaces(const std::optional<std::string>& explicitPath,
+                                        const std::filesystem::path& executableDir,
+                                        const std::filesystem::path& dataDir);
+
+// The first of the places that exists; when none does, the first, whose absence the show then
+// reports.
 std::string FindFontFile(const std::optional<std::string>& explicitPath,
                          const std::filesystem::path& executableDir,
                          const std::filesystem::path& dataDir);
 
+// The line that follows the failure line of a font not found: the places, and --font.
+std::string FontNotFoundLine(const std::vector<std::string>& places);
+
 // The directory of the running executable, or empty when it cannot be told.
 std::filesystem::path ExecutableDir();
+
+// The installed data directory, `fromExecutable` (such as "../share/kepl") away from the
+// executable's directory; empty when that is not known.
+std::filesystem::path InstalledDataDir(const std::filesystem::path& executableDir,
+                                       const std::filesystem::path& fromExecutable);
 
 }  // namespace kepl

@@ -10,12 +10,14 @@
 namespace kepl {
 namespace {
 
-// Beside the executable first, where the build puts modules, then where they are installed.
+// Beside the executable first, where the build puts modules, then where they are installed
+// (found from the executable's own place, as the font is).
 std::filesystem::path ModulePath(const std::string& file) {
-  const std::filesystem::path beside = ExecutableDir() / file;
+  const std::filesystem::path executableDir = ExecutableDir();
+  const std::filesystem::path beside = executableDir / file;
   std::error_code error;
   if (std::filesystem::exists(beside, error)) return beside;
-  return std::filesystem::path(KEPL_MODULE_DIR) / file;
+  return InstalledDataDir(executableDir, KEPL_MODULES_FROM_BIN) / file;
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 // only then and a headless, terminal or recording run starts as quickly as a tiny program.
 //
 // A module is a shared object beside the executable (or in the installed module directory)
-// with one C entry point, `extern "C" Interface* kepl_module_<name>()`, which hands out an
+// with one C entry point, `extern "C" Interface* kepl_module_<name>(...)`, which hands out an
 // object of an abstract interface shared with the executable. Everything the executable asks
 // of the module goes through that object's virtual functions, so the executable itself never
 // refers to a symbol of the module; the module uses the executable's own (the platform base).
@@ -23,11 +23,10 @@ struct ModuleError : std::runtime_error {
 // kepl_module_<name>; throws ModuleError. A loaded module stays loaded for the rest of the run.
 void* ModuleEntry(const std::string& name);
 
-// The entry point as the function it is: `Interface* ()`.
-template <typename Interface>
-Interface* (*ModuleEntryOf(const std::string& name))() {
-  using Entry = Interface* (*)();
-  return reinterpret_cast<Entry>(ModuleEntry(name));
+// The entry point as the function it is, such as `WindowFrontend*(WindowDisplays)`.
+template <typename Function>
+Function* ModuleEntryOf(const std::string& name) {
+  return reinterpret_cast<Function*>(ModuleEntry(name));
 }
 
 }  // namespace kepl

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <string>
 
 #include "cli/font_path.h"
 #include "cli/module.h"
@@ -12,6 +13,7 @@
 #include "cli/signal_watch.h"
 #include "cli/std_streams.h"
 #include "platform/headless/headless_platform.h"
+#include "platform/random.h"
 #include "platform/terminal/terminal_platform.h"
 #include "platform/window/window_frontend.h"
 #include "record/frame_stats.h"
@@ -21,6 +23,10 @@
 
 namespace kepl {
 namespace {
+
+// The failure numbers of a font file that is not there: no such file, no such directory.
+constexpr int FontFileMissing = 2;
+constexpr int FontPathMissing = 3;
 
 int RunShow(Platform& platform, bool watchStops) {
   SignalWatch watch(platform, watchStops);
@@ -37,13 +43,26 @@ RecordingRequest RecordingOf(const Options& options, bool headless) {
           headless ? options.Frames : std::nullopt};
 }
 
+std::filesystem::path InstalledFontDir(const std::filesystem::path& executableDir) {
+  return InstalledDataDir(executableDir, KEPL_DATA_FROM_BIN);
+}
+
 // Frames on standard output keep it clean: the console and the failure line go to stderr.
 PlatformConfig ConfigFor(const Options& options, const RecordingRequest& request) {
+  const std::filesystem::path executableDir = ExecutableDir();
   return {.Seed = options.Seed,
-          .FontPath = FindFontFile(options.Font, ExecutableDir(), KEPL_DATA_DIR),
+          .FontPath = FindFontFile(options.Font, executableDir, InstalledFontDir(executableDir)),
           .FrameLimit = options.Frames,
           .HoldLastFrame = options.Hold,
           .Console = RecordsToStandardOutput(request) ? stderr : stdout};
+}
+
+// After the failure line, which stays as it is: where the font was looked for.
+void TellWhereTheFontWasLookedFor(const Options& options) {
+  const std::filesystem::path executableDir = ExecutableDir();
+  const std::string line = FontNotFoundLine(
+      FontFilePlaces(options.Font, executableDir, InstalledFontDir(executableDir)));
+  std::fprintf(stderr, "%s\n", line.c_str());
 }
 
 // The show on `platform`, with the recordings and the frame timing asked for. A frontend
@@ -66,34 +85,35 @@ int RunHeadless(const Options& options, std::optional<FrameStats>& stats) {
 }
 
 int RunTerminal(const Options& options, std::optional<FrameStats>& stats) {
-  TerminalOptions terminal;
-  terminal.Depth = options.Colors == "256" ? ColorDepth::Palette256 : ColorDepth::TrueColor;
-  if (options.Unlimited) terminal.FramesPerSecond.reset();
   const RecordingRequest request = RecordingOf(options, false);
-  return RunRecorded(*std::make_unique<TerminalPlatform>(ConfigFor(options, request), terminal),
-                     request, false, stats);
+  return RunRecorded(
+      *std::make_unique<TerminalPlatform>(ConfigFor(options, request), TerminalOptionsFor(options)),
+      request, false, stats);
 }
 
-// F12: a numbered screenshot; one that cannot be written is reported and the show goes on.
-void SaveScreenshot(const Picture& picture, const Dac& dac) {
-  try {
-    std::fprintf(stderr, "kepl: saved %s\n", SaveNumberedScreenshot(picture, dac).c_str());
-  } catch (const std::runtime_error& error) {
-    std::fprintf(stderr, "kepl: %s\n", error.what());
-  }
+// F12: a screenshot named for the seed and the frame; one that cannot be written is reported
+// and the show goes on.
+ScreenshotHook SaveScreenshots(uint32_t seed) {
+  return [seed](const Picture& picture, const Dac& dac, uint64_t frame) {
+    try {
+      const std::string name = SaveNamedScreenshot(picture, dac, seed, frame);
+      std::fprintf(stderr, "kepl: saved %s\n", name.c_str());
+    } catch (const std::runtime_error& error) {
+      std::fprintf(stderr, "kepl: %s\n", error.what());
+    }
+  };
 }
 
 int RunWindow(const Options& options, WindowFrontend& window,
               std::optional<FrameStats>& stats) {
-  WindowSettings settings;
-  if (options.Unlimited) settings.FramesPerSecond.reset();
-  if (options.Fps) settings.FramesPerSecond = *options.Fps;
-  settings.Shape = options.Aspect == "square" ? Aspect::Square : Aspect::FourByThree;
-  settings.IntegerScale = options.IntegerScale;
-  settings.Fullscreen = options.Fullscreen;
   const RecordingRequest request = RecordingOf(options, false);
+  WindowSettings settings = WindowSettingsFor(options);
+  // The screensaver's window is found through the window module, the one that links X.
+  if (options.Root) {
+    settings.DrawOn = window.ScreensaverWindow(std::getenv("XSCREENSAVER_WINDOW"));
+  }
   const std::unique_ptr<Platform> platform =
-      window.OpenPlatform(ConfigFor(options, request), settings, SaveScreenshot);
+      window.OpenPlatform(ConfigFor(options, request), settings, SaveScreenshots(*options.Seed));
   return RunRecorded(*platform, request, true, stats);
 }
 
@@ -101,24 +121,86 @@ int RunWindow(const Options& options, WindowFrontend& window,
 // there. Throws ModuleError.
 bool DisplayAvailable(const Options& options, std::unique_ptr<WindowFrontend>& window) {
   if (options.Headless || options.Terminal) return false;
-  window.reset(ModuleEntryOf<WindowFrontend>(WindowModuleName)());
+  using enum WindowDisplays;
+  const auto start = ModuleEntryOf<WindowFrontend*(WindowDisplays)>(WindowModuleName);
+  window.reset(start(options.Root ? X11Only : Any));
   return window->ReachesDisplay();
 }
 
-// Why no frontend was chosen, as the one line on standard error.
+// Why no frontend was chosen, as the one line on standard error; without a display, a command
+// that ends soon and leaves something to look at.
 const char* NoFrontendReason(const Options& options) {
+  if (options.Root) return "kepl: --root needs an X display\n";
   return options.Terminal ? "kepl: --terminal needs standard output to be a terminal\n"
-                          : "kepl: no display, and standard output is not a terminal; run it "
-                            "with --headless\n";
+                          : "kepl: no display, and standard output is not a terminal; try: kepl "
+                            "--headless --frames 1016 --record show.gif (one pass of the "
+                            "scroller, as a GIF)\n";
+}
+
+// The rate a paced frontend keeps: the show's own unless asked for another, none when unlimited.
+std::optional<uint32_t> FramesPerSecondOf(const Options& options) {
+  if (options.Unlimited) return std::nullopt;
+  return options.Fps.value_or(ShowFramesPerSecond);
+}
+
+const char* WhereItRuns(Frontend frontend) {
+  switch (frontend) {
+    case Frontend::Headless: return "this run is headless";
+    case Frontend::Window: return "this run is in a window";
+    case Frontend::Terminal: return "this run is in the terminal";
+  }
+  return "";
 }
 
 }  // namespace
+
+std::string RefusalForFrontend(const Options& options, Frontend frontend) {
+  struct Rule {
+    bool Given;
+    const char* Option;
+    bool Applies;
+    const char* What;
+  };
+  const bool window = frontend == Frontend::Window;
+  const bool terminal = frontend == Frontend::Terminal;
+  const Rule rules[] = {
+      {options.Fps.has_value(), "--fps", window || terminal, "paces a window or a terminal"},
+      {options.Hold, "--hold", window || terminal, "holds a frame in a window or a terminal"},
+      {options.Colors.has_value(), "--colors", terminal, "is the terminal's"},
+      {options.Shape.has_value(), "--aspect", window, "is the window's"},
+      {options.IntegerScale, "--integer-scale", window, "is the window's"},
+      {options.Fullscreen, "--fullscreen", window, "is the window's"},
+      {options.Root, "--root", window, "is the window's"},
+  };
+  for (const Rule& rule : rules) {
+    if (rule.Given && !rule.Applies) {
+      return std::string("kepl: ") + rule.Option + " " + rule.What + ", and " +
+             WhereItRuns(frontend);
+    }
+  }
+  return "";
+}
+
+TerminalOptions TerminalOptionsFor(const Options& options) {
+  return {options.Colors.value_or(ColorDepth::TrueColor), FramesPerSecondOf(options)};
+}
+
+WindowSettings WindowSettingsFor(const Options& options) {
+  WindowSettings settings;
+  settings.FramesPerSecond = FramesPerSecondOf(options);
+  settings.Shape = options.Shape.value_or(Aspect::FourByThree);
+  settings.IntegerScale = options.IntegerScale;
+  settings.Fullscreen = options.Fullscreen;
+  settings.Title = "kepl --seed " + std::to_string(*options.Seed);  // how to see it again
+  return settings;
+}
 
 std::optional<Frontend> ChooseFrontend(const Options& options, bool displayAvailable,
                                        bool outputIsTerminal) {
   if (options.Headless) return Frontend::Headless;
   if (options.Terminal) return outputIsTerminal ? std::optional(Frontend::Terminal) : std::nullopt;
   if (displayAvailable) return Frontend::Window;
+  if (options.Root) return std::nullopt;
   if (outputIsTerminal) return Frontend::Terminal;
   return std::nullopt;
 }
@@ -127,6 +209,8 @@ int RunProgram(int argc, const char* const* argv) {
   GuardStandardStreams();
   Options options;
   if (const std::optional<int> status = ParseOptions(argc, argv, options)) return *status;
+  // Known from here on, so that a run can be told and played again.
+  options.Seed = options.Seed.value_or(TimeOfDaySeed());
   std::unique_ptr<WindowFrontend> window;
   bool displayAvailable = false;
   try {
@@ -142,6 +226,10 @@ int RunProgram(int argc, const char* const* argv) {
     std::fputs(NoFrontendReason(options), stderr);
     return UnavailableStatus;
   }
+  if (const std::string refusal = RefusalForFrontend(options, *frontend); !refusal.empty()) {
+    std::fprintf(stderr, "%s\n", refusal.c_str());
+    return UsageStatus;
+  }
   if (*frontend != Frontend::Window) window.reset();
   // Reported once the frontend is gone, so that a terminal is itself again.
   std::optional<FrameStats> stats;
@@ -150,7 +238,10 @@ int RunProgram(int argc, const char* const* argv) {
     const int status = *frontend == Frontend::Window     ? RunWindow(options, *window, stats)
                        : *frontend == Frontend::Terminal ? RunTerminal(options, stats)
                                                          : RunHeadless(options, stats);
-    if (stats) stats->Report(stderr);
+    if (status == FontFileMissing || status == FontPathMissing) {
+      TellWhereTheFontWasLookedFor(options);
+    }
+    if (stats) stats->Report(stderr, *options.Seed);
     if (std::fflush(stdout) != 0) throw std::runtime_error("cannot write to standard output");
     return status;
   } catch (const WindowError& error) {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <new>
 #include <utility>
 
@@ -11,16 +10,6 @@ namespace {
 
 constexpr FailureSite AllocateSite{0x0000, 0x0035};
 constexpr uint8_t OutOfMemory = 203;
-
-// Hundredths of a second since local midnight, as the DOS clock gives them.
-uint32_t LocalTimeOfDay() {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  tm local{};
-  localtime_r(&now.tv_sec, &local);
-  const auto seconds = uint32_t((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec);
-  return seconds * 100 + uint32_t(now.tv_nsec / 10'000'000);
-}
 
 }  // namespace
 
@@ -72,7 +61,7 @@ bool Platform::KeyWaiting() {
   return key || breakKeyWaiting_.load();
 }
 
-void Platform::SeedRandom() { random_.Seed(config_.Seed ? *config_.Seed : LocalTimeOfDay()); }
+void Platform::SeedRandom() { random_.Seed(config_.Seed ? *config_.Seed : TimeOfDaySeed()); }
 
 void Platform::WriteConsoleLine(std::string_view text) {
   WriteConsole(text);

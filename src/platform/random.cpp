@@ -1,6 +1,18 @@
 #include "platform/random.h"
 
+#include <ctime>
+
 namespace kepl {
+
+// Hundredths of a second since local midnight, as the DOS clock gives them.
+uint32_t TimeOfDaySeed() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  tm local{};
+  localtime_r(&now.tv_sec, &local);
+  const auto seconds = uint32_t((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec);
+  return seconds * 100 + uint32_t(now.tv_nsec / 10'000'000);
+}
 
 uint32_t RandomGenerator::Next32() {
   const uint32_t old = state_;

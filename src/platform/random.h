@@ -5,6 +5,9 @@
 
 namespace kepl {
 
+// The seed of a run not given one: the local time of day in hundredths of a second.
+uint32_t TimeOfDaySeed();
+
 class RandomGenerator {
  public:
   void Seed(uint32_t state) { state_ = state; }

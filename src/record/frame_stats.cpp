@@ -1,5 +1,7 @@
 #include "record/frame_stats.h"
 
+#include <cinttypes>
+
 namespace kepl {
 
 void FrameStats::Frame(const Picture&, const Dac&) {
@@ -7,16 +9,17 @@ void FrameStats::Frame(const Picture&, const Dac&) {
   if (frames_++ == 0) first_ = last_;
 }
 
-void FrameStats::Report(std::FILE* out) const {
+void FrameStats::Report(std::FILE* out, uint32_t seed) const {
   const auto frames = static_cast<unsigned long long>(frames_);
   const double seconds = std::chrono::duration<double>(last_ - first_).count();
   if (frames_ < 2 || seconds <= 0) {
-    std::fprintf(out, "kepl: too few frames to time (%llu)\n", frames);
+    std::fprintf(out, "kepl: seed %" PRIu32 ", too few frames to time (%llu)\n", seed, frames);
     return;
   }
   const auto intervals = double(frames_ - 1);
-  std::fprintf(out, "kepl: %llu frames, %.1f frames per second, %.3f us per frame\n", frames,
-               intervals / seconds, seconds / intervals * 1e6);
+  std::fprintf(out,
+               "kepl: seed %" PRIu32 ", %llu frames, %.1f frames per second, %.3f us per frame\n",
+               seed, frames, intervals / seconds, seconds / intervals * 1e6);
 }
 
 }  // namespace kepl

@@ -11,9 +11,9 @@ namespace kepl {
 class FrameStats final : public FrameSink {
  public:
   void Frame(const Picture& videoMemory, const Dac& dac) override;
-  // One line: the frames presented, and their rate over the span from the end of the first
-  // frame to the end of the last.
-  void Report(std::FILE* out) const;
+  // One line: the run's seed, so that it can be played again, the frames presented, and their
+  // rate over the span from the end of the first frame to the end of the last.
+  void Report(std::FILE* out, uint32_t seed) const;
 
  private:
   uint64_t frames_ = 0;

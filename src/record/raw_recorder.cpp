@@ -40,7 +40,7 @@ int OpenTarget(const std::string& target, bool toStandardOutput) {
 }  // namespace
 
 RawRecorder::RawRecorder(const std::string& target)
-    : toStandardOutput_(target == StandardOutputTarget),
+    : toStandardOutput_(RecordingKindOf(target) == RecordingKind::StandardOutput),
       path_(target),
       fd_(OpenTarget(target, toStandardOutput_)),
       rgb_(std::make_unique<std::array<uint8_t, Rgb24FrameSize>>()) {}

@@ -1,28 +1,30 @@
 #include "record/recorder.h"
 
+#include <stdexcept>
+#include <utility>
+
 #include "record/gif_recorder.h"
 #include "record/idx_recorder.h"
 #include "record/raw_recorder.h"
 
 namespace kepl {
-namespace {
 
-bool EndsWith(const std::string& text, const std::string& suffix) {
-  return text.size() > suffix.size() &&
-         text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
-}  // namespace
-
-bool IsRecordingTarget(const std::string& target) {
-  return target == StandardOutputTarget || EndsWith(target, ".idx") || EndsWith(target, ".gif") ||
-         EndsWith(target, ".rgb");
+std::optional<RecordingKind> RecordingKindOf(std::string_view target) {
+  if (target == StandardOutputTarget) return RecordingKind::StandardOutput;
+  constexpr std::pair<std::string_view, RecordingKind> suffixes[] = {
+      {".idx", RecordingKind::Idx}, {".gif", RecordingKind::Gif}, {".rgb", RecordingKind::Rgb}};
+  for (const auto& [suffix, kind] : suffixes) {
+    if (target.size() > suffix.size() && target.ends_with(suffix)) return kind;
+  }
+  return std::nullopt;
 }
 
 std::unique_ptr<Recorder> OpenRecorder(const std::string& target) {
-  if (EndsWith(target, ".idx")) return std::make_unique<IdxRecorder>(target);
-  if (EndsWith(target, ".gif")) return std::make_unique<GifRecorder>(target);
-  return std::make_unique<RawRecorder>(target);
+  const std::optional<RecordingKind> kind = RecordingKindOf(target);
+  if (!kind) throw std::runtime_error("cannot record to " + target + ": not a recording's name");
+  if (*kind == RecordingKind::Idx) return std::make_unique<IdxRecorder>(target);
+  if (*kind == RecordingKind::Gif) return std::make_unique<GifRecorder>(target);
+  return std::make_unique<RawRecorder>(target);  // FILE.rgb or standard output
 }
 
 }  // namespace kepl

@@ -1,8 +1,11 @@
 // What every recording of presented frames is, and the choice of one by its target's name.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/platform.h"
 
@@ -18,10 +21,14 @@ class Recorder : public FrameSink {
 // The target that sends raw video to standard output.
 inline constexpr const char* StandardOutputTarget = "-";
 
-// True for FILE.idx, FILE.gif, FILE.rgb and "-".
-bool IsRecordingTarget(const std::string& target);
+enum class RecordingKind : uint8_t { Idx, Gif, Rgb, StandardOutput };
 
-// Opens the recorder that the target names; throws std::runtime_error when it cannot.
+// The kind that a target names: FILE.idx, FILE.gif, FILE.rgb or "-". A suffix alone names no
+// file, so ".gif" is none.
+std::optional<RecordingKind> RecordingKindOf(std::string_view target);
+
+// Opens the recorder that the target names; throws std::runtime_error when it cannot or when
+// the target names no kind.
 std::unique_ptr<Recorder> OpenRecorder(const std::string& target);
 
 }  // namespace kepl

@@ -7,7 +7,7 @@
 namespace kepl {
 
 bool RecordsToStandardOutput(const RecordingRequest& request) {
-  return request.Record == StandardOutputTarget;
+  return request.Record && RecordingKindOf(*request.Record) == RecordingKind::StandardOutput;
 }
 
 Recordings::Recordings(const RecordingRequest& request, Platform& platform) : request_(request) {

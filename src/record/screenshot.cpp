@@ -15,7 +15,7 @@ namespace kepl {
 namespace {
 
 constexpr uint32_t MonitorHeight = 240;  // the 4:3 height of 320 columns
-constexpr uint32_t MaxNumberedScreenshot = 99999;
+constexpr uint32_t MaxCopies = 99999;
 
 struct Indexed {
   uint32_t Width = ScreenWidth;
@@ -73,12 +73,12 @@ void WriteScreenshot(const std::string& path, const Picture& picture, const Dac&
   }
 }
 
-std::string SaveNumberedScreenshot(const Picture& picture, const Dac& dac,
-                                   std::optional<uint32_t> scale) {
-  for (uint32_t number = 1; number <= MaxNumberedScreenshot; ++number) {
-    char name[32];
-    std::snprintf(name, sizeof name, "kepl-%04u.png", unsigned{number});
-    const int fd = ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+std::string SaveNamedScreenshot(const Picture& picture, const Dac& dac, uint32_t seed,
+                                uint64_t frame, std::optional<uint32_t> scale) {
+  const std::string stem = "kepl-seed-" + std::to_string(seed) + "-frame-" + std::to_string(frame);
+  for (uint32_t copy = 1; copy <= MaxCopies; ++copy) {
+    const std::string name = copy == 1 ? stem + ".png" : stem + "-" + std::to_string(copy) + ".png";
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno == EEXIST) continue;
     if (fd < 0) throw WriteError(name, std::strerror(errno));
     std::FILE* file = ::fdopen(fd, "wb");
@@ -92,7 +92,8 @@ std::string SaveNumberedScreenshot(const Picture& picture, const Dac& dac,
     }
     return name;
   }
-  throw std::runtime_error("every name from kepl-0001.png to kepl-99999.png is taken");
+  throw std::runtime_error("every name from " + stem + ".png to " + stem + "-" +
+                           std::to_string(MaxCopies) + ".png is taken");
 }
 
 }  // namespace kepl

@@ -16,10 +16,11 @@ inline constexpr uint32_t MaxScreenshotScale = 10;
 void WriteScreenshot(const std::string& path, const Picture& picture, const Dac& dac,
                      std::optional<uint32_t> scale);
 
-// Writes kepl-0001.png, kepl-0002.png, ... in the current directory: the first name that no file
+// Writes frame `frame` of the run of `seed` to kepl-seed-S-frame-N.png in the current directory,
+// or when that name is taken to kepl-seed-S-frame-N-2.png, -3, ...: the first name that no file
 // has, claimed atomically, so no file is ever overwritten. Returns the name; throws
 // std::runtime_error when it cannot.
-std::string SaveNumberedScreenshot(const Picture& picture, const Dac& dac,
-                                   std::optional<uint32_t> scale = std::nullopt);
+std::string SaveNamedScreenshot(const Picture& picture, const Dac& dac, uint32_t seed,
+                                uint64_t frame, std::optional<uint32_t> scale = std::nullopt);
 
 }  // namespace kepl

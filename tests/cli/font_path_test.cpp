@@ -45,5 +45,21 @@ TEST_F(FontPath, WithNoFontAnywhereTheCurrentDirectoryIsNamed) {
   EXPECT_EQ(FindFontFile(std::nullopt, exe_.Path(), ""), FontFileName);
 }
 
+TEST(FontNotFound, TheLineNamesEveryPlaceTriedAndTheOption) {
+  EXPECT_EQ(FontNotFoundLine(FontFilePlaces(std::nullopt, "/opt/kepl/bin", "/usr/share/kepl")),
+            "kepl: no font file at vc-van1.dat, /opt/kepl/bin/vc-van1.dat or "
+            "/usr/share/kepl/vc-van1.dat; --font PATH names another");
+  EXPECT_EQ(FontNotFoundLine(FontFilePlaces(std::nullopt, "", "/usr/share/kepl")),
+            "kepl: no font file at vc-van1.dat or /usr/share/kepl/vc-van1.dat; --font PATH "
+            "names another");
+  EXPECT_EQ(FontNotFoundLine(FontFilePlaces("my.dat", "/opt/kepl/bin", "/usr/share/kepl")),
+            "kepl: no font file at my.dat; --font PATH names another");
+}
+
+TEST(InstalledDataDir, LiesBesideTheExecutablesDirectoryUnlessThatIsUnknown) {
+  EXPECT_EQ(InstalledDataDir("/opt/kepl/bin", "../share/kepl"), "/opt/kepl/share/kepl");
+  EXPECT_EQ(InstalledDataDir("", "../share/kepl"), "");
+}
+
 }  // namespace
 }  // namespace kepl

@@ -54,7 +54,7 @@ TEST_F(Program, AHeadlessRunFromAnyDirectoryEndsWithTheClosingLines) {
 // kepl copied away from its window module: what does not need a window runs as before, and a
 // run that may want one ends with one line and 69.
 TEST_F(Program, OnlyAWindowNeedsTheWindowModule) {
-  const std::filesystem::path module = std::filesystem::path(KEPL_MODULE_DIR) / "kepl-window.so";
+  const std::filesystem::path module = dir_ / KEPL_MODULES_FROM_BIN / "kepl-window.so";
   if (std::filesystem::exists(module)) GTEST_SKIP() << "an installed " << module << " is found";
   const std::filesystem::path built(KEPL_BINARY);
   std::filesystem::copy_file(built, dir_ / "kepl");
@@ -81,6 +81,32 @@ TEST_F(Program, TheRecordingHoldsEveryPresentedFrame) {
   EXPECT_EQ(Slurp(dir_ / "show.idx"), Slurp(dir_ / "again.idx"));  // a seed fixes the show
 }
 
+// One line each, ours: a misspelt option gets the nearest, and an option the chosen frontend
+// cannot apply is refused, not ignored.
+TEST_F(Program, RefusalsNameTheOption) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"--headless --frame 10", "kepl: no option --frame; did you mean --frames?\n"},
+      {"--headless --fps 20", "kepl: --fps paces a window or a terminal, and this run is headless\n"},
+  };
+  for (const auto& [args, line] : cases) {
+    const Outcome run = Kepl(args);
+    EXPECT_EQ(run.status, 64) << args;
+    EXPECT_EQ(run.err, line) << args;
+  }
+}
+
+// With no display and no terminal, the advice is a command that ends and leaves a recording.
+TEST_F(Program, WithoutADisplayOrTerminalItAdvisesACommandThatWorks) {
+  const Outcome run = Kepl("--seed 1");
+  EXPECT_EQ(run.status, 69);
+  const size_t from = run.err.find("try: kepl ");
+  const size_t to = run.err.find(" (", from);
+  ASSERT_NE(to, std::string::npos) << run.err;
+  const std::string advised = run.err.substr(from + 10, to - from - 10);
+  ASSERT_EQ(Kepl(advised).status, 0) << advised;
+  EXPECT_GT(std::filesystem::file_size(dir_ / "show.gif"), 0u) << advised;
+}
+
 TEST_F(Program, HelpAndVersionEndWell) {
   for (const char* args : {"--help", "--version"}) {
     const Outcome run = Kepl(args);
@@ -93,17 +119,29 @@ TEST_F(Program, StatsAreOneLineOnStandardErrorAtTheEnd) {
   const Outcome run = Kepl("--headless --unlimited --seed 3 --frames 50 --stats");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, ClosingLines);
-  unsigned frames = 0;
+  unsigned seed = 0, frames = 0;
   double perSecond = 0, microseconds = 0;
   char end = 0;
-  const int read =
-      std::sscanf(run.err.c_str(), "kepl: %u frames, %lf frames per second, %lf us per frame%c",
-                  &frames, &perSecond, &microseconds, &end);
-  EXPECT_EQ(read, 4) << run.err;
+  const int read = std::sscanf(
+      run.err.c_str(), "kepl: seed %u, %u frames, %lf frames per second, %lf us per frame%c",
+      &seed, &frames, &perSecond, &microseconds, &end);
+  EXPECT_EQ(read, 5) << run.err;
+  EXPECT_EQ(seed, 3u);
   EXPECT_EQ(frames, 50u);
   EXPECT_GT(perSecond, 0);
   EXPECT_NEAR(perSecond * microseconds, 1e6, 1e4) << run.err;  // the two agree
   EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+}
+
+// The seed of a run not given one is told, and plays the same frames again.
+TEST_F(Program, TheToldSeedOfAnUnseededRunReplaysIt) {
+  const Outcome unseeded = Kepl("--headless --frames 100 --stats --record first.idx");
+  ASSERT_EQ(unseeded.status, 0) << unseeded.err;
+  unsigned long seed = 0;
+  ASSERT_EQ(std::sscanf(unseeded.err.c_str(), "kepl: seed %lu,", &seed), 1) << unseeded.err;
+  const std::string again = "--headless --frames 100 --record again.idx --seed " + std::to_string(seed);
+  ASSERT_EQ(Kepl(again).status, 0);
+  EXPECT_EQ(Slurp(dir_ / "first.idx"), Slurp(dir_ / "again.idx")) << "seed " << seed;
 }
 
 }  // namespace

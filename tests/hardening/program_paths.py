@@ -130,9 +130,12 @@ class FontFiles(Sandbox):
         for kind, line, status in cases:
             with self.subTest(font=kind):
                 self.fresh()
-                result = self.run_kepl("--seed", "1", "--frames", "2", "--font", self.make(kind),
+                font = self.make(kind)
+                result = self.run_kepl("--seed", "1", "--frames", "2", "--font", font,
                                        "--record", "show.idx")
-                self.assertEnds(result, status, line)
+                # A font that is not there: where it was looked for follows on standard error.
+                told = f"kepl: no font file at {font}; --font PATH names another\n"
+                self.assertEnds(result, status, line, told if status in (2, 3) else "")
                 # A failure ends the start-up before the first frame.
                 self.assertWholeFrames(self.path("show.idx"), 0 if status else 2)
 
@@ -185,13 +188,16 @@ class CommandLine(Sandbox):
             (["--frames", "+5"], "1 to 18446744073709551615"),
             (["--frames", "abc"], "1 to 18446744073709551615"),
             (["--record", "show.mp3"], "FILE.gif"),
+            (["--record", ".gif"], "FILE.gif"),
+            (["--colors", "16"], "truecolor or 256, not '16'"),
+            (["--aspect", "16:9"], "4:3 or square, not '16:9'"),
             (["--font"], "--font"),
         ]
         for args, names in cases:
             with self.subTest(args=args):
                 result = self.run_kepl(*args)
                 self.assertEqual((result.returncode, result.stdout), (64, ""))
-                self.assertRegex(result.stderr, r"\Akepl: [^\n]+ \(see kepl --help\)\n\Z")
+                self.assertRegex(result.stderr, r"\Akepl: [^\n]+\n\Z")
                 self.assertIn(names, result.stderr)
 
     def test_without_a_frontend_the_status_is_69(self):

@@ -124,22 +124,26 @@ class InDirectory {
   std::filesystem::path previous_;
 };
 
-TEST(NumberedScreenshot, TakesTheFirstFreeNumberAndLeavesOtherFilesAlone) {
+TEST(NamedScreenshot, CarriesSeedAndFrameAndTakesTheFirstFreeName) {
   TempDir dir;
   InDirectory here(dir.Path());
-  for (const char* taken : {"kepl-0001.png", "kepl-0003.png"}) {
-    std::FILE* file = std::fopen(taken, "wb");
+  const char* const taken[] = {"kepl-seed-7-frame-70.png", "kepl-seed-7-frame-70-3.png"};
+  for (const char* name : taken) {
+    std::FILE* file = std::fopen(name, "wb");
     std::fputs("keep", file);
     std::fclose(file);
   }
   const IdxFrame frame = Pattern();
-  EXPECT_EQ(SaveNumberedScreenshot(frame.Pixels, frame.Palette), "kepl-0002.png");
-  EXPECT_EQ(SaveNumberedScreenshot(frame.Pixels, frame.Palette, 2), "kepl-0004.png");
-  for (const char* taken : {"kepl-0001.png", "kepl-0003.png"}) {
-    EXPECT_EQ(testing::ReadBytes(taken), (std::vector<uint8_t>{'k', 'e', 'e', 'p'})) << taken;
+  EXPECT_EQ(SaveNamedScreenshot(frame.Pixels, frame.Palette, 7, 70), "kepl-seed-7-frame-70-2.png");
+  EXPECT_EQ(SaveNamedScreenshot(frame.Pixels, frame.Palette, 7, 70, 2),
+            "kepl-seed-7-frame-70-4.png");
+  EXPECT_EQ(SaveNamedScreenshot(frame.Pixels, frame.Palette, 4294967295u, 1),
+            "kepl-seed-4294967295-frame-1.png");
+  for (const char* name : taken) {
+    EXPECT_EQ(testing::ReadBytes(name), (std::vector<uint8_t>{'k', 'e', 'e', 'p'})) << name;
   }
-  ExpectScreenshotOf(frame, Decode("kepl-0002.png"), std::nullopt);
-  ExpectScreenshotOf(frame, Decode("kepl-0004.png"), 2);
+  ExpectScreenshotOf(frame, Decode("kepl-seed-7-frame-70-2.png"), std::nullopt);
+  ExpectScreenshotOf(frame, Decode("kepl-seed-7-frame-70-4.png"), 2);
 }
 
 TEST(Screenshot, ReportsAFileItCannotCreate) {

@@ -20,7 +20,8 @@ check "closing lines on standard error" "$(cat "$dir/stderr.txt")" "$closing_lin
 "$kepl" --headless --record - --font "$dir/missing.dat" >"$dir/stdout.txt" 2>"$dir/stderr.txt"
 check "status of a missing font" $? 2
 check "nothing on standard output" "$(wc -c <"$dir/stdout.txt")" 0
-check "failure line on standard error" "$(cat "$dir/stderr.txt")" "Runtime error 002 at 0001:0052."
+check "failure line on standard error" "$(head -n 1 "$dir/stderr.txt")" \
+  "Runtime error 002 at 0001:0052."
 
 # A reader that stops reading: a clear line and status 74, long before 100000 frames.
 "$kepl" --headless --record - --frames 100000 2>"$dir/stderr.txt" | head -c 1000 >/dev/null

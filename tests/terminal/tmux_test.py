@@ -241,6 +241,19 @@ def plain_run_break(kepl):
         pane.check_given_back(CLOSING_LINES[:1] + ["^C"])
 
 
+def paced_by_fps(kepl):
+    """Plain kepl falls back to the terminal without a display, and --fps paces it there: the
+    rate --stats tells stays at or below the one asked for, where the show's own is 70 (a busy
+    machine only ever makes it lower)."""
+    with Pane(kepl, ["--seed", "3", "--fps", "20", "--frames", "30", "--stats"], 100, 30) as pane:
+        check(pane.status() == 0, "status %d" % pane.status())
+        screen = [line.rstrip() for line in pane.capture(False).split("\n")]
+        check(screen[:4] == CLOSING_LINES, "the screen after the show:\n" + "\n".join(screen))
+        words = screen[4].replace(",", "").split()
+        check(words[:5] == ["kepl:", "seed", "3", "30", "frames"], "stats: " + screen[4])
+        check(float(words[5]) <= 20.5, "%s frames per second with --fps 20" % words[5])
+
+
 def ending_signal(kepl, name, number):
     """A signal that ends the program gives the terminal back first."""
     with Pane(kepl, ["--terminal", "--seed", "5"], 90, 30) as pane:
@@ -254,7 +267,8 @@ def failure_report(kepl):
     """A failure report gives the terminal back first, so its line stays readable."""
     with Pane(kepl, ["--terminal", "--font", "no-such-font.dat"], 90, 30) as pane:
         check(pane.status() == 2, "status %d" % pane.status())
-        pane.check_given_back([failure_line(2, OPEN).rstrip("\n")])
+        pane.check_given_back([failure_line(2, OPEN).rstrip("\n"),
+                               "kepl: no font file at no-such-font.dat; --font PATH names another"])
 
 
 CASES = {
@@ -264,6 +278,7 @@ CASES = {
     "sigterm": lambda kepl: ending_signal(kepl, "TERM", 15),
     "sighup": lambda kepl: ending_signal(kepl, "HUP", 1),
     "failure": failure_report,
+    "fps": paced_by_fps,
 }
 
 if __name__ == "__main__":

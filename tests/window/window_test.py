@@ -7,6 +7,7 @@ Every wait has a deadline, so a show that does not end fails the case instead of
 """
 import contextlib
 import os
+import re
 import select
 import signal
 import subprocess
@@ -36,14 +37,14 @@ class Xvfb:
     """An X server on a display number it picks itself, so parallel cases never collide;
     with `window_manager`, openbox manages its windows."""
 
-    def __init__(self, window_manager=False):
-        self.window_manager = window_manager
+    def __init__(self, window_manager=False, screen=SCREEN):
+        self.window_manager, self.screen = window_manager, screen
         self.manager = None
 
     def __enter__(self):
         read_end, write_end = os.pipe()
         self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", SCREEN, "-nolisten", "tcp",
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", self.screen, "-nolisten", "tcp",
              "-noreset"],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
@@ -210,12 +211,16 @@ def picture_case(args, size, block):
 
 def keys_of_the_frontend(tools):
     """Modifiers and lock keys alone leave the show running, and so does F12, which saves a
-    numbered screenshot; a key then ends the show."""
+    screenshot named for the seed and the frame; a key then ends the show. The title tells the
+    seed."""
     with showing(tools, "--seed", "3") as show:
+        title = show.run(["xdotool", "getwindowname", show.window]).stdout.strip()
+        check(title == "kepl --seed 3", f"the window's title is {title!r}")
         for key in ["shift", "ctrl", "alt", "super", "Num_Lock", "Print", "F12"]:
             show.key(key)
-        screenshot = Path(tools.work) / "kepl-0001.png"
-        wait_for(screenshot.exists, "F12 saved no screenshot")
+        wait_for(lambda: list(Path(tools.work).glob("kepl-seed-3-frame-*.png")),
+                 "F12 saved no screenshot")
+        screenshot, = Path(tools.work).glob("kepl-seed-3-frame-*.png")
         time.sleep(0.5)  # dozens of frames, each of which would have seen a keystroke
         check(show.process.poll() is None, "a key that is no keystroke ended the show")
         check(screenshot.read_bytes()[:8] == b"\x89PNG\r\n\x1a\n", "the screenshot is no PNG")
@@ -315,6 +320,78 @@ def font_failures(tools):
                   f"{font}: {done.returncode}, {done.stdout!r}, {done.stderr!r}")
 
 
+def windows_on_root(env):
+    listing = subprocess.run(["xwininfo", "-root", "-children"], env=env, capture_output=True,
+                             text=True, timeout=DEADLINE, check=True).stdout
+    return set(re.findall(r"^\s+(0x[0-9a-f]+) ", listing, re.MULTILINE))
+
+
+def screensaver_case(daemon_window):
+    """As a screensaver, on the root window or on the daemon's window (XSCREENSAVER_WINDOW,
+    taller than 4:3 here): frame 70 of seed 7, held, fills the window in the 4:3 shape exactly,
+    centred on black; no window of kepl's own appears; a key leaves it running; SIGTERM ends
+    it, silently, with 143."""
+
+    def run(tools):
+        expected = frame_colours(headless_frames(tools.kepl, 7, 70)[-1])
+        screen, top = ("2000x1400x24", 50) if daemon_window else ("1600x1200x24", 0)
+        with Xvfb(screen=screen) as display, contextlib.ExitStack() as cleanup:
+            env, target = display.env, "root"
+            if daemon_window:
+                daemon = subprocess.Popen([tools.x_window, "create", "1600", "1300"], env=env,
+                                          stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+                cleanup.callback(daemon.wait, timeout=DEADLINE)
+                cleanup.callback(daemon.stdin.close)
+                target = daemon.stdout.readline().strip()
+                env = dict(env, XSCREENSAVER_WINDOW=target)
+            windows = windows_on_root(env)
+            saver = subprocess.Popen([tools.kepl, "--root", "--seed", "7", "--frames", "70",
+                                      "--hold"], cwd=tools.work, env=env,
+                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+            cleanup.callback(lambda: saver.poll() is None and saver.kill())
+            shots = []
+
+            def held():
+                if saver.poll() is not None:
+                    raise Failure("the screensaver ended: " + saver.stderr.read())
+                path = Path(tools.work) / "shot.ppm"
+                subprocess.run([tools.x_window, "shot", target, str(path)], env=env,
+                               timeout=DEADLINE, check=True)
+                shots[:] = [read_ppm(path)]
+                width, _, pixels = shots[0]
+                picture = pixels[top * width * 3:(top + 1200) * width * 3]
+                return sample(width, picture, (5, 6)) == expected
+
+            wait_for(held, "the screensaver never showed frame 70")
+            width, height, pixels = shots[0]
+            check((width, height) == (1600, 1200 + 2 * top), f"the window is {width}x{height}")
+            border = pixels[:top * width * 3] + pixels[(top + 1200) * width * 3:]
+            check(not any(border), "the border above and below the picture is not black")
+            check(windows_on_root(env) == windows, "the screensaver made a window of its own")
+            subprocess.run(["xdotool", "key", "space"], env=env, timeout=DEADLINE, check=True)
+            time.sleep(0.3)  # some twenty frames, each of which would have seen a keystroke
+            check(saver.poll() is None, "a key ended the screensaver")
+            saver.send_signal(signal.SIGTERM)
+            out, err = saver.communicate(timeout=DEADLINE)
+            check((saver.returncode, out, err) == (143, "", ""),
+                  f"ended with {saver.returncode}, {out!r}, {err!r}")
+
+    return run
+
+
+def screensaver_without_its_window(tools):
+    """XSCREENSAVER_WINDOW naming no window, or not a window id: one line and 69."""
+    with Xvfb() as display:
+        for value in ["0x1fffffff", "window"]:
+            done = subprocess.run([tools.kepl, "--root"], cwd=tools.work, capture_output=True,
+                                  env=dict(display.env, XSCREENSAVER_WINDOW=value), text=True,
+                                  timeout=DEADLINE)
+            lines = done.stderr.splitlines()
+            check(done.returncode == 69 and done.stdout == "" and len(lines) == 1
+                  and "XSCREENSAVER_WINDOW" in lines[0],
+                  f"{value}: {done.returncode}, {done.stdout!r}, {done.stderr!r}")
+
+
 HOLDING = ("--seed", "3", "--unlimited", "--frames", "5", "--hold")
 CASES = {
     "picture_4_3": picture_case([], (1600, 1200), (5, 6)),
@@ -335,6 +412,9 @@ CASES = {
     "frame_limit": frame_limit_records_the_headless_stream,
     "no_display": no_display,
     "font_failures": font_failures,
+    "screensaver_root": screensaver_case(daemon_window=False),
+    "screensaver_window": screensaver_case(daemon_window=True),
+    "screensaver_without_its_window": screensaver_without_its_window,
 }
 
 

@@ -1,7 +1,11 @@
 // What a test does to a window the way a desktop would: take a picture of what it shows, or
-// press its close button (the window manager's WM_DELETE_WINDOW request).
-//   x_window shot WINDOW OUT.ppm     writes the window's contents as a binary PPM
+// press its close button (the window manager's WM_DELETE_WINDOW request); or make a window for
+// a screensaver to draw on, as a screensaver's daemon does.
+//   x_window shot WINDOW OUT.ppm     writes the window's contents as a binary PPM ("root": the
+//                                    root window's)
 //   x_window close WINDOW            asks the window to close
+//   x_window create WIDTH HEIGHT     maps a window, prints its id as 0x..., keeps it until
+//                                    standard input is closed
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -57,11 +61,25 @@ int Close(Display* display, Window window) {
   return 0;
 }
 
+int Create(Display* display, unsigned width, unsigned height) {
+  const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, width,
+                                            height, 0, 0, BlackPixel(display, 0));
+  XMapWindow(display, window);
+  XSync(display, False);
+  std::printf("0x%lx\n", window);
+  std::fflush(stdout);
+  while (std::getchar() != EOF) {
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fputs("usage: x_window shot WINDOW OUT.ppm | x_window close WINDOW\n", stderr);
+    std::fputs("usage: x_window shot WINDOW OUT.ppm | x_window close WINDOW | "
+               "x_window create WIDTH HEIGHT\n",
+               stderr);
     return 64;
   }
   std::unique_ptr<Display, DisplayCloser> display(XOpenDisplay(nullptr));
@@ -69,7 +87,12 @@ int main(int argc, char** argv) {
     std::fputs("x_window: cannot open the display\n", stderr);
     return 69;
   }
-  const auto window = Window(std::strtoul(argv[2], nullptr, 0));
+  if (std::strcmp(argv[1], "create") == 0 && argc == 4) {
+    return Create(display.get(), unsigned(std::atoi(argv[2])), unsigned(std::atoi(argv[3])));
+  }
+  const auto window = std::strcmp(argv[2], "root") == 0
+                          ? DefaultRootWindow(display.get())
+                          : Window(std::strtoul(argv[2], nullptr, 0));
   if (std::strcmp(argv[1], "shot") == 0 && argc == 4) return Shot(display.get(), window, argv[3]);
   if (std::strcmp(argv[1], "close") == 0) return Close(display.get(), window);
   return 64;

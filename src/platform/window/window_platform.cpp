@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/window/keys.h"
+#include "platform/window/screensaver_window.h"
 
 namespace kepl {
 namespace {
@@ -45,9 +46,13 @@ Extent UsableDesktop() {
 }  // namespace
 
 // SIGINT stays the break watch's: SDL would otherwise turn it into a quit event.
-VideoSystem::VideoSystem() {
+VideoSystem::VideoSystem(Displays displays) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  PreferRealDisplays();
+  if (displays == Displays::X11Only) {
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
+  } else {
+    PreferRealDisplays();
+  }
   started_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
   const char* driver = started_ ? SDL_GetCurrentVideoDriver() : nullptr;
   reached_ = driver != nullptr && !DrawsNowhere(driver);
@@ -55,6 +60,10 @@ VideoSystem::VideoSystem() {
 
 VideoSystem::~VideoSystem() {
   if (started_) SDL_Quit();  // all of SDL, its D-Bus connection too
+}
+
+uint32_t VideoSystem::ScreensaverWindow(const char* named) const {
+  return kepl::ScreensaverWindow(named);
 }
 
 std::unique_ptr<Platform> VideoSystem::OpenPlatform(PlatformConfig config,
@@ -86,14 +95,13 @@ void WindowPlatform::ShowGraphicsScreen() {
 }
 
 void WindowPlatform::OpenWindow() {
-  const Extent size = DefaultWindowSize(UsableDesktop(), settings_.Shape);
-  // Hidden until it can be drawn into: making the renderer may make the window anew.
-  uint32_t flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
-  if (settings_.Fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window_.reset(SDL_CreateWindow("kepl", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                 size.Width, size.Height, flags));
-  if (!window_) Fail("cannot open a window");
-  SDL_SetWindowMinimumSize(window_.get(), ScreenWidth, ScreenHeight);
+  if (settings_.DrawOn) {
+    const auto id = uintptr_t(*settings_.DrawOn);
+    window_.reset(SDL_CreateWindowFrom(reinterpret_cast<const void*>(id)));
+    if (!window_) Fail("cannot draw on the screensaver's window");
+  } else {
+    OpenOwnWindow();
+  }
   // No vsync: the show keeps its own clock, whatever pace the display server keeps.
   renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_TARGETTEXTURE));
   if (!renderer_) Fail("cannot draw into the window");
@@ -101,7 +109,7 @@ void WindowPlatform::OpenWindow() {
                                    SDL_TEXTUREACCESS_STREAMING, ScreenWidth, ScreenHeight));
   if (!picture_) Fail("cannot make the picture's texture");
   SDL_SetTextureScaleMode(picture_.get(), SDL_ScaleModeNearest);
-  SDL_ShowWindow(window_.get());
+  if (!settings_.DrawOn) SDL_ShowWindow(window_.get());
   SDL_StopTextInput();  // keys only: no input method in the way
 
   SDL_DisplayMode mode{};
@@ -110,6 +118,17 @@ void WindowPlatform::OpenWindow() {
                         ? mode.refresh_rate
                         : 60;
   refreshInterval_ = std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(1)) / hertz;
+}
+
+void WindowPlatform::OpenOwnWindow() {
+  const Extent size = DefaultWindowSize(UsableDesktop(), settings_.Shape);
+  // Hidden until it can be drawn into: making the renderer may make the window anew.
+  uint32_t flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
+  if (settings_.Fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  window_.reset(SDL_CreateWindow(settings_.Title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                 SDL_WINDOWPOS_CENTERED, size.Width, size.Height, flags));
+  if (!window_) Fail("cannot open a window");
+  SDL_SetWindowMinimumSize(window_.get(), ScreenWidth, ScreenHeight);
 }
 
 void WindowPlatform::ShowTextScreen() {
@@ -203,7 +222,9 @@ void WindowPlatform::Handle(const SDL_Event& event) {
           if (!event.key.repeat) ToggleFullscreen();
           break;
         case KeyRole::Screenshot:
-          if (!event.key.repeat && screenshot_) screenshot_(VideoMemory(), DacEntries());
+          if (!event.key.repeat && screenshot_) {
+            screenshot_(VideoMemory(), DacEntries(), FramesPresented());
+          }
           break;
         case KeyRole::None:
           break;
@@ -257,4 +278,6 @@ void WindowPlatform::ToggleFullscreen() {
 
 }  // namespace kepl
 
-kepl::WindowFrontend* kepl_module_window() { return new kepl::VideoSystem(); }
+kepl::WindowFrontend* kepl_module_window(kepl::WindowDisplays displays) {
+  return new kepl::VideoSystem(displays);
+}

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -22,12 +23,14 @@ namespace kepl {
 // The window module's frontend: SDL's video while it lives, started once.
 class VideoSystem final : public WindowFrontend {
  public:
-  VideoSystem();
+  using Displays = WindowDisplays;
+  explicit VideoSystem(Displays displays = Displays::Any);
   ~VideoSystem() override;
   VideoSystem(const VideoSystem&) = delete;
   VideoSystem& operator=(const VideoSystem&) = delete;
 
   bool ReachesDisplay() const override { return reached_; }
+  uint32_t ScreensaverWindow(const char* named) const override;
   std::unique_ptr<Platform> OpenPlatform(PlatformConfig config, const WindowSettings& settings,
                                          ScreenshotHook screenshot) override;
 
@@ -59,6 +62,7 @@ class WindowPlatform final : public Platform {
   using Clock = FramePacer::Clock;
 
   void OpenWindow();
+  void OpenOwnWindow();
   void Present(const Picture& videoMemory, const Dac& dac, Clock::time_point now);
   void WaitUntil(Clock::time_point due);
   void HoldUntilKey();

@@ -1,0 +1,37 @@
+# bash completion for kepl                                     -*- shell-script -*-
+
+_kepl() {
+  local cur prev words cword
+  _init_completion -n : || return
+
+  case $prev in
+    --colors)
+      COMPREPLY=($(compgen -W 'truecolor 256' -- "$cur"))
+      return
+      ;;
+    --aspect)
+      COMPREPLY=($(compgen -W '4:3 square' -- "$cur"))
+      __ltrim_colon_completions "$cur"
+      return
+      ;;
+    --record)
+      _filedir '@(idx|gif|rgb)'
+      return
+      ;;
+    --screenshot)
+      _filedir png
+      return
+      ;;
+    --font)
+      _filedir
+      return
+      ;;
+    --seed | --frames | --scale | --fps)
+      return
+      ;;
+  esac
+
+  COMPREPLY=($(compgen -W '--headless --seed --frames --unlimited --record --screenshot
+    --scale --stats --font --terminal --colors --hold --fps --aspect --integer-scale
+    --fullscreen --root --help --version' -- "$cur"))
+} && complete -F _kepl kepl

@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/options.h"
+
+namespace kepl {
+namespace {
+// The arguments of `line`, split at spaces.
+std::vector<std::string> Words(const std::string& line) {
+  std::vector<std::string> words;
+  std::istringstream in(line);
+  for (std::string word; in >> word;) words.push_back(word);
+  return words;
+}
+
+std::optional<CommandLineEnd> Read(const std::string& line, Options& options) {
+  const std::vector<std::string> words = Words(line);
+  std::vector<const char*> args;
+  for (const std::string& word : words) args.push_back(word.c_str());
+  return ReadCommandLine(args, options);
+}
+
+TEST(CommandLine, EveryNumberIsDecimal) {
+  Options options;
+  ASSERT_EQ(Read("--seed 010 --frames 0010 --screenshot a.png --scale 010 --fps 070", options),
+            std::nullopt);
+  EXPECT_EQ(options.Seed, 10u);
+  EXPECT_EQ(options.Frames, 10u);
+  EXPECT_EQ(options.Scale, 10u);
+  EXPECT_EQ(options.Fps, 70u);
+  for (const char* line : {"--seed 0x10", "--seed 1e3", "--seed +1", "--seed -1", "--frames 0",
+                           "--seed 4294967296", "--frames 18446744073709551616", "--fps 1001"}) {
+    Options refused;
+    const std::optional<CommandLineEnd> end = Read(line, refused);
+    ASSERT_TRUE(end) << line;
+    EXPECT_EQ(end->Status, UsageStatus) << line;
+  }
+}
+
+TEST(CommandLine, ValuesAfterTheOptionOrAnEqualsSign) {
+  Options options;
+  ASSERT_EQ(Read("--seed=0 --record - --font=--odd.dat --aspect=square", options), std::nullopt);
+  EXPECT_EQ(options.Seed, 0u);
+  EXPECT_EQ(options.Record, "-");
+  EXPECT_EQ(options.Font, "--odd.dat");
+  EXPECT_EQ(options.Shape, Aspect::Square);
+}
+
+// One line each, naming the option and what it takes; the first fault in the order given.
+TEST(CommandLine, RefusalsAreOneLineOfOurs) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"--frame 10", "no option --frame; did you mean --frames?"},
+      {"--Seed 1", "no option --Seed; did you mean --seed?"},
+      {"-seed 1", "no option -seed; did you mean --seed?"},
+      {"--fsp 20", "no option --fsp; did you mean --fps?"},
+      {"--integerscale", "no option --integerscale; did you mean --integer-scale?"},
+      {"--colour=256", "no option --colour; did you mean --colors?"},
+      {"--x", "no option --x; kepl --help lists them"},
+      {"--loud", "no option --loud; kepl --help lists them"},
+      {"--seed", "--seed needs N, a whole number from 0 to 4294967295"},
+      {"--font", "--font needs PATH, a path to the font file"},
+      {"--font= --headless", "--font takes a path to the font file, not ''"},
+      {"--fps 20 --unlimited", "--fps cannot go with --unlimited"},
+      {"--headless --terminal", "--terminal cannot go with --headless"},
+      {"--scale 2", "--scale needs --screenshot"},
+      {"--seed 12a", "--seed takes a whole number from 0 to 4294967295, not '12a'"},
+      {"--colors 16", "--colors takes truecolor or 256, not '16'"},
+      {"--screenshot a.jpg", "--screenshot takes FILE.png, not 'a.jpg'"},
+      {"--seed 1 --seed 2", "--seed is given twice"},
+      {"--headless=yes", "--headless takes no value"},
+      {"--headless extra more", "'extra' is no option: kepl takes options alone"},
+      {"--bogus --frame 3 extra", "no option --bogus; kepl --help lists them"},
+      {"extra --bogus", "'extra' is no option: kepl takes options alone"},
+      {"--hold", "--hold needs --frames"},
+  };
+  for (const auto& [line, refusal] : cases) {
+    Options options;
+    const std::optional<CommandLineEnd> end = Read(line, options);
+    ASSERT_TRUE(end) << line;
+    EXPECT_EQ(end->Status, UsageStatus) << line;
+    EXPECT_EQ(end->Text, std::string("kepl: ") + refusal + "\n") << line;
+  }
+}
+
+TEST(CommandLine, HelpAndVersionInTheirShortAndLongForms) {
+  for (const char* line : {"-h", "--help", "--seed 3 --help --bogus"}) {
+    Options options;
+    const std::optional<CommandLineEnd> end = Read(line, options);
+    ASSERT_TRUE(end) << line;
+    EXPECT_EQ(end->Status, 0) << line;
+    EXPECT_EQ(end->Text, HelpText()) << line;
+  }
+  for (const char* line : {"-V", "--version"}) {
+    Options options;
+    const std::optional<CommandLineEnd> end = Read(line, options);
+    ASSERT_TRUE(end) << line;
+    EXPECT_EQ(end->Text, "kepl " KEPL_VERSION "\n") << line;
+  }
+}
+
+// Every option of the table is taken, with a value of its kind and what it needs.
+TEST(CommandLine, EveryOptionOfTheTableIsTaken) {
+  const std::map<std::string_view, std::string> uses = {
+      {"--seed", "--seed 1"},           {"--frames", "--frames 1"},
+      {"--hold", "--hold --frames 1"},  {"--fps", "--fps 1"},
+      {"--font", "--font f.dat"},       {"--aspect", "--aspect square"},
+      {"--colors", "--colors 256"},     {"--record", "--record a.gif"},
+      {"--screenshot", "--screenshot a.png"}, {"--scale", "--scale 2 --screenshot a.png"},
+  };
+  for (const OptionInfo& option : OptionTable()) {
+    if (option.Group == OptionGroup::Program) continue;
+    const auto use = uses.find(option.Name);
+    const std::string line = use == uses.end() ? std::string(option.Name) : use->second;
+    EXPECT_TRUE(option.Value.empty() || use != uses.end()) << option.Name << " needs a use here";
+    Options options;
+    const std::optional<CommandLineEnd> end = Read(line, options);
+    EXPECT_FALSE(end) << line << ": " << (end ? end->Text : "");
+  }
+}
+
+TEST(Help, NamesEveryOptionWithinEightyColumns) {
+  const std::string help = HelpText();
+  for (const OptionInfo& option : OptionTable()) {
+    EXPECT_NE(help.find(option.Name), std::string::npos) << option.Name;
+  }
+  std::istringstream lines(help);
+  for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
+}
+
+
+TEST(ParseOptions, ChoicesBecomeTheirValuesAndOnlyTheirNamesAreTaken) {
+  struct Case {
+    std::vector<const char*> Args;
+    std::optional<int> Status;
+    ColorDepth Colors;
+    Aspect Shape;
+  };
+  const Case cases[] = {
+      {{}, std::nullopt, ColorDepth::TrueColor, Aspect::FourByThree},
+      {{"--colors", "256"}, std::nullopt, ColorDepth::Palette256, Aspect::FourByThree},
+      {{"--colors", "truecolor"}, std::nullopt, ColorDepth::TrueColor, Aspect::FourByThree},
+      {{"--aspect", "square"}, std::nullopt, ColorDepth::TrueColor, Aspect::Square},
+      {{"--aspect", "4:3"}, std::nullopt, ColorDepth::TrueColor, Aspect::FourByThree},
+      // The numbers the names are stored as are no names.
+      {{"--colors", "1"}, UsageStatus, ColorDepth::TrueColor, Aspect::FourByThree},
+      {{"--aspect", "1"}, UsageStatus, ColorDepth::TrueColor, Aspect::FourByThree},
+  };
+  for (const Case& c : cases) {
+    std::vector<const char*> argv{"kepl"};
+    argv.insert(argv.end(), c.Args.begin(), c.Args.end());
+    Options options;
+    const std::string shown = c.Args.empty() ? "(none)" : std::string(c.Args[0]) + " " + c.Args[1];
+    EXPECT_EQ(ParseOptions(int(argv.size()), argv.data(), options), c.Status) << shown;
+    if (c.Status) continue;
+    EXPECT_EQ(options.Colors.value_or(ColorDepth::TrueColor), c.Colors) << shown;
+    EXPECT_EQ(options.Shape.value_or(Aspect::FourByThree), c.Shape) << shown;
+  }
+}
+
+}  // namespace
+}  // namespace kepl
