@@ -12,7 +12,7 @@ namespace kepl {
 namespace {
 
 constexpr int DelayHundredths = 100 / GifFramesPerSecond;
-// The longest delay a graphics control extension holds, in whole GIF frames.
+// The longest delay a graphics control extension holds, in hundredths, of whole GIF frames.
 constexpr int MaxDelay = 65535 / DelayHundredths * DelayHundredths;
 constexpr int ColourResolution = 8;
 

@@ -65,7 +65,7 @@ class GifRecorder final : public Recorder {
   // Stores the held frame as the next image, the smaller of an opaque and a transparent one.
   void WriteHeld();
   // Encodes the held frame's `rect`, unchanged pixels transparent when asked; false, with
-  // nothing encoded, when that would need a 257th palette entry.
+  // nothing encoded, when then no pixel is transparent or a 257th palette entry is needed.
   bool EncodeImage(const Rect& rect, bool transparent);
   void Flush();
   void Check(int result);
