@@ -14,6 +14,7 @@
 #include "goals.h"
 #include "platform/headless/headless_platform.h"
 #include "record/gif_recorder.h"
+#include "record/image_files.h"
 #include "record/raw_recorder.h"
 #include "record/screenshot.h"
 #include "show/show.h"
@@ -116,7 +117,10 @@ void BM_Screenshot(benchmark::State& state) {
   if (frames.empty()) return;
   const std::optional<uint32_t> scale =
       state.range(0) ? std::optional<uint32_t>(uint32_t(state.range(0))) : std::nullopt;
-  for (auto _ : state) WriteScreenshot(Discard, frames.back().Pixels, frames.back().Palette, scale);
+  const std::unique_ptr<ImageFiles> images(kepl_module_images());
+  for (auto _ : state) {
+    WriteScreenshot(*images, Discard, frames.back().Pixels, frames.back().Palette, scale);
+  }
 }
 BENCHMARK(BM_Screenshot)->Arg(0)->Arg(5)->Unit(benchmark::kMillisecond);
 

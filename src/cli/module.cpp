@@ -26,7 +26,7 @@ void* ModuleEntry(const std::string& name) {
   const std::string file = "kepl-" + name + ".so";
   // Every symbol bound at once: a library that is missing shows here, not in the middle of a run.
   void* const module = dlopen(ModulePath(file).c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!module) throw ModuleError(dlerror());
+  if (!module) throw ModuleError(file + ": " + dlerror());
   const std::string entry = "kepl_module_" + name;
   void* const function = dlsym(module, entry.c_str());
   if (!function) throw ModuleError(file + " has no " + entry);

@@ -17,6 +17,7 @@
 #include "platform/terminal/terminal_platform.h"
 #include "platform/window/window_frontend.h"
 #include "record/frame_stats.h"
+#include "record/image_files.h"
 #include "record/recordings.h"
 #include "record/screenshot.h"
 #include "show/show.h"
@@ -65,38 +66,68 @@ void TellWhereTheFontWasLookedFor(const Options& options) {
   std::fprintf(stderr, "%s\n", line.c_str());
 }
 
+// GIF and PNG from their module, loaded by the first run or key that asks for either.
+class ImagesModule final : public ImageFiles {
+ public:
+  // Before a file is made, so that a module that cannot be loaded leaves none behind; throws
+  // ModuleError.
+  ImageFiles& Loaded() {
+    if (!images_) images_.reset(ModuleEntryOf<ImageFiles*()>(ImageFilesModuleName)());
+    return *images_;
+  }
+
+  std::unique_ptr<Recorder> OpenGif(const std::string& path) override {
+    return Loaded().OpenGif(path);
+  }
+  std::string WritePng(std::FILE* file, const Picture& picture, const Dac& dac,
+                       std::optional<uint32_t> scale) override {
+    return Loaded().WritePng(file, picture, dac, scale);
+  }
+
+ private:
+  std::unique_ptr<ImageFiles> images_;
+};
+
+// What the outputs of a run share: the frame timing, if asked for, and GIF and PNG.
+struct RunOutputs {
+  std::optional<FrameStats> Stats;
+  ImagesModule Images;
+};
+
 // The show on `platform`, with the recordings and the frame timing asked for. A frontend
 // without handlers of its own for SIGTERM and SIGHUP lets them end the show at the end of a
 // frame.
 int RunRecorded(Platform& platform, const RecordingRequest& request, bool watchStops,
-                std::optional<FrameStats>& stats) {
-  Recordings recordings(request, platform);
-  if (stats) platform.AddFrameSink(*stats);
+                RunOutputs& outputs) {
+  const bool gif = request.Record && RecordingKindOf(*request.Record) == RecordingKind::Gif;
+  if (gif || request.Screenshot) outputs.Images.Loaded();
+  Recordings recordings(request, platform, outputs.Images);
+  if (outputs.Stats) platform.AddFrameSink(*outputs.Stats);
   // Only from here on: a recording still waiting for a reader to open it ends at once.
   const int status = RunShow(platform, watchStops);
   recordings.Finish(platform);
   return status;
 }
 
-int RunHeadless(const Options& options, std::optional<FrameStats>& stats) {
+int RunHeadless(const Options& options, RunOutputs& outputs) {
   const RecordingRequest request = RecordingOf(options, true);
   return RunRecorded(*std::make_unique<HeadlessPlatform>(ConfigFor(options, request)), request,
-                     true, stats);
+                     true, outputs);
 }
 
-int RunTerminal(const Options& options, std::optional<FrameStats>& stats) {
+int RunTerminal(const Options& options, RunOutputs& outputs) {
   const RecordingRequest request = RecordingOf(options, false);
   return RunRecorded(
       *std::make_unique<TerminalPlatform>(ConfigFor(options, request), TerminalOptionsFor(options)),
-      request, false, stats);
+      request, false, outputs);
 }
 
 // F12: a screenshot named for the seed and the frame; one that cannot be written is reported
 // and the show goes on.
-ScreenshotHook SaveScreenshots(uint32_t seed) {
-  return [seed](const Picture& picture, const Dac& dac, uint64_t frame) {
+ScreenshotHook SaveScreenshots(uint32_t seed, ImagesModule& images) {
+  return [seed, &images](const Picture& picture, const Dac& dac, uint64_t frame) {
     try {
-      const std::string name = SaveNamedScreenshot(picture, dac, seed, frame);
+      const std::string name = SaveNamedScreenshot(images.Loaded(), picture, dac, seed, frame);
       std::fprintf(stderr, "kepl: saved %s\n", name.c_str());
     } catch (const std::runtime_error& error) {
       std::fprintf(stderr, "kepl: %s\n", error.what());
@@ -104,17 +135,16 @@ ScreenshotHook SaveScreenshots(uint32_t seed) {
   };
 }
 
-int RunWindow(const Options& options, WindowFrontend& window,
-              std::optional<FrameStats>& stats) {
+int RunWindow(const Options& options, WindowFrontend& window, RunOutputs& outputs) {
   const RecordingRequest request = RecordingOf(options, false);
   WindowSettings settings = WindowSettingsFor(options);
   // The screensaver's window is found through the window module, the one that links X.
   if (options.Root) {
     settings.DrawOn = window.ScreensaverWindow(std::getenv("XSCREENSAVER_WINDOW"));
   }
-  const std::unique_ptr<Platform> platform =
-      window.OpenPlatform(ConfigFor(options, request), settings, SaveScreenshots(*options.Seed));
-  return RunRecorded(*platform, request, true, stats);
+  const std::unique_ptr<Platform> platform = window.OpenPlatform(
+      ConfigFor(options, request), settings, SaveScreenshots(*options.Seed, outputs.Images));
+  return RunRecorded(*platform, request, true, outputs);
 }
 
 // SDL is loaded and started only where a window may be wanted; it tells whether a display is
@@ -231,21 +261,24 @@ int RunProgram(int argc, const char* const* argv) {
     return UsageStatus;
   }
   if (*frontend != Frontend::Window) window.reset();
-  // Reported once the frontend is gone, so that a terminal is itself again.
-  std::optional<FrameStats> stats;
-  if (options.Stats) stats.emplace();
+  // The statistics are reported once the frontend is gone, so that a terminal is itself again.
+  RunOutputs outputs;
+  if (options.Stats) outputs.Stats.emplace();
   try {
-    const int status = *frontend == Frontend::Window     ? RunWindow(options, *window, stats)
-                       : *frontend == Frontend::Terminal ? RunTerminal(options, stats)
-                                                         : RunHeadless(options, stats);
+    const int status = *frontend == Frontend::Window     ? RunWindow(options, *window, outputs)
+                       : *frontend == Frontend::Terminal ? RunTerminal(options, outputs)
+                                                         : RunHeadless(options, outputs);
     if (status == FontFileMissing || status == FontPathMissing) {
       TellWhereTheFontWasLookedFor(options);
     }
-    if (stats) stats->Report(stderr, *options.Seed);
+    if (outputs.Stats) outputs.Stats->Report(stderr, *options.Seed);
     if (std::fflush(stdout) != 0) throw std::runtime_error("cannot write to standard output");
     return status;
   } catch (const WindowError& error) {
     std::fprintf(stderr, "kepl: %s\n", error.what());
+    return UnavailableStatus;
+  } catch (const ModuleError& error) {
+    std::fprintf(stderr, "kepl: cannot load GIF and PNG (%s)\n", error.what());
     return UnavailableStatus;
   } catch (const std::runtime_error& error) {
     std::fprintf(stderr, "kepl: %s\n", error.what());

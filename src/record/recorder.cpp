@@ -3,8 +3,8 @@
 #include <stdexcept>
 #include <utility>
 
-#include "record/gif_recorder.h"
 #include "record/idx_recorder.h"
+#include "record/image_files.h"
 #include "record/raw_recorder.h"
 
 namespace kepl {
@@ -19,11 +19,11 @@ std::optional<RecordingKind> RecordingKindOf(std::string_view target) {
   return std::nullopt;
 }
 
-std::unique_ptr<Recorder> OpenRecorder(const std::string& target) {
+std::unique_ptr<Recorder> OpenRecorder(const std::string& target, ImageFiles& images) {
   const std::optional<RecordingKind> kind = RecordingKindOf(target);
   if (!kind) throw std::runtime_error("cannot record to " + target + ": not a recording's name");
   if (*kind == RecordingKind::Idx) return std::make_unique<IdxRecorder>(target);
-  if (*kind == RecordingKind::Gif) return std::make_unique<GifRecorder>(target);
+  if (*kind == RecordingKind::Gif) return images.OpenGif(target);
   return std::make_unique<RawRecorder>(target);  // FILE.rgb or standard output
 }
 

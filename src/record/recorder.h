@@ -27,8 +27,10 @@ enum class RecordingKind : uint8_t { Idx, Gif, Rgb, StandardOutput };
 // file, so ".gif" is none.
 std::optional<RecordingKind> RecordingKindOf(std::string_view target);
 
-// Opens the recorder that the target names; throws std::runtime_error when it cannot or when
-// the target names no kind.
-std::unique_ptr<Recorder> OpenRecorder(const std::string& target);
+class ImageFiles;
+
+// Opens the recorder that the target names, a GIF's through `images`; throws
+// std::runtime_error when it cannot or when the target names no kind.
+std::unique_ptr<Recorder> OpenRecorder(const std::string& target, ImageFiles& images);
 
 }  // namespace kepl
