@@ -9,6 +9,10 @@ _kepl() {
       COMPREPLY=($(compgen -W 'truecolor 256' -- "$cur"))
       return
       ;;
+    --vsync)
+      COMPREPLY=($(compgen -W 'on off' -- "$cur"))
+      return
+      ;;
     --aspect)
       COMPREPLY=($(compgen -W '4:3 square' -- "$cur"))
       __ltrim_colon_completions "$cur"
@@ -33,5 +37,5 @@ _kepl() {
 
   COMPREPLY=($(compgen -W '--headless --seed --frames --unlimited --record --screenshot
     --scale --stats --font --terminal --colors --hold --fps --aspect --integer-scale
-    --fullscreen --root --help --version' -- "$cur"))
+    --fullscreen --vsync --root --help --version' -- "$cur"))
 } && complete -F _kepl kepl

@@ -20,3 +20,4 @@ complete -c kepl -l fps -x -d 'Frames per second in the window (1 to 1000)'
 complete -c kepl -l aspect -x -a '4:3 square' -d "The shape of the window's picture"
 complete -c kepl -l integer-scale -d 'Scale the picture by whole multiples only'
 complete -c kepl -l fullscreen -d 'Start in desktop fullscreen'
+complete -c kepl -l vsync -x -a 'on off' -d 'Present in step with the display'

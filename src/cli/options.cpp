@@ -21,6 +21,7 @@ using Choices = std::array<std::pair<std::string_view, Enum>, 2>;
 constexpr Choices<ColorDepth> ColorChoices{{{"truecolor", ColorDepth::TrueColor},
                                             {"256", ColorDepth::Palette256}}};
 constexpr Choices<Aspect> AspectChoices{{{"4:3", Aspect::FourByThree}, {"square", Aspect::Square}}};
+constexpr Choices<bool> VsyncChoices{{{"on", true}, {"off", false}}};
 
 // Plain decimal digits only, so that a leading zero is no octal and a sign no wrap-around.
 template <uint64_t Lo, uint64_t Hi>
@@ -84,6 +85,9 @@ constexpr auto Table = std::to_array<OptionInfo>({
     {"--integer-scale", "", "", Window,
      "the picture only at whole multiples of 320x240 (320x200 when square)", nullptr},
     {"--fullscreen", "", "", Window, "start in desktop full screen", nullptr},
+    {"--vsync", "", "on|off", Window,
+     "present in step with the display (on, the default) or each frame as soon as it is drawn",
+     CheckChoice<VsyncChoices>, "", "--unlimited"},
     {"--root", "", "", Window,
      "be a screensaver: draw on the root window, or on the one XSCREENSAVER_WINDOW names",
      nullptr, "", "--fullscreen"},
@@ -286,6 +290,7 @@ void Bind(CLI::App& app, Options& options) {
   app.add_option("--aspect", options.Shape)->transform(CLI::Transformer(ChoiceMap(AspectChoices)));
   app.add_flag("--integer-scale", options.IntegerScale);
   app.add_flag("--fullscreen", options.Fullscreen);
+  app.add_option("--vsync", options.Vsync)->transform(CLI::Transformer(ChoiceMap(VsyncChoices)));
   app.add_flag("--root", options.Root);
 }
 

@@ -32,6 +32,7 @@ struct Options {
   std::optional<Aspect> Shape;
   bool IntegerScale = false;
   bool Fullscreen = false;
+  bool Vsync = true;
   bool Root = false;  // a screensaver: the root window, or the one its daemon names
 };
 

@@ -15,6 +15,7 @@
 #include "platform/headless/headless_platform.h"
 #include "platform/random.h"
 #include "platform/terminal/terminal_platform.h"
+#include "platform/window/present_stats.h"
 #include "platform/window/window_frontend.h"
 #include "record/frame_stats.h"
 #include "record/image_files.h"
@@ -88,9 +89,11 @@ class ImagesModule final : public ImageFiles {
   std::unique_ptr<ImageFiles> images_;
 };
 
-// What the outputs of a run share: the frame timing, if asked for, and GIF and PNG.
+// What the outputs of a run share: the frame timing and the window's presents, if asked for,
+// and GIF and PNG.
 struct RunOutputs {
   std::optional<FrameStats> Stats;
+  std::optional<PresentStats> Presents;
   ImagesModule Images;
 };
 
@@ -138,6 +141,7 @@ ScreenshotHook SaveScreenshots(uint32_t seed, ImagesModule& images) {
 int RunWindow(const Options& options, WindowFrontend& window, RunOutputs& outputs) {
   const RecordingRequest request = RecordingOf(options, false);
   WindowSettings settings = WindowSettingsFor(options);
+  if (outputs.Stats) settings.Presents = &outputs.Presents.emplace();
   // The screensaver's window is found through the window module, the one that links X.
   if (options.Root) {
     settings.DrawOn = window.ScreensaverWindow(std::getenv("XSCREENSAVER_WINDOW"));
@@ -221,6 +225,7 @@ WindowSettings WindowSettingsFor(const Options& options) {
   settings.Shape = options.Shape.value_or(Aspect::FourByThree);
   settings.IntegerScale = options.IntegerScale;
   settings.Fullscreen = options.Fullscreen;
+  settings.Vsync = options.Vsync;
   settings.Title = "kepl --seed " + std::to_string(*options.Seed);  // how to see it again
   return settings;
 }
@@ -272,6 +277,7 @@ int RunProgram(int argc, const char* const* argv) {
       TellWhereTheFontWasLookedFor(options);
     }
     if (outputs.Stats) outputs.Stats->Report(stderr, *options.Seed);
+    if (outputs.Presents) outputs.Presents->Report(stderr);
     if (std::fflush(stdout) != 0) throw std::runtime_error("cannot write to standard output");
     return status;
   } catch (const WindowError& error) {

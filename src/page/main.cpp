@@ -29,10 +29,11 @@ using kepl::BrowserRun;
 
 extern "C" {
 
-// A new run; frames 0 means no frame limit, and the seed counts only with hasSeed.
-EMSCRIPTEN_KEEPALIVE BrowserRun* kepl_create(int hasSeed, uint32_t seed, double frames) {
+// A new run; frames 0 means no frame limit. The page always names the seed, so that its address
+// can carry it.
+EMSCRIPTEN_KEEPALIVE BrowserRun* kepl_create(uint32_t seed, double frames) {
   kepl::PlatformConfig config;
-  if (hasSeed) config.Seed = seed;
+  config.Seed = seed;
   if (frames >= 1) config.FrameLimit = uint64_t(frames);
   return new BrowserRun(std::move(config));
 }
@@ -45,6 +46,9 @@ EMSCRIPTEN_KEEPALIVE void kepl_press_key(BrowserRun* run) { run->Platform.PressK
 
 EMSCRIPTEN_KEEPALIVE void kepl_request_break(BrowserRun* run) { run->Platform.RequestBreak(); }
 
+// The canvas's pixels take the last frame run, also after the show has closed.
+EMSCRIPTEN_KEEPALIVE void kepl_paint(BrowserRun* run) { run->Platform.Paint(); }
+
 // Start-up up to the first frame; Running, or the exit status of a failure report.
 EMSCRIPTEN_KEEPALIVE int kepl_start(BrowserRun* run) {
   try {
@@ -55,8 +59,8 @@ EMSCRIPTEN_KEEPALIVE int kepl_start(BrowserRun* run) {
   }
 }
 
-// Up to `count` frames; the canvas's pixels then hold the last one. When a key is waiting the
-// show closes: the text screen, the closing lines, and the exit status is returned.
+// Up to `count` frames. When a key is waiting the show closes: the text screen, the closing
+// lines, and the exit status is returned.
 EMSCRIPTEN_KEEPALIVE int kepl_run_frames(BrowserRun* run, int count) {
   bool key = false;
   for (int frame = 0; frame < count && !key; ++frame) key = run->TheShow.RunFrame();

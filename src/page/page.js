@@ -1,6 +1,6 @@
-// The page around the show: options from the address, the font over HTTP, the show's frames a
-// second of show time paced by animation timestamps, keys and taps, the canvas and the text
-// screen.
+// The page around the show: options from the address, the font and the program over HTTP, the
+// show's frames a second of show time paced by animation timestamps, keys and taps, the picture
+// drawn in even device pixels, the text screen, and a new run after the closing lines.
 'use strict';
 
 var Module = (function () {
@@ -9,34 +9,45 @@ var Module = (function () {
   const Columns = 80;
   const Rows = 25;
   const UsageStatus = 64;
+  const BreakStatus = 255;
   const Modifiers = new Set(['Alt', 'AltGraph', 'CapsLock', 'Control', 'Fn', 'Meta', 'NumLock',
                              'OS', 'ScrollLock', 'Shift', 'Super', 'Hyper']);
 
   const root = document.documentElement;
-  const canvas = document.getElementById('screen');
+  const canvas = document.getElementById('screen');  // the picture of record, 320 x 200
   const context = canvas.getContext('2d');
+  const view = document.getElementById('view');
+  const viewContext = view.getContext('2d', {alpha: false});
+  const prescaled = document.createElement('canvas');
+  const prescaledContext = prescaled.getContext('2d', {alpha: false});
   const textScreen = document.getElementById('text');
   const statusLine = document.getElementById('status');
   const fullscreenButton = document.getElementById('fullscreen');
 
-  const fontBytes = fetch(FontName)
+  const address = new URLSearchParams(location.search);
+  const seedNamed = address.has('seed');  // else each run has a new seed, put in the address
+  const integerScale = address.has('integer-scale');
+  const servedOverHttp = location.protocol !== 'file:';
+  const fontBytes = !servedOverHttp ? null : fetch(FontName)
     .then((response) => (response.ok ? response.arrayBuffer() : null))
     .then((buffer) => buffer && new Uint8Array(buffer), () => null);
 
   const show = {
     run: 0,          // the module's handle of the running show; 0 before and after
     ended: false,
+    replayable: false,  // closed after the closing lines: a key or a click plays it again
     keyEarly: false,  // a key or break that came before the show had started
     breakEarly: false,
     nextFrameAt: null,
     frameMs: 0,  // the show's frame period, from the module
   };
   const text = {rows: [], row: 0, column: 0};
-  let image = null;  // ImageData over the module's canvas pixels, made once
+  let image = null;  // ImageData over the module's canvas pixels, made once a run
+  let placement = null;  // where the picture goes on the view, in device pixels
 
   // ?seed=N and ?frames=N, checked as the command line checks --seed and --frames.
   function wholeNumber(name, lo, hi) {
-    const value = new URLSearchParams(location.search).get(name);
+    const value = address.get(name);
     if (value === null) return null;
     if (!/^[0-9]+$/.test(value) || Number(value) < lo || Number(value) > hi) {
       throw `?${name}=${value} is not a whole number from ${lo} to ${hi}`;
@@ -78,10 +89,52 @@ var Module = (function () {
     root.dataset.state = 'text';
   }
 
+  // The largest 4:3 rectangle that fits, centred (with ?integer-scale a whole multiple of
+  // 320 x 240), and the whole multiples of 320 x 200 at least as large that it is drawn from.
+  function layOut(width, height) {
+    let w, h;
+    if (integerScale) {
+      const n = Math.max(1, Math.min(Math.floor(width / 320), Math.floor(height / 240)));
+      [w, h] = [320 * n, 240 * n];
+    } else if (width * 3 <= height * 4) {
+      [w, h] = [width, Math.round((width * 3) / 4)];
+    } else {
+      [w, h] = [Math.round((height * 4) / 3), height];
+    }
+    return {x: Math.floor((width - w) / 2), y: Math.floor((height - h) / 2), width: w, height: h,
+            prescaledWidth: 320 * Math.max(1, Math.ceil(w / 320)),
+            prescaledHeight: 200 * Math.max(1, Math.ceil(h / 200))};
+  }
+
+  // Scaled up by whole factors without filtering, then once, filtered, to its size: every
+  // picture pixel comes out the same size, sharp but for one blended device pixel at its edges.
+  function drawView() {
+    if (!placement) return;
+    const p = placement;
+    prescaledContext.imageSmoothingEnabled = false;
+    prescaledContext.drawImage(canvas, 0, 0, p.prescaledWidth, p.prescaledHeight);
+    viewContext.imageSmoothingEnabled = p.width !== p.prescaledWidth || p.height !== p.prescaledHeight;
+    viewContext.imageSmoothingQuality = 'low';  // bilinear
+    viewContext.drawImage(prescaled, p.x, p.y, p.width, p.height);
+  }
+
+  // The view's own size in device pixels, so that no one scales it after us; the border stays
+  // the black of a new canvas. (The device pixel box the observer watches is not always told of
+  // an emulated pixel ratio, so the size is worked out from the CSS box.)
+  new ResizeObserver(([entry]) => {
+    const width = Math.round(entry.contentRect.width * devicePixelRatio);
+    const height = Math.round(entry.contentRect.height * devicePixelRatio);
+    [view.width, view.height] = [width, height];
+    placement = layOut(width, height);
+    [prescaled.width, prescaled.height] = [placement.prescaledWidth, placement.prescaledHeight];
+    drawView();
+  }).observe(view, {box: 'device-pixel-content-box'});
+
   function finish(status) {
     if (show.run) Module._kepl_destroy(show.run);
     show.run = 0;
     show.ended = true;
+    show.replayable = status === 0 || status === BreakStatus;
     root.dataset.status = String(status);
     if (status !== 0) statusLine.textContent = `exit status ${status}`;
   }
@@ -97,15 +150,35 @@ var Module = (function () {
       ++count;
     }
     const status = count ? Module._kepl_run_frames(show.run, count) : -1;
-    if (count) context.putImageData(image, 0, 0);
+    if (count) {
+      Module._kepl_paint(show.run);
+      context.putImageData(image, 0, 0);
+      drawView();
+    }
     if (status < 0) requestAnimationFrame(tick);
     else finish(status);
+  }
+
+  // Hundredths of a second since local midnight, as the program seeds itself without --seed.
+  function timeOfDay() {
+    const now = new Date();
+    return ((now.getHours() * 60 + now.getMinutes()) * 60 + now.getSeconds()) * 100 +
+           Math.floor(now.getMilliseconds() / 10);
+  }
+
+  // The address names the run's seed, so that the link plays this run again.
+  function keepSeed(seed) {
+    const search = location.search;
+    const named = /([?&])seed=[^&]*/;
+    const next = named.test(search) ? search.replace(named, `$1seed=${seed}`)
+      : `${search ? `${search}&` : '?'}seed=${seed}`;
+    history.replaceState(history.state, '', next + location.hash);
   }
 
   function start(font) {
     let seed, frames;
     try {
-      seed = wholeNumber('seed', 0, 4294967295);
+      seed = seedNamed ? wholeNumber('seed', 0, 4294967295) : timeOfDay();
       frames = wholeNumber('frames', 1, Number.MAX_SAFE_INTEGER);
     } catch (message) {
       showText();
@@ -113,14 +186,35 @@ var Module = (function () {
       finish(UsageStatus);
       return;
     }
+    if (!seedNamed) keepSeed(seed);
     if (font) Module.files[FontName] = font;
     show.frameMs = 1000 / Module._kepl_frames_per_second();
-    show.run = Module._kepl_create(seed === null ? 0 : 1, seed || 0, frames || 0);
+    show.run = Module._kepl_create(seed, frames || 0);
     if (show.keyEarly) Module._kepl_press_key(show.run);
     if (show.breakEarly) Module._kepl_request_break(show.run);
     const status = Module._kepl_start(show.run);
     if (status >= 0) finish(status);
     else requestAnimationFrame(tick);
+  }
+
+  // The show again, from its start-up.
+  function replay() {
+    Object.assign(show, {ended: false, replayable: false, keyEarly: false, breakEarly: false,
+                         nextFrameAt: null});
+    root.classList.remove('text');
+    delete root.dataset.status;
+    statusLine.textContent = '';
+    fontBytes.then(start);
+  }
+
+  // Opened from disk the page may not fetch the program and the font: it says how to serve it.
+  function explainServing() {
+    const folder = decodeURIComponent(location.pathname.replace(/\/[^/]*$/, '')) || '/';
+    const quoted = /^[\w\/.+-]+$/.test(folder) ? folder : `'${folder.replace(/'/g, "'\\''")}'`;
+    document.getElementById('serve-command').textContent =
+      `python3 -m http.server --directory ${quoted} --bind 127.0.0.1 8000`;
+    document.getElementById('serve').hidden = false;
+    root.dataset.state = 'serve';
   }
 
   function pressKey() {
@@ -136,16 +230,21 @@ var Module = (function () {
   function toggleFullscreen() {
     if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
     else root.requestFullscreen().catch(() => {});
-    canvas.focus();
+    view.focus();
   }
 
   window.addEventListener('keydown', (event) => {
+    if (!servedOverHttp) return;  // the words on the page can be selected and copied
     if (event.key === 'F11') {
       event.preventDefault();
       toggleFullscreen();
       return;
     }
-    if (show.ended || Modifiers.has(event.key)) return;
+    if (Modifiers.has(event.key)) return;
+    if (show.ended) {
+      if (show.replayable && !event.repeat) replay();
+      return;
+    }
     const plain = !event.ctrlKey && !event.altKey && !event.metaKey;
     if (event.ctrlKey && (event.code === 'KeyC' || event.key === 'Cancel')) {
       event.preventDefault();
@@ -156,11 +255,21 @@ var Module = (function () {
     pressKey();
   });
   window.addEventListener('pointerdown', (event) => {
-    if (!show.ended && !fullscreenButton.contains(event.target)) pressKey();
+    if (!servedOverHttp || fullscreenButton.contains(event.target)) return;
+    if (!show.ended) pressKey();
+    else if (show.replayable) replay();
   });
   fullscreenButton.addEventListener('click', toggleFullscreen);
-  window.addEventListener('load', () => canvas.focus());
-  canvas.focus();
+  window.addEventListener('load', () => view.focus());
+  view.focus();
+
+  if (servedOverHttp) {  // runs once this script has defined Module
+    const program = document.createElement('script');
+    program.src = 'kepl.js';
+    document.body.append(program);
+  } else {
+    explainServing();
+  }
 
   return {
     files: {},
@@ -169,6 +278,7 @@ var Module = (function () {
         image = new ImageData(new Uint8ClampedArray(memory, rgba, canvas.width * canvas.height * 4),
                               canvas.width, canvas.height);
         context.putImageData(image, 0, 0);
+        drawView();
         root.dataset.state = 'show';
       },
       showText,

@@ -86,6 +86,24 @@ TEST(CommandLine, RefusalsAreOneLineOfOurs) {
   }
 }
 
+TEST(CommandLine, PresentsWaitForTheDisplayUnlessVsyncIsOff) {
+  const std::pair<const char*, std::optional<bool>> cases[] = {
+      {"", true},
+      {"--vsync on", true},
+      {"--vsync off", false},
+      {"--vsync 0", std::nullopt},
+      {"--vsync off --unlimited", std::nullopt},  // unpaced, it never waits anyway
+  };
+  for (const auto& [line, vsync] : cases) {
+    Options options;
+    const std::optional<CommandLineEnd> end = Read(line, options);
+    EXPECT_EQ(end.has_value(), !vsync.has_value()) << line;
+    if (vsync) {
+      EXPECT_EQ(options.Vsync, *vsync) << line;
+    }
+  }
+}
+
 TEST(CommandLine, HelpAndVersionInTheirShortAndLongForms) {
   for (const char* line : {"-h", "--help", "--seed 3 --help --bogus"}) {
     Options options;
@@ -110,6 +128,7 @@ TEST(CommandLine, EveryOptionOfTheTableIsTaken) {
       {"--font", "--font f.dat"},       {"--aspect", "--aspect square"},
       {"--colors", "--colors 256"},     {"--record", "--record a.gif"},
       {"--screenshot", "--screenshot a.png"}, {"--scale", "--scale 2 --screenshot a.png"},
+      {"--vsync", "--vsync off"},
   };
   for (const OptionInfo& option : OptionTable()) {
     if (option.Group == OptionGroup::Program) continue;

@@ -6,6 +6,7 @@ A test script finds this module with
     sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 """
 import os
+import select
 import subprocess
 import tempfile
 import time
@@ -66,3 +67,23 @@ def wait_for(condition, message, interval=0.05):
     while not condition():
         check(time.monotonic() < deadline, message)
         time.sleep(interval)
+
+
+def start_xvfb(screen):
+    """An X server of its own on a display number it picks itself, so that servers started at
+    the same time never collide: its process and the DISPLAY to reach it."""
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", screen,
+                               "-nolisten", "tcp", "-noreset"], pass_fds=(write_end,),
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    number = b""
+    with os.fdopen(read_end, "rb", buffering=0) as pipe:
+        while not number.endswith(b"\n"):
+            ready, _, _ = select.select([pipe], [], [], DEADLINE)
+            chunk = pipe.read(16) if ready else b""
+            if not chunk:
+                server.kill()
+                raise Failure("Xvfb did not start")
+            number += chunk
+    return server, ":" + number.decode().strip()

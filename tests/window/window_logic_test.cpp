@@ -1,8 +1,11 @@
 // The window's arithmetic and key roles, without a display.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <optional>
+#include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -11,6 +14,7 @@
 #include "platform/window/frame_pixels.h"
 #include "platform/window/keys.h"
 #include "platform/window/layout.h"
+#include "platform/window/present_stats.h"
 #include "platform/window/screensaver_window.h"
 
 namespace kepl {
@@ -42,6 +46,33 @@ TEST(LayOut, CentresThePictureAndPrescalesByWholeFactorsAtLeastItsSize) {
     const PictureLayout layout = LayOut(c.Output, c.Shape, c.IntegerScale);
     EXPECT_EQ(layout.Picture, c.Picture) << c.Output.Width << "x" << c.Output.Height;
     EXPECT_EQ(layout.Prescaled, c.Prescaled) << c.Output.Width << "x" << c.Output.Height;
+  }
+}
+
+TEST(Borders, AndThePictureCoverTheOutputOnce) {
+  const std::tuple<Extent, Aspect, bool, int64_t> cases[] = {
+      {{1920, 1080}, Aspect::FourByThree, false, 2},  // beside the picture
+      {{800, 1000}, Aspect::FourByThree, false, 2},   // above and below it
+      {{1001, 701}, Aspect::FourByThree, true, 4},    // all round a whole multiple
+      {{1600, 1200}, Aspect::FourByThree, false, 0},  // none
+      {{200, 100}, Aspect::FourByThree, true, 0},     // the picture is larger than the window
+  };
+  for (const auto& [output, shape, integerScale, sides] : cases) {
+    const Placement picture = LayOut(output, shape, integerScale).Picture;
+    int64_t area = 0;
+    int64_t nonEmpty = 0;
+    for (const Placement& border : Borders(output, picture)) {
+      EXPECT_TRUE(border.X >= 0 && border.Y >= 0 && border.X + border.Size.Width <= output.Width &&
+                  border.Y + border.Size.Height <= output.Height);
+      area += int64_t{border.Size.Width} * border.Size.Height;
+      nonEmpty += border.Size.Width > 0 && border.Size.Height > 0;
+    }
+    const int64_t shown = int64_t{std::min(picture.X + picture.Size.Width, output.Width) -
+                                  std::max(picture.X, 0)} *
+                          (std::min(picture.Y + picture.Size.Height, output.Height) -
+                           std::max(picture.Y, 0));
+    EXPECT_EQ(area + shown, int64_t{output.Width} * output.Height) << output.Width;
+    EXPECT_EQ(nonEmpty, sides) << output.Width;
   }
 }
 
@@ -84,6 +115,63 @@ TEST(FramePacer, CatchesUpALittleLatenessButStartsAnewAfterAStall) {
   const Clock::time_point stalled = start + seconds(5);
   EXPECT_EQ(pacer.FrameDue(stalled), stalled);
   EXPECT_EQ(pacer.FrameDue(stalled), stalled + milliseconds(20));
+}
+
+// A display at `hertz` whose presents do not wait for it, under the show at 70 frames a second.
+std::vector<bool> FramesShownInASecond(int hertz) {
+  const Clock::time_point start{};
+  FramePacer pacer(70, start);
+  // Rounded up, so that exactly `hertz` refreshes fall within the second.
+  RefreshSchedule refreshes(nanoseconds((1'000'000'000 + hertz - 1) / hertz));
+  std::vector<bool> shown;
+  Clock::time_point now = start;
+  for (int frame = 0; frame < 70; ++frame) {
+    shown.push_back(refreshes.Shows(now, pacer.NextDue()));
+    if (shown.back()) refreshes.Presented(refreshes.NextRefresh(now));
+    now = pacer.FrameDue(now);
+  }
+  return shown;
+}
+
+TEST(RefreshSchedule, EachRefreshGetsTheFrameDueThenAndNoFrameTwoRefreshes) {
+  for (const int hertz : {60, 50, 35, 30}) {
+    const std::vector<bool> shown = FramesShownInASecond(hertz);
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), true), hertz) << hertz << " Hz";
+    // Left out evenly: never more in a row than the rates' ratio asks for.
+    const int allowed = (70 + hertz - 1) / hertz - 1;
+    int run = 0;
+    for (const bool frame : shown) {
+      run = frame ? 0 : run + 1;
+      EXPECT_LE(run, allowed) << hertz << " Hz";
+    }
+  }
+}
+
+TEST(RefreshSchedule, APresentThatWaitedSetsTheRefreshesThatFollow) {
+  const Clock::time_point start{};
+  RefreshSchedule refreshes(milliseconds(16));
+  EXPECT_EQ(refreshes.NextRefresh(start + milliseconds(3)), start + milliseconds(3));
+  refreshes.Presented(start + milliseconds(5));
+  EXPECT_EQ(refreshes.NextRefresh(start + milliseconds(6)), start + milliseconds(21));
+  EXPECT_EQ(refreshes.NextRefresh(start + milliseconds(21)), start + milliseconds(21));
+  EXPECT_EQ(refreshes.NextRefresh(start + milliseconds(22)), start + milliseconds(37));
+  EXPECT_FALSE(refreshes.Shows(start + milliseconds(22), start + milliseconds(37)));
+  EXPECT_TRUE(refreshes.Shows(start + milliseconds(22), start + milliseconds(38)));
+}
+
+TEST(PresentStats, ReportsFramesShownAndLeftOutAndTheSpreadOfTheirIntervals) {
+  PresentStats stats;
+  const Clock::time_point start{};
+  for (const int ms : {0, 10, 30}) stats.Shown(start + milliseconds(ms));
+  stats.LeftOut();
+  char line[200] = {};
+  std::FILE* out = fmemopen(line, sizeof line - 1, "w");
+  ASSERT_NE(out, nullptr);
+  stats.Report(out);
+  std::fclose(out);
+  EXPECT_EQ(std::string(line),
+            "kepl: 3 frames shown, 1 left out; between presents 15.00 ms on average, "
+            "standard deviation 5.00 ms, 10.00 to 20.00 ms\n");
 }
 
 TEST(Argb8888Of, RoundsEachIntensityToEightBitsAsOpaqueArgb) {

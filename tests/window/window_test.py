@@ -8,7 +8,6 @@ Every wait has a deadline, so a show that does not end fails the case instead of
 import contextlib
 import os
 import re
-import select
 import signal
 import subprocess
 import sys
@@ -17,8 +16,8 @@ import time
 from pathlib import Path
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from program import (BREAK, CLOSING, DEADLINE, OPEN, READ, Failure, check,  # noqa: E402
-                     expand, failure_line, headless_frames, wait_for)
+from program import (BREAK, CLOSING, DEADLINE, OPEN, READ, Failure, check, expand,  # noqa: E402
+                     failure_line, headless_frames, start_xvfb, wait_for)
 
 # Large enough that the window opens at five times 320x240 (or 320x200): every pixel of the
 # picture is then a whole block of the window and the picture can be checked exactly.
@@ -42,22 +41,8 @@ class Xvfb:
         self.manager = None
 
     def __enter__(self):
-        read_end, write_end = os.pipe()
-        self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", self.screen, "-nolisten", "tcp",
-             "-noreset"],
-            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        number = b""
-        with os.fdopen(read_end, "rb", buffering=0) as pipe:
-            while not number.endswith(b"\n"):
-                ready, _, _ = select.select([pipe], [], [], DEADLINE)
-                chunk = pipe.read(16) if ready else b""
-                if not chunk:
-                    self.process.kill()
-                    raise Failure("Xvfb did not start")
-                number += chunk
-        self.env = dict(sanitizer_env(), DISPLAY=":" + number.decode().strip())
+        self.process, display = start_xvfb(self.screen)
+        self.env = dict(sanitizer_env(), DISPLAY=display)
         self.env.pop("WAYLAND_DISPLAY", None)
         if self.window_manager:
             self.start_window_manager()
@@ -320,6 +305,57 @@ def font_failures(tools):
                   f"{font}: {done.returncode}, {done.stdout!r}, {done.stderr!r}")
 
 
+def present_cadence(tools):
+    """--stats tells what was presented. By default in step with the display: Xvfb names no
+    refresh rate, so 60 Hz is assumed and each refresh gets the frame due then, at most 6 of
+    every 7. With --vsync off every frame is presented, at the show's 70 a second. A busy
+    machine can only leave more frames out and present more slowly, so the bounds are the ones
+    load cannot cross: at most so many shown, never faster than the display or the show."""
+    frames = 140
+    cases = [([], 1, frames * 6 // 7 + 1, 1000 / 60),
+             (["--vsync", "off"], frames, frames, 1000 / 70)]
+    with Xvfb() as display:
+        for args, least, most, interval in cases:
+            done = subprocess.run([tools.kepl, "--seed", "1", "--frames", str(frames), "--stats",
+                                   *args], cwd=tools.work, env=display.env, capture_output=True,
+                                  text=True, timeout=DEADLINE)
+            found = re.search(r"(\d+) frames shown, (\d+) left out; between presents ([\d.]+) ms",
+                              done.stderr)
+            check(done.returncode == 0 and found, f"{args}: {done.returncode}, {done.stderr!r}")
+            shown, left_out, mean = int(found[1]), int(found[2]), float(found[3])
+            check(shown + left_out == frames, f"{args}: {shown} shown and {left_out} left out")
+            check(least <= shown <= most, f"{args}: {shown} frames shown, not {least} to {most}")
+            check(mean >= interval * 3 / 4,
+                  f"{args}: {mean} ms between presents, faster than {interval:.2f}")
+
+
+def pointer_hides(tools):
+    """Over the window the pointer shows while it moves and hides after two seconds still; in
+    fullscreen it stays hidden even when it moves."""
+    with showing(tools, "--seed", "3", window_manager=True) as show:
+        def pointer():
+            return show.run([tools.x_window, "pointer"]).stdout.strip()
+
+        def move_to(x, y):
+            show.run(["xdotool", "mousemove", "--window", show.window, str(x), str(y)])
+
+        move_to(100, 100)
+        wait_for(lambda: pointer() == "shown", "the pointer did not show when it moved")
+        moved = time.monotonic()
+        wait_for(lambda: pointer() == "hidden", "the pointer stayed when it was still")
+        check(time.monotonic() - moved >= 1.5, "the pointer hid before two seconds were up")
+        move_to(200, 200)
+        wait_for(lambda: pointer() == "shown", "the pointer did not come back when it moved")
+        show.key("F11")
+        wait_for(lambda: pointer() == "hidden", "the pointer shows in fullscreen")
+        for x in (300, 400, 500):
+            move_to(x, 300)
+            time.sleep(0.2)
+            check(pointer() == "hidden", "the pointer came back in fullscreen")
+        show.key("Escape")
+        show.expect_end(0, CLOSING)
+
+
 def windows_on_root(env):
     listing = subprocess.run(["xwininfo", "-root", "-children"], env=env, capture_output=True,
                              text=True, timeout=DEADLINE, check=True).stdout
@@ -415,6 +451,8 @@ CASES = {
     "screensaver_root": screensaver_case(daemon_window=False),
     "screensaver_window": screensaver_case(daemon_window=True),
     "screensaver_without_its_window": screensaver_without_its_window,
+    "present_cadence": present_cadence,
+    "pointer_hides": pointer_hides,
 }
 
 

@@ -1,13 +1,16 @@
-// What a test does to a window the way a desktop would: take a picture of what it shows, or
-// press its close button (the window manager's WM_DELETE_WINDOW request); or make a window for
-// a screensaver to draw on, as a screensaver's daemon does.
+// What a test does to a window the way a desktop would: take a picture of what it shows, press
+// its close button (the window manager's WM_DELETE_WINDOW request) or look at the pointer; or
+// make a window for a screensaver to draw on, as a screensaver's daemon does.
 //   x_window shot WINDOW OUT.ppm     writes the window's contents as a binary PPM ("root": the
 //                                    root window's)
 //   x_window close WINDOW            asks the window to close
 //   x_window create WIDTH HEIGHT     maps a window, prints its id as 0x..., keeps it until
 //                                    standard input is closed
+//   x_window pointer                 prints "shown" or "hidden": whether the pointer has a
+//                                    visible pixel where it is now
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xfixes.h>
 
 #include <bit>
 #include <cstdint>
@@ -61,6 +64,18 @@ int Close(Display* display, Window window) {
   return 0;
 }
 
+int Pointer(Display* display) {
+  XFixesCursorImage* cursor = XFixesGetCursorImage(display);
+  if (cursor == nullptr) return 1;
+  bool visible = false;
+  for (int i = 0; i < int(cursor->width) * int(cursor->height); ++i) {
+    visible = visible || (cursor->pixels[i] >> 24) != 0;  // ARGB, one pixel per long
+  }
+  XFree(cursor);
+  std::puts(visible ? "shown" : "hidden");
+  return 0;
+}
+
 int Create(Display* display, unsigned width, unsigned height) {
   const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, width,
                                             height, 0, 0, BlackPixel(display, 0));
@@ -76,9 +91,9 @@ int Create(Display* display, unsigned width, unsigned height) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) {
+  if (argc < 2) {
     std::fputs("usage: x_window shot WINDOW OUT.ppm | x_window close WINDOW | "
-               "x_window create WIDTH HEIGHT\n",
+               "x_window create WIDTH HEIGHT | x_window pointer\n",
                stderr);
     return 64;
   }
@@ -87,6 +102,8 @@ int main(int argc, char** argv) {
     std::fputs("x_window: cannot open the display\n", stderr);
     return 69;
   }
+  if (std::strcmp(argv[1], "pointer") == 0) return Pointer(display.get());
+  if (argc < 3) return 64;
   if (std::strcmp(argv[1], "create") == 0 && argc == 4) {
     return Create(display.get(), unsigned(std::atoi(argv[2])), unsigned(std::atoi(argv[3])));
   }

@@ -1,11 +1,12 @@
-// The page in headless Chromium: exact pictures, the ways a run ends, and the page's size.
+// The page in headless Chromium: exact pictures, even pixels, the ways a run ends, the seed in
+// the address and the run played again, the page opened from disk, and the page's size.
 import assert from 'node:assert/strict';
 import {readFileSync} from 'node:fs';
 import {join} from 'node:path';
 import {after, before, describe, test} from 'node:test';
 import {gzipSync} from 'node:zlib';
-import {PageDir, canvasPixels, closing, headlessFrame, launchBrowser, openPage, startServer,
-        waitForShow} from './support.mjs';
+import {PageDir, canvasPixels, closing, headlessFrame, launchBrowser, openPage,
+        screenshotLines, startServer, waitForShow} from './support.mjs';
 
 const ClosingLines = [
   'Gorbly Loader by Velvet Cobra of Kepl',
@@ -39,6 +40,64 @@ describe('the canvas holds exactly the headless picture of the last frame', () =
       const want = headlessFrame(seed, frames);
       const first = got.findIndex((value, i) => value !== want[i]);
       assert.equal(first, -1, `first difference at pixel ${first >> 2}, channel ${first & 3}`);
+      await page.close();
+    });
+  }
+});
+
+describe('the picture is drawn in even device pixels', () => {
+  // White stripes one picture pixel wide on black, put into the picture of record while the
+  // show's clock stands still; a stripe's width is the sum of its light across a line.
+  function putStripes(across) {
+    const context = document.getElementById('screen').getContext('2d');
+    const image = context.createImageData(320, 200);
+    for (let pixel = 0; pixel < 64000; ++pixel) {
+      const lit = (across === 'columns' ? pixel % 320 : Math.floor(pixel / 320)) % 2 === 0;
+      image.data.fill(lit ? 255 : 0, pixel * 4, pixel * 4 + 3);
+      image.data[pixel * 4 + 3] = 255;
+    }
+    context.putImageData(image, 0, 0);
+  }
+
+  function stripeWidths(line, start, length, count) {
+    const pitch = length / count;
+    const widths = [];
+    for (let i = 0; i < count; i += 2) {  // with half of each dark neighbour
+      const span = line.slice(Math.max(0, Math.round(start + (i - 0.5) * pitch)),
+                              Math.round(start + (i + 1.5) * pitch));
+      widths.push(span.reduce((sum, value) => sum + value / 255, 0));
+    }
+    return {pitch, worst: Math.max(...widths.map((width) => Math.abs(width - pitch)))};
+  }
+
+  for (const {width, height, scale, query, size} of [
+    {width: 1280, height: 800, scale: 1, query: '', size: [1067, 800]},  // 3.33 x 4 each
+    {width: 1000, height: 700, scale: 2, query: '', size: [1867, 1400]},  // 5.83 x 7
+    {width: 1000, height: 700, scale: 1, query: '&integer-scale', size: [640, 480]},  // 2 x 2.4
+  ]) {
+    test(`${width}x${height} at a device pixel ratio of ${scale}${query}`, async () => {
+      const page = await browser.newPage({viewport: {width: 400, height: 300},
+                                          deviceScaleFactor: scale});
+      await page.clock.install();
+      await page.goto(server.url(`?seed=1${query}`));
+      await waitForShow(page);
+      await page.clock.pauseAt(Date.now() + 1000);  // no more frames
+      const [deviceWidth, deviceHeight] = [width * scale, height * scale];
+      const left = Math.floor((deviceWidth - size[0]) / 2);
+      const top = Math.floor((deviceHeight - size[1]) / 2);
+      for (const across of ['columns', 'rows']) {
+        await page.setViewportSize({width: 400, height: 300});
+        await page.evaluate(putStripes, across);
+        await page.setViewportSize({width, height});  // the page draws the view anew
+        await page.waitForFunction((w) => document.getElementById('view').width === w,
+                                   deviceWidth);
+        const lines = await screenshotLines(page, left + (size[0] >> 1), top + (size[1] >> 1));
+        assert.deepEqual([lines.width, lines.height], [deviceWidth, deviceHeight]);
+        const {pitch, worst} = across === 'columns' ? stripeWidths(lines.row, left, size[0], 320)
+          : stripeWidths(lines.column, top, size[1], 200);
+        assert.ok(worst <= 0.25,
+                  `${across} of ${pitch.toFixed(2)} device pixels, one of them ${worst} off`);
+      }
       await page.close();
     });
   }
@@ -100,10 +159,59 @@ describe('a run ends', () => {
   }
 });
 
-test('the program is under 100 KB, and under 40 KB gzipped', () => {
-  const files = ['kepl.js', 'kepl.wasm'].map((name) => readFileSync(join(PageDir, name)));
-  const size = files.reduce((sum, file) => sum + file.length, 0);
+describe('the seed', () => {
+  test('is put in the address, which plays the same run', async () => {
+    const {page} = await openPage(browser, server.url('?frames=40'));
+    assert.equal((await closing(page)).status, 0);
+    const [, seed] = page.url().match(/\?frames=40&seed=(\d+)$/) || [];
+    assert.ok(seed, page.url());
+    const got = await canvasPixels(page);
+    assert.ok(got.equals(headlessFrame(Number(seed), 40)), `not the run of seed ${seed}`);
+    await page.close();
+  });
+
+  for (const {query, same} of [{query: '?seed=7', same: true}, {query: '', same: false}]) {
+    test(`${query || 'when not named'}: after the closing lines the show plays again with ${
+      same ? 'the same seed' : 'a new one'}`, async () => {
+      const {page, errors} = await openPage(browser, server.url(query));
+      await waitForShow(page);
+      assert.equal(await page.evaluate(
+        () => getComputedStyle(document.getElementById('view')).cursor), 'none');
+      const seedOf = () => new URL(page.url()).searchParams.get('seed');
+      const first = seedOf();
+      await page.keyboard.press('x');
+      assert.equal((await closing(page)).status, 0);
+      await page.keyboard.press('x');
+      await waitForShow(page);
+      assert.equal(seedOf() === first, same, `seed ${first}, then ${seedOf()}`);
+      await page.mouse.click(160, 100);
+      const result = await closing(page);
+      assert.deepEqual(result.rows, [...ClosingLines, ...blankRows(21)]);
+      assert.deepEqual(errors, []);
+      await page.close();
+    });
+  }
+});
+
+test('opened from disk: how to serve it, in plain words', async () => {
+  const {page, errors} = await openPage(browser, `file://${join(PageDir, 'index.html')}`);
+  await page.waitForSelector('html[data-state="serve"]');
+  const {words, command} = await page.evaluate(() => ({
+    words: document.getElementById('serve').innerText,
+    command: document.getElementById('serve-command').textContent,
+  }));
+  assert.match(words, /opened from a file.*Serve its folder over HTTP/s);
+  assert.equal(command, `python3 -m http.server --directory ${PageDir} --bind 127.0.0.1 8000`);
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test('the page is under 100 KB, and its program under 40 KB gzipped', () => {
+  const read = (names) => names.map((name) => readFileSync(join(PageDir, name)));
+  const page = read(['index.html', 'page.js', 'kepl.js', 'kepl.wasm']);
+  const total = page.reduce((sum, file) => sum + file.length, 0);
+  assert.ok(total < 100 * 1024, `${total} bytes`);
+  const files = read(['kepl.js', 'kepl.wasm']);
   const gzipped = files.reduce((sum, file) => sum + gzipSync(file, {level: 9}).length, 0);
-  assert.ok(size < 100 * 1024, `${size} bytes`);
   assert.ok(gzipped < 40 * 1024, `${gzipped} bytes gzipped`);
 });

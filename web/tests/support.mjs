@@ -9,7 +9,7 @@ import {chromium} from 'playwright-core';
 
 export const PageDir = process.env.KEPL_PAGE;
 export const KeplBinary = process.env.KEPL;
-if (!PageDir || !KeplBinary) throw new Error('KEPL_PAGE (the built page) and KEPL must be set');
+if (!PageDir) throw new Error('KEPL_PAGE (the built page) must be set');
 
 const ContentTypes = {
   '.html': 'text/html; charset=utf-8',
@@ -96,11 +96,30 @@ export async function canvasPixels(page) {
   return Buffer.from(base64, 'base64');
 }
 
+// A screenshot of the page in device pixels, decoded by the page itself: the red channel
+// along the row `y` and along the column `x`.
+export async function screenshotLines(page, x, y) {
+  const png = (await page.screenshot()).toString('base64');
+  return page.evaluate(async ({png, x, y}) => {
+    const bytes = Uint8Array.from(atob(png), (c) => c.charCodeAt(0));
+    const bitmap = await createImageBitmap(new Blob([bytes], {type: 'image/png'}),
+                                           {colorSpaceConversion: 'none'});
+    const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+    const context = canvas.getContext('2d');
+    context.drawImage(bitmap, 0, 0);
+    const red = (image) => Array.from(image.data.filter((_, i) => i % 4 === 0));
+    return {width: bitmap.width, height: bitmap.height,
+            row: red(context.getImageData(0, y, bitmap.width, 1)),
+            column: red(context.getImageData(x, 0, 1, bitmap.height))};
+  }, {png, x, y});
+}
+
 const FrameBytes = 768 + 64000;
 
 // The last frame the headless program presents for this seed and frame count, as RGBA with
 // every 6-bit intensity expanded to round(v * 255 / 63).
 export function headlessFrame(seed, frames) {
+  if (!KeplBinary) throw new Error('KEPL (the native program) must be set');
   const dir = mkdtempSync(join(tmpdir(), 'kepl-web-'));
   try {
     const idx = join(dir, 'show.idx');

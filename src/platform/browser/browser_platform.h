@@ -14,12 +14,13 @@ class BrowserPlatform final : public Platform {
 
   // A keystroke (or a tap) is waiting from now on; it is never read.
   void PressKey() { keyWaiting_ = true; }
+  // VideoMemory through the DAC into the canvas's pixels: once per animation frame, for the
+  // last of the frames run in it, so that the frames the display never shows cost nothing.
+  void Paint();
 
  protected:
   void ShowGraphicsScreen() override;
   void ShowTextScreen() override;
-  // Into the canvas's pixels; the page puts them on screen once per animation frame.
-  void ShowFrame(const Picture& videoMemory, const Dac& dac, bool last) override;
   bool PollKey(KeyWait wait) override;
   void WriteConsole(std::string_view text) override;
   void WriteFailureLine(std::string_view line) override;

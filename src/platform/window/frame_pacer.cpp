@@ -2,16 +2,27 @@
 
 namespace kepl {
 
+using std::chrono::nanoseconds;
+
+FramePacer::Clock::time_point FramePacer::DueAfter(uint64_t frames) const {
+  return anchor_ + nanoseconds(int64_t(frames * 1'000'000'000 / framesPerSecond_));
+}
+
 FramePacer::Clock::time_point FramePacer::FrameDue(Clock::time_point now) {
-  using std::chrono::nanoseconds;
-  ++frames_;
-  const auto due = anchor_ + nanoseconds(int64_t(frames_ * 1'000'000'000 / framesPerSecond_));
+  const auto due = DueAfter(++frames_);
   if (now - due > nanoseconds(1'000'000'000 / framesPerSecond_)) {
     anchor_ = now;
     frames_ = 0;
     return now;
   }
   return due;
+}
+
+RefreshSchedule::Clock::time_point RefreshSchedule::NextRefresh(Clock::time_point now) const {
+  if (!last_) return now;
+  const Clock::time_point first = *last_ + interval_;
+  if (now <= first) return first;
+  return first + (now - first + interval_ - Clock::duration(1)) / interval_ * interval_;
 }
 
 }  // namespace kepl

@@ -41,6 +41,17 @@ PictureLayout LayOut(Extent output, Aspect aspect, bool integerScale) {
   return layout;
 }
 
+std::array<Placement, 4> Borders(Extent output, const Placement& picture) {
+  const int32_t top = std::clamp(picture.Y, 0, output.Height);
+  const int32_t bottom = std::clamp(picture.Y + picture.Size.Height, top, output.Height);
+  const int32_t left = std::clamp(picture.X, 0, output.Width);
+  const int32_t right = std::clamp(picture.X + picture.Size.Width, left, output.Width);
+  return {{{0, 0, {output.Width, top}},
+           {0, bottom, {output.Width, output.Height - bottom}},
+           {0, top, {left, bottom - top}},
+           {right, top, {output.Width - right, bottom - top}}}};
+}
+
 Extent DefaultWindowSize(Extent usable, Aspect aspect) {
   const Extent unit = Unit(aspect);
   const int32_t n = std::max(1, std::min(usable.Width * 9 / 10 / unit.Width,

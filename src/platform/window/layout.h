@@ -1,6 +1,7 @@
 // Where the 320x200 picture goes in a window of a given size, and how large the window opens.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 namespace kepl {
@@ -34,6 +35,10 @@ struct PictureLayout {
 // With `integerScale` it is a whole multiple of 320x240 (4:3) or 320x200 (square), the
 // largest that fits, and never less than one.
 PictureLayout LayOut(Extent output, Aspect aspect, bool integerScale);
+
+// What the picture leaves of the output: above, below, left and right of it, clipped to the
+// output; a side with nothing left is empty.
+std::array<Placement, 4> Borders(Extent output, const Placement& picture);
 
 // The largest whole multiple of 320x240 (or 320x200) that takes at most nine tenths of the
 // usable desktop in each direction, and never less than one.

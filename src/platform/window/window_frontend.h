@@ -11,6 +11,7 @@
 
 #include "platform/platform.h"
 #include "platform/window/layout.h"
+#include "platform/window/present_stats.h"
 
 namespace kepl {
 
@@ -19,6 +20,10 @@ struct WindowSettings {
   Aspect Shape = Aspect::FourByThree;
   bool IntegerScale = false;
   bool Fullscreen = false;
+  // Paced presents wait for the display's refresh; where it refreshes more slowly than the
+  // show runs, each refresh gets the frame due then and the others are left out.
+  bool Vsync = true;
+  PresentStats* Presents = nullptr;  // told of every frame shown or left out
   std::string Title = "kepl";
   // An X window to draw on instead of one of its own (a screensaver's). Its keys stay its
   // owner's: SDL does not ask for the key events of a window it did not make.

@@ -37,6 +37,25 @@ void PreferRealDisplays() {
   throw WindowError(std::string(what) + ": " + SDL_GetError());
 }
 
+// OpenGL that the CPU draws (Mesa's llvmpipe and softpipe, on machines without a GPU, in
+// virtual machines, over remote X) takes several times what SDL's software renderer takes to
+// draw the same picture.
+bool DrawsOpenGlOnTheCpu(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0) return false;
+  if (std::string_view(info.name).find("opengl") == std::string_view::npos) return false;
+  using GetString = const unsigned char* (*)(unsigned);
+  constexpr unsigned GlRenderer = 0x1F01;
+  const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const unsigned char* name = getString ? getString(GlRenderer) : nullptr;
+  if (name == nullptr) return false;
+  const std::string_view drawnBy(reinterpret_cast<const char*>(name));
+  for (const std::string_view cpu : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"}) {
+    if (drawnBy.find(cpu) != std::string_view::npos) return true;
+  }
+  return false;
+}
+
 Extent UsableDesktop() {
   SDL_Rect bounds{};
   if (SDL_GetDisplayUsableBounds(0, &bounds) != 0) return {};
@@ -102,22 +121,51 @@ void WindowPlatform::OpenWindow() {
   } else {
     OpenOwnWindow();
   }
-  // No vsync: the show keeps its own clock, whatever pace the display server keeps.
-  renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_TARGETTEXTURE));
-  if (!renderer_) Fail("cannot draw into the window");
+  // Unpaced, the show never waits for the display.
+  const bool vsync = settings_.Vsync && settings_.FramesPerSecond;
+  MakeRenderer(vsync);
   picture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888,
                                    SDL_TEXTUREACCESS_STREAMING, ScreenWidth, ScreenHeight));
   if (!picture_) Fail("cannot make the picture's texture");
   SDL_SetTextureScaleMode(picture_.get(), SDL_ScaleModeNearest);
+  SDL_SetTextureBlendMode(picture_.get(), SDL_BLENDMODE_NONE);
   if (!settings_.DrawOn) SDL_ShowWindow(window_.get());
   SDL_StopTextInput();  // keys only: no input method in the way
+  FollowRefresh(vsync);
+  lastMotion_ = Clock::now();
+}
 
+// SDL's choice of renderer, unless that is OpenGL drawn on the CPU: then SDL's software
+// renderer into the window's own surface, which it does not hand to OpenGL again. An
+// SDL_RENDER_DRIVER in the environment has the last word.
+void WindowPlatform::MakeRenderer(bool vsync) {
+  const uint32_t flags = SDL_RENDERER_TARGETTEXTURE | (vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+  renderer_.reset(SDL_CreateRenderer(window_.get(), -1, flags));
+  if (renderer_ && SDL_GetHint(SDL_HINT_RENDER_DRIVER) == nullptr &&
+      DrawsOpenGlOnTheCpu(renderer_.get())) {
+    renderer_.reset();
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    renderer_.reset(SDL_CreateRenderer(window_.get(), -1,
+                                       SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE));
+  }
+  if (!renderer_) Fail("cannot draw into the window");
+  // The software renderer says it has vsync where it only puts the picture on the window.
+  SDL_RendererInfo info{};
+  waitsForDisplay_ = SDL_GetRendererInfo(renderer_.get(), &info) == 0 &&
+                     (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 &&
+                     (info.flags & SDL_RENDERER_SOFTWARE) == 0;
+}
+
+// The display's rate, 60 where it is not known. One that refreshes at least as often as the
+// show runs shows every frame; a slower one the frame due at each refresh.
+void WindowPlatform::FollowRefresh(bool vsync) {
   SDL_DisplayMode mode{};
   const int display = SDL_GetWindowDisplayIndex(window_.get());
   const int hertz = SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0
                         ? mode.refresh_rate
                         : 60;
   refreshInterval_ = std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(1)) / hertz;
+  if (vsync && uint32_t(hertz) < *settings_.FramesPerSecond) refreshes_.emplace(refreshInterval_);
 }
 
 void WindowPlatform::OpenOwnWindow() {
@@ -139,11 +187,21 @@ void WindowPlatform::ShowTextScreen() {
   pictureShown_ = false;
 }
 
-// Unpaced, a frame is shown only when the display can have shown the one before; the last
-// one always.
+// The last frame is always shown.
 void WindowPlatform::ShowFrame(const Picture& videoMemory, const Dac& dac, bool last) {
   const Clock::time_point now = Clock::now();
-  if (pacer_ || last || now - lastPresent_ >= refreshInterval_) Present(videoMemory, dac, now);
+  if (last || DueOnDisplay(now)) {
+    Present(videoMemory, dac, now);
+  } else if (settings_.Presents) {
+    settings_.Presents->LeftOut();
+  }
+}
+
+// Unpaced, a frame when the display can have shown the one before; paced, every frame, but on
+// a display slower than the show only the frame still due at the next refresh.
+bool WindowPlatform::DueOnDisplay(Clock::time_point now) const {
+  if (!pacer_) return now - lastPresent_ >= refreshInterval_;
+  return !refreshes_ || refreshes_->Shows(now, pacer_->NextDue());
 }
 
 bool WindowPlatform::PollKey(KeyWait wait) {
@@ -162,37 +220,46 @@ void WindowPlatform::Present(const Picture& videoMemory, const Dac& dac, Clock::
     Fail("cannot update the picture");
   }
   pictureShown_ = true;
+  const Clock::time_point refresh = refreshes_ ? refreshes_->NextRefresh(now) : now;
   Draw();
+  const Clock::time_point presented = Clock::now();
+  if (refreshes_) refreshes_->Presented(waitsForDisplay_ ? presented : refresh);
+  if (settings_.Presents) settings_.Presents->Shown(presented);
   lastPresent_ = now;
 }
 
-// A signal does not end SDL's wait, so break and stop requests are looked at between waits.
+// The waits sleep and look at events between sleeps, rather than in SDL's own wait: that wakes
+// itself through a second connection to the X server, which a window closed at once after a
+// key can beat, and the late wake-up then ends the program with an X error.
 void WindowPlatform::HoldUntilKey() {
   while (!keyWaiting_ && !BreakOrStopPending()) {
-    SDL_WaitEventTimeout(nullptr, 50);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
     HandleEvents();
   }
 }
 
-// Idle until the frame is due, waking for events; a key or a request ends the wait at once.
+// Idle until the frame is due; a key or a request seen before then ends the wait at once.
 void WindowPlatform::WaitUntil(Clock::time_point due) {
-  for (;;) {
-    HandleEvents();
-    if (keyWaiting_ || BreakOrStopPending()) return;
-    const auto left = due - Clock::now();
-    if (left <= Clock::duration::zero()) return;
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(left).count();
-    if (ms > 0) {
-      SDL_WaitEventTimeout(nullptr, int(ms));
-    } else {
-      std::this_thread::sleep_until(due);
-    }
-  }
+  HandleEvents();
+  if (keyWaiting_ || BreakOrStopPending()) return;
+  std::this_thread::sleep_until(due);
+  HandleEvents();
 }
 
 void WindowPlatform::HandleEvents() {
   SDL_Event event;
   while (SDL_PollEvent(&event)) Handle(event);
+  UpdatePointer(Clock::now());
+}
+
+// The pointer stays off the picture in fullscreen, and in a window once it has not moved for
+// two seconds.
+void WindowPlatform::UpdatePointer(Clock::time_point now) {
+  const bool fullscreen = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) != 0;
+  const bool hide = fullscreen || now - lastMotion_ >= std::chrono::seconds(2);
+  if (hide == pointerHidden_) return;
+  SDL_ShowCursor(hide ? SDL_DISABLE : SDL_ENABLE);
+  pointerHidden_ = hide;
 }
 
 void WindowPlatform::Handle(const SDL_Event& event) {
@@ -208,6 +275,9 @@ void WindowPlatform::Handle(const SDL_Event& event) {
       break;
     case SDL_RENDER_TARGETS_RESET:
       Draw();
+      break;
+    case SDL_MOUSEMOTION:
+      lastMotion_ = Clock::now();
       break;
     case SDL_KEYDOWN:
       switch (ClassifyKey(event.key.keysym)) {
@@ -236,7 +306,8 @@ void WindowPlatform::Handle(const SDL_Event& event) {
 }
 
 // The picture scaled up by whole factors into the prescaled texture, then that drawn to the
-// picture's place in one filtered pass; exact when the two sizes agree.
+// picture's place in one filtered pass; exact when the two sizes agree. Only the border around
+// it is cleared.
 void WindowPlatform::Draw() {
   SDL_Renderer* renderer = renderer_.get();
   int width = 0;
@@ -244,20 +315,24 @@ void WindowPlatform::Draw() {
   SDL_GetRendererOutputSize(renderer, &width, &height);
   const PictureLayout layout = LayOut({width, height}, settings_.Shape, settings_.IntegerScale);
   SDL_SetRenderDrawColor(renderer, 0, 0, 0, SDL_ALPHA_OPAQUE);
-  if (pictureShown_) {
-    FitPrescaled(layout.Prescaled);
-    SDL_SetRenderTarget(renderer, prescaled_.get());
-    SDL_RenderCopy(renderer, picture_.get(), nullptr, nullptr);
-    SDL_SetRenderTarget(renderer, nullptr);
+  if (!pictureShown_) {
+    SDL_RenderClear(renderer);
+    SDL_RenderPresent(renderer);
+    return;
   }
-  SDL_RenderClear(renderer);
-  if (pictureShown_) {
-    const Placement& at = layout.Picture;
-    const SDL_Rect target{at.X, at.Y, at.Size.Width, at.Size.Height};
-    SDL_SetTextureScaleMode(prescaled_.get(), at.Size == layout.Prescaled ? SDL_ScaleModeNearest
-                                                                          : SDL_ScaleModeLinear);
-    SDL_RenderCopy(renderer, prescaled_.get(), nullptr, &target);
+  FitPrescaled(layout.Prescaled);
+  SDL_SetRenderTarget(renderer, prescaled_.get());
+  SDL_RenderCopy(renderer, picture_.get(), nullptr, nullptr);
+  SDL_SetRenderTarget(renderer, nullptr);
+  const Placement& at = layout.Picture;
+  for (const Placement& border : Borders({width, height}, at)) {
+    const SDL_Rect rect{border.X, border.Y, border.Size.Width, border.Size.Height};
+    if (rect.w > 0 && rect.h > 0) SDL_RenderFillRect(renderer, &rect);
   }
+  const SDL_Rect target{at.X, at.Y, at.Size.Width, at.Size.Height};
+  SDL_SetTextureScaleMode(prescaled_.get(), at.Size == layout.Prescaled ? SDL_ScaleModeNearest
+                                                                        : SDL_ScaleModeLinear);
+  SDL_RenderCopy(renderer, prescaled_.get(), nullptr, &target);
   SDL_RenderPresent(renderer);
 }
 
@@ -267,6 +342,7 @@ void WindowPlatform::FitPrescaled(Extent size) {
   prescaled_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888,
                                      SDL_TEXTUREACCESS_TARGET, size.Width, size.Height));
   if (!prescaled_) Fail("cannot make the prescaled texture");
+  SDL_SetTextureBlendMode(prescaled_.get(), SDL_BLENDMODE_NONE);
   prescaledSize_ = size;
 }
 

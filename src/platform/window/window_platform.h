@@ -1,4 +1,5 @@
-// The window platform: the picture in a desktop window (SDL2), paced by the show's own clock.
+// The window platform: the picture in a desktop window (SDL2), paced by the show's own clock and
+// presented in step with the display.
 //
 // The text screen is the platform's console stream, written after the window has closed.
 #pragma once
@@ -12,6 +13,7 @@
 #include "platform/window/frame_pacer.h"
 #include "platform/window/frame_pixels.h"
 #include "platform/window/layout.h"
+#include "platform/window/present_stats.h"
 #include "platform/window/window_frontend.h"
 
 struct SDL_Window;
@@ -62,12 +64,16 @@ class WindowPlatform final : public Platform {
   using Clock = FramePacer::Clock;
 
   void OpenWindow();
+  void MakeRenderer(bool vsync);
+  void FollowRefresh(bool vsync);
+  bool DueOnDisplay(Clock::time_point now) const;
   void OpenOwnWindow();
   void Present(const Picture& videoMemory, const Dac& dac, Clock::time_point now);
   void WaitUntil(Clock::time_point due);
   void HoldUntilKey();
   void HandleEvents();
   void Handle(const SDL_Event& event);
+  void UpdatePointer(Clock::time_point now);
   void Draw();
   void FitPrescaled(Extent size);
   void ToggleFullscreen();
@@ -84,7 +90,11 @@ class WindowPlatform final : public Platform {
   bool keyWaiting_ = false;
   std::optional<FramePacer> pacer_;
   Clock::duration refreshInterval_{};
+  bool waitsForDisplay_ = false;             // a present returns at the display's refresh
+  std::optional<RefreshSchedule> refreshes_;  // paced, on a display slower than the show
   Clock::time_point lastPresent_{};
+  Clock::time_point lastMotion_{};
+  bool pointerHidden_ = false;
 };
 
 }  // namespace kepl
