@@ -18,8 +18,12 @@ _kepl() {
       __ltrim_colon_completions "$cur"
       return
       ;;
+    --video-fps)
+      COMPREPLY=($(compgen -W '60 50 30' -- "$cur"))
+      return
+      ;;
     --record)
-      _filedir '@(idx|gif|rgb)'
+      _filedir '@(idx|gif|rgb|mp4|webm|mkv)'
       return
       ;;
     --screenshot)
@@ -35,7 +39,7 @@ _kepl() {
       ;;
   esac
 
-  COMPREPLY=($(compgen -W '--headless --seed --frames --unlimited --record --screenshot
+  COMPREPLY=($(compgen -W '--headless --seed --frames --unlimited --record --video-fps --screenshot
     --scale --stats --font --terminal --colors --hold --fps --aspect --integer-scale
     --fullscreen --vsync --root --help --version' -- "$cur"))
 } && complete -F _kepl kepl

@@ -9,9 +9,10 @@ complete -c kepl -l root -d 'Be a screensaver on the root window'
 complete -c kepl -l seed -x -d 'Seed of the random generator (0 to 4294967295)'
 complete -c kepl -l frames -x -d 'End the show after N frames'
 complete -c kepl -l unlimited -d 'No frame pacing'
-complete -c kepl -l record -r -F -d 'Record to FILE.idx, FILE.gif, FILE.rgb or -'
+complete -c kepl -l record -r -F -d 'Record to FILE.idx, .gif, .rgb, .mp4, .webm, .mkv or -'
+complete -c kepl -l video-fps -x -a '60 50 30' -d "A video's frames per second"
 complete -c kepl -l screenshot -r -F -d 'Save the last presented frame to FILE.png'
-complete -c kepl -l scale -x -d 'Screenshots at N times 320x240 (1 to 10)'
+complete -c kepl -l scale -x -d 'Screenshots at N times 320x240, GIFs in NxN blocks (1 to 10)'
 complete -c kepl -l stats -d 'Print frames per second and time per frame at the end'
 complete -c kepl -l font -r -F -d 'Read the font from PATH'
 complete -c kepl -l colors -x -a 'truecolor 256' -d "The terminal's colours"

@@ -48,7 +48,12 @@ std::string CheckPath(std::string& path) { return path.empty() ? "a path to the 
 
 std::string CheckRecording(std::string& target) {
   if (RecordingKindOf(target)) return "";
-  return "FILE.idx, FILE.gif, FILE.rgb or - (raw video to standard output)";
+  return "FILE.idx, FILE.gif, FILE.rgb, FILE.mp4, FILE.webm, FILE.mkv or - (raw video to "
+         "standard output)";
+}
+
+std::string CheckVideoRate(std::string& rate) {
+  return rate == "60" || rate == "50" || rate == "30" ? "" : "60, 50 or 30";
 }
 
 std::string CheckScreenshot(std::string& path) {
@@ -100,14 +105,17 @@ constexpr auto Table = std::to_array<OptionInfo>({
     {"--headless", "", "", Recordings,
      "run without a display or a terminal: frames stay in memory, unpaced", nullptr},
     {"--record", "", "FILE", Recordings,
-     "record every frame to FILE.idx, FILE.gif or FILE.rgb, or with - as raw video (rgb24) to "
-     "standard output",
+     "record every frame to FILE.idx, FILE.gif, FILE.rgb, FILE.mp4, FILE.webm or FILE.mkv, or "
+     "with - as raw video (rgb24) to standard output",
      CheckRecording},
+    {"--video-fps", "", "60|50|30", Recordings,
+     "an MP4, WebM or MKV at 60, 50 or 30 frames per second instead of every frame at 70",
+     CheckVideoRate, "--record"},
     {"--screenshot", "", "FILE", Recordings, "save the last frame as FILE.png", CheckScreenshot},
     {"--scale", "", "N", Recordings,
-     "the screenshot at 320N x 240N, the monitor's 4:3 shape, N from 1 to 10 (without it, "
-     "320x200)",
-     CheckWholeNumber<1, MaxScreenshotScale>, "--screenshot"},
+     "screenshots (--screenshot, F12) at 320N x 240N, the monitor's 4:3 shape, and GIFs in N x "
+     "N blocks, N from 1 to 10 (without it, 320x200)",
+     CheckWholeNumber<1, MaxScreenshotScale>},
     {"--help", "-h", "", Program, "show this help and end", nullptr},
     {"--version", "-V", "", Program, "show the version and end", nullptr},
 });
@@ -139,7 +147,9 @@ constexpr std::array<HelpRow, 7> ExitStatuses{{
     {Program, "2-5, 100, 150-162, 203",
      "a failure report, the line \"Runtime error NNN at SSSS:OOOO.\" on standard output"},
     {Program, "64", "a wrong option or value"},
-    {Program, "69", "nothing can show the picture: no display and no terminal"},
+    {Program, "69",
+     "nothing can show the picture: no display and no terminal; or a video's encoder (ffmpeg) "
+     "is not installed"},
     {Program, "74", "a recording or standard output could not be written"},
     {Program, "129, 143", "SIGHUP or SIGTERM ended the run"},
 }};
@@ -282,6 +292,7 @@ void Bind(CLI::App& app, Options& options) {
   app.add_option("--record", options.Record);
   app.add_option("--screenshot", options.Screenshot);
   app.add_option("--scale", options.Scale);
+  app.add_option("--video-fps", options.VideoFps);
   app.add_option("--font", options.Font);
   app.add_flag("--hold", options.Hold);
   app.add_option("--fps", options.Fps);
@@ -381,6 +392,9 @@ std::optional<CommandLineEnd> ReadCommandLine(std::span<const char* const> args,
   Bind(app, options);
   std::reverse(checked.begin(), checked.end());
   app.parse(checked);  // cannot fail: every argument is a known option with a good value
+  if (options.VideoFps && !IsVideo(*RecordingKindOf(*options.Record))) {
+    return Refusal("--video-fps needs a video: --record FILE.mp4, FILE.webm or FILE.mkv");
+  }
   return std::nullopt;
 }
 

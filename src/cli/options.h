@@ -22,6 +22,7 @@ struct Options {
   std::optional<std::string> Record;
   std::optional<std::string> Screenshot;
   std::optional<uint32_t> Scale;
+  std::optional<uint32_t> VideoFps;
   std::optional<std::string> Font;
   bool Hold = false;
   std::optional<uint32_t> Fps;

@@ -41,7 +41,7 @@ int RunShow(Platform& platform, bool watchStops) {
 }
 
 RecordingRequest RecordingOf(const Options& options, bool headless) {
-  return {options.Record, options.Screenshot, options.Scale,
+  return {options.Record, options.Screenshot, options.Scale, options.VideoFps,
           headless ? options.Frames : std::nullopt};
 }
 
@@ -77,8 +77,8 @@ class ImagesModule final : public ImageFiles {
     return *images_;
   }
 
-  std::unique_ptr<Recorder> OpenGif(const std::string& path) override {
-    return Loaded().OpenGif(path);
+  std::unique_ptr<Recorder> OpenGif(const std::string& path, uint32_t scale) override {
+    return Loaded().OpenGif(path, scale);
   }
   std::string WritePng(std::FILE* file, const Picture& picture, const Dac& dac,
                        std::optional<uint32_t> scale) override {
@@ -127,10 +127,12 @@ int RunTerminal(const Options& options, RunOutputs& outputs) {
 
 // F12: a screenshot named for the seed and the frame; one that cannot be written is reported
 // and the show goes on.
-ScreenshotHook SaveScreenshots(uint32_t seed, ImagesModule& images) {
-  return [seed, &images](const Picture& picture, const Dac& dac, uint64_t frame) {
+ScreenshotHook SaveScreenshots(uint32_t seed, std::optional<uint32_t> scale,
+                               ImagesModule& images) {
+  return [seed, scale, &images](const Picture& picture, const Dac& dac, uint64_t frame) {
     try {
-      const std::string name = SaveNamedScreenshot(images.Loaded(), picture, dac, seed, frame);
+      const std::string name =
+          SaveNamedScreenshot(images.Loaded(), picture, dac, seed, frame, scale);
       std::fprintf(stderr, "kepl: saved %s\n", name.c_str());
     } catch (const std::runtime_error& error) {
       std::fprintf(stderr, "kepl: %s\n", error.what());
@@ -147,7 +149,7 @@ int RunWindow(const Options& options, WindowFrontend& window, RunOutputs& output
     settings.DrawOn = window.ScreensaverWindow(std::getenv("XSCREENSAVER_WINDOW"));
   }
   const std::unique_ptr<Platform> platform = window.OpenPlatform(
-      ConfigFor(options, request), settings, SaveScreenshots(*options.Seed, outputs.Images));
+      ConfigFor(options, request), settings, SaveScreenshots(*options.Seed, options.Scale, outputs.Images));
   return RunRecorded(*platform, request, true, outputs);
 }
 
@@ -197,7 +199,10 @@ std::string RefusalForFrontend(const Options& options, Frontend frontend) {
   };
   const bool window = frontend == Frontend::Window;
   const bool terminal = frontend == Frontend::Terminal;
+  const bool gif = options.Record && RecordingKindOf(*options.Record) == RecordingKind::Gif;
   const Rule rules[] = {
+      {options.Scale.has_value(), "--scale", window || gif || options.Screenshot.has_value(),
+       "sizes --screenshot, GIFs and the window's F12 screenshots"},
       {options.Fps.has_value(), "--fps", window || terminal, "paces a window or a terminal"},
       {options.Hold, "--hold", window || terminal, "holds a frame in a window or a terminal"},
       {options.Colors.has_value(), "--colors", terminal, "is the terminal's"},
@@ -285,6 +290,9 @@ int RunProgram(int argc, const char* const* argv) {
     return UnavailableStatus;
   } catch (const ModuleError& error) {
     std::fprintf(stderr, "kepl: cannot load GIF and PNG (%s)\n", error.what());
+    return UnavailableStatus;
+  } catch (const EncoderMissing& error) {
+    std::fprintf(stderr, "kepl: %s\n", error.what());
     return UnavailableStatus;
   } catch (const std::runtime_error& error) {
     std::fprintf(stderr, "kepl: %s\n", error.what());

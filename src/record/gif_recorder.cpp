@@ -83,14 +83,19 @@ void GifRecorder::GifCloser::operator()(GifFileType* gif) const {
   EGifCloseFile(gif, &error);
 }
 
-GifRecorder::GifRecorder(const std::string& path)
-    : path_(path), file_(std::fopen(path.c_str(), "wb")) {
+GifRecorder::GifRecorder(const std::string& path, uint32_t scale)
+    : path_(path),
+      scale_(scale),
+      line_(size_t{ScreenWidth} * scale),
+      file_(std::fopen(path.c_str(), "wb")) {
   if (!file_) Fail(std::strerror(errno));
   int error = 0;
   gif_.reset(EGifOpen(this, &GifRecorder::Write, &error));
   if (!gif_) Fail(GifErrorString(error));
   EGifSetGifVersion(gif_.get(), true);
-  Check(EGifPutScreenDesc(gif_.get(), ScreenWidth, ScreenHeight, ColourResolution, 0, nullptr));
+  const int n = int(scale_);
+  Check(EGifPutScreenDesc(gif_.get(), ScreenWidth * n, ScreenHeight * n, ColourResolution, 0,
+                          nullptr));
   // The application extension that makes players loop forever (a repeat count of 0).
   static const uint8_t loopForever[3] = {1, 0, 0};
   Check(EGifPutExtensionLeader(gif_.get(), APPLICATION_EXT_FUNC_CODE));
@@ -104,7 +109,7 @@ GifRecorder::~GifRecorder() = default;
 
 void GifRecorder::Frame(const Picture& videoMemory, const Dac& dac) {
   ++framesSeen_;
-  if (framesSeen_ != GifSourceFrame(gifFramesDue_)) return;
+  if (framesSeen_ != SourceFrame(gifFramesDue_, GifFramesPerSecond)) return;
   ++gifFramesDue_;
   const ColourKeys keys = KeysOf(dac);
   if (heldDelay_ != 0 && heldDelay_ + DelayHundredths <= MaxDelay &&
@@ -207,15 +212,18 @@ bool GifRecorder::EncodeImage(const Rect& rect, bool transparent) {
   const size_t length = EGifGCBToExtension(&control, extension);
   Check(EGifPutExtension(gif_.get(), GRAPHICS_EXT_FUNC_CODE, int(length), extension));
   const auto map = ColourMapOf(palette.Colours, transparentIndex + (transparent ? 1 : 0));
-  Check(EGifPutImageDesc(gif_.get(), rect.Left, rect.Top, rect.Width, rect.Height, false,
-                         map.get()));
-  GifPixelType line[ScreenWidth];
+  const int n = int(scale_);
+  Check(EGifPutImageDesc(gif_.get(), rect.Left * n, rect.Top * n, rect.Width * n,
+                         rect.Height * n, false, map.get()));
   for (int y = rect.Top; y < rect.Top + rect.Height; ++y) {
-    for (int x = 0; x < rect.Width; ++x) {
-      const size_t at = size_t(y) * ScreenWidth + size_t(rect.Left + x);
-      line[x] = keeps(at) ? GifPixelType(transparentIndex) : palette.EntryOf[pixels[at]];
+    for (size_t x = 0; x < size_t(rect.Width) * scale_; ++x) {
+      const size_t at = size_t(y) * ScreenWidth + size_t(rect.Left) + x / scale_;
+      line_[x] = keeps(at) ? GifPixelType(transparentIndex) : palette.EntryOf[pixels[at]];
     }
-    Check(EGifPutLine(gif_.get(), line, rect.Width));
+    // giflib masks the line to the palette's bits in place, which leaves every entry as it is.
+    for (int copy = 0; copy < n; ++copy) {
+      Check(EGifPutLine(gif_.get(), line_.data(), rect.Width * n));
+    }
   }
   return true;
 }

@@ -1,7 +1,7 @@
-// Animated GIF: the show resampled to 50 frames per second, looping forever. Each image stores
-// only the rectangle whose colours changed, under a palette of just the colours it uses, with
-// unchanged pixels transparent where that makes it smaller; a frame that looks like the one
-// before lengthens that one's delay instead of adding an image.
+// Animated GIF: the show resampled to 50 frames per second, looping forever, each pixel a block
+// of scale x scale. Each image stores only the rectangle whose colours changed, under a palette
+// of just the colours it uses, with unchanged pixels transparent where that makes it smaller; a
+// frame that looks like the one before lengthens that one's delay instead of adding an image.
 #pragma once
 
 #include <array>
@@ -17,18 +17,15 @@ struct GifFileType;
 
 namespace kepl {
 
-// GIF frame k (from 0) shows presented frame floor(k * 70 / 50) + 1: at two hundredths a frame,
-// the nearest delay that every player honours, the 70 frames per second of the show fit exactly.
+// GIF frame k (from 0) shows presented frame SourceFrame(k, 50): at two hundredths a frame, the
+// nearest delay that every player honours, the 70 frames per second of the show fit exactly.
 inline constexpr uint64_t GifFramesPerSecond = 50;
-constexpr uint64_t GifSourceFrame(uint64_t gifFrame) {
-  return gifFrame * ShowFramesPerSecond / GifFramesPerSecond + 1;
-}
 
 class GifRecorder final : public Recorder {
  public:
   // Creates the file like any other output (mode 0666 less the umask); throws
   // std::runtime_error when it cannot.
-  explicit GifRecorder(const std::string& path);
+  explicit GifRecorder(const std::string& path, uint32_t scale = 1);
   ~GifRecorder() override;
   GifRecorder(const GifRecorder&) = delete;
   GifRecorder& operator=(const GifRecorder&) = delete;
@@ -72,6 +69,8 @@ class GifRecorder final : public Recorder {
   [[noreturn]] void Fail(const std::string& reason);
 
   std::string path_;
+  uint32_t scale_;
+  std::vector<uint8_t> line_;  // one row of an image as giflib takes it, blown up
   int writeError_ = 0;
   std::unique_ptr<std::FILE, FileCloser> file_;
   std::unique_ptr<GifFileType, GifCloser> gif_;

@@ -8,8 +8,8 @@ namespace {
 
 class GifAndPng final : public ImageFiles {
  public:
-  std::unique_ptr<Recorder> OpenGif(const std::string& path) override {
-    return std::make_unique<GifRecorder>(path);
+  std::unique_ptr<Recorder> OpenGif(const std::string& path, uint32_t scale) override {
+    return std::make_unique<GifRecorder>(path, scale);
   }
   std::string WritePng(std::FILE* file, const Picture& picture, const Dac& dac,
                        std::optional<uint32_t> scale) override {

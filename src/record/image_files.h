@@ -3,6 +3,7 @@
 // writes neither maps neither library.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -17,8 +18,9 @@ class ImageFiles {
  public:
   virtual ~ImageFiles() = default;
 
-  // The GIF recorder (gif_recorder.h) of `path`; throws std::runtime_error.
-  virtual std::unique_ptr<Recorder> OpenGif(const std::string& path) = 0;
+  // The GIF recorder (gif_recorder.h) of `path`, each pixel a block of scale x scale; throws
+  // std::runtime_error.
+  virtual std::unique_ptr<Recorder> OpenGif(const std::string& path, uint32_t scale) = 0;
   // Writes the picture to an open file as a PNG (png_file.h) and closes the file; an empty
   // string on success, else the reason.
   virtual std::string WritePng(std::FILE* file, const Picture& picture, const Dac& dac,

@@ -10,20 +10,6 @@
 namespace kepl {
 namespace {
 
-// 0, or the errno of the write that failed; a write cut short by a signal goes on.
-int WriteAll(int fd, const uint8_t* data, size_t size) {
-  while (size > 0) {
-    const ssize_t written = ::write(fd, data, size);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    data += written;
-    size -= size_t(written);
-  }
-  return 0;
-}
-
 int OpenTarget(const std::string& target, bool toStandardOutput) {
   if (toStandardOutput) {
     if (::isatty(STDOUT_FILENO)) {
@@ -50,8 +36,7 @@ RawRecorder::~RawRecorder() {
 }
 
 void RawRecorder::Frame(const Picture& videoMemory, const Dac& dac) {
-  ExpandToRgb24(videoMemory, ColoursOf(dac), *rgb_);
-  if (const int error = WriteAll(fd_, rgb_->data(), rgb_->size())) throw WriteError(error);
+  if (const int error = WriteRgb24(fd_, videoMemory, dac, *rgb_)) throw WriteError(error);
 }
 
 void RawRecorder::Finish() {

@@ -13,7 +13,10 @@ bool RecordsToStandardOutput(const RecordingRequest& request) {
 Recordings::Recordings(const RecordingRequest& request, Platform& platform, ImageFiles& images)
     : request_(request), images_(images) {
   if (request.Record) {
-    recorder_ = OpenRecorder(*request.Record, images);
+    recorder_ = OpenRecorder(*request.Record,
+                             {.Scale = request.Scale.value_or(1),
+                              .FramesPerSecond = request.VideoFps.value_or(ShowFramesPerSecond)},
+                             images);
     platform.AddFrameSink(*recorder_);
   }
   if (request.ProgressFrames && (request.Record || request.Screenshot)) {

@@ -53,6 +53,12 @@ TEST(RefusalForFrontend, NamesTheOptionAndWhereTheRunIs) {
       {[](Options& o) { o.IntegerScale = true; }, Frontend::Headless,
        "kepl: --integer-scale is the window's, and this run is headless"},
       {[](Options& o) { o.Fullscreen = true; }, Frontend::Window, ""},
+      {[](Options& o) { o.Scale = 2; }, Frontend::Window, ""},
+      {[](Options& o) { o.Scale = 2; o.Record = "a.gif"; }, Frontend::Headless, ""},
+      {[](Options& o) { o.Scale = 2; o.Screenshot = "a.png"; }, Frontend::Terminal, ""},
+      {[](Options& o) { o.Scale = 2; o.Record = "a.mp4"; }, Frontend::Headless,
+       "kepl: --scale sizes --screenshot, GIFs and the window's F12 screenshots, and this run is "
+       "headless"},
       {[](Options& o) { o.Fullscreen = true; }, Frontend::Terminal,
        "kepl: --fullscreen is the window's, and this run is in the terminal"},
   };

@@ -66,7 +66,10 @@ TEST(CommandLine, RefusalsAreOneLineOfOurs) {
       {"--font= --headless", "--font takes a path to the font file, not ''"},
       {"--fps 20 --unlimited", "--fps cannot go with --unlimited"},
       {"--headless --terminal", "--terminal cannot go with --headless"},
-      {"--scale 2", "--scale needs --screenshot"},
+      {"--video-fps 30", "--video-fps needs --record"},
+      {"--video-fps 70 --record a.mp4", "--video-fps takes 60, 50 or 30, not '70'"},
+      {"--video-fps 30 --record a.gif",
+       "--video-fps needs a video: --record FILE.mp4, FILE.webm or FILE.mkv"},
       {"--seed 12a", "--seed takes a whole number from 0 to 4294967295, not '12a'"},
       {"--colors 16", "--colors takes truecolor or 256, not '16'"},
       {"--screenshot a.jpg", "--screenshot takes FILE.png, not 'a.jpg'"},
@@ -127,8 +130,8 @@ TEST(CommandLine, EveryOptionOfTheTableIsTaken) {
       {"--hold", "--hold --frames 1"},  {"--fps", "--fps 1"},
       {"--font", "--font f.dat"},       {"--aspect", "--aspect square"},
       {"--colors", "--colors 256"},     {"--record", "--record a.gif"},
-      {"--screenshot", "--screenshot a.png"}, {"--scale", "--scale 2 --screenshot a.png"},
-      {"--vsync", "--vsync off"},
+      {"--screenshot", "--screenshot a.png"}, {"--scale", "--scale 2"},
+      {"--video-fps", "--video-fps 50 --record a.webm"}, {"--vsync", "--vsync off"},
   };
   for (const OptionInfo& option : OptionTable()) {
     if (option.Group == OptionGroup::Program) continue;

@@ -298,6 +298,40 @@ class SignalsAndStreams(Sandbox):
         process.send_signal(signal.SIGTERM)
         self.assertEqual(process.wait(timeout=TIMEOUT), -signal.SIGTERM)
 
+    def test_a_video_cut_short_is_whole_and_under_its_name(self):
+        """A stop, or a Ctrl-C at the terminal, which reaches its whole process group, ends the
+        show on a whole frame; ffmpeg, in a group of its own, takes every frame up to there and
+        finishes the file, which only then gets its name."""
+        cases = [
+            ("SIGTERM to kepl", lambda pid: os.kill(pid, signal.SIGTERM), 128 + signal.SIGTERM),
+            ("Ctrl-C to kepl's process group", lambda pid: os.killpg(pid, signal.SIGINT), 255),
+        ]
+        for what, send, status in cases:
+            with self.subTest(what):
+                self.fresh()
+                font = self.write("f.dat", FONT)
+                process = subprocess.Popen(
+                    [KEPL, "--headless", "--seed", "3", "--font", font, "--record", "show.mkv"],
+                    cwd=self.dir, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                    stderr=subprocess.PIPE, text=True, start_new_session=True)
+                self.addCleanup(process.kill)
+                self.wait_until(lambda: any(name.startswith(".show.mkv.") and
+                                            os.path.getsize(self.path(name)) > 0
+                                            for name in os.listdir(self.dir)), "a video begun")
+                send(process.pid)
+                _, err = process.communicate(timeout=TIMEOUT)
+                self.assertEqual((process.returncode, err), (status, ""))
+                self.assertEqual(sorted(os.listdir(self.dir)), ["f.dat", "show.mkv"])
+                decoded = subprocess.run(
+                    ["ffmpeg", "-v", "error", "-i", "show.mkv", "-f", "rawvideo", "-pix_fmt",
+                     "rgb24", "-"], cwd=self.dir, capture_output=True, timeout=TIMEOUT).stdout
+                frames = len(decoded) // (320 * 200 * 3)
+                self.assertGreater(frames, 0)
+                self.run_kepl("--seed", "3", "--font", font, "--frames", str(frames),
+                              "--record", "show.rgb")
+                with open(self.path("show.rgb"), "rb") as raw:
+                    self.assertTrue(decoded == raw.read(), "the video is not the frames shown")
+
     def test_an_unwritable_standard_output_is_status_74_and_the_recording_stays_whole(self):
         broken_read, broken = os.pipe()
         os.close(broken_read)

@@ -42,7 +42,7 @@ INSTALLED = sorted(
      "usr/share/doc/kepl/changelog.gz"]
     + [f"usr/share/icons/hicolor/{n}x{n}/apps/kepl.png" for n in ICON_SIZES])
 # The options whose values the completions offer, and a start of a value to narrow them.
-VALUE_OPTIONS = ["--colors", "--aspect"]
+VALUE_OPTIONS = ["--colors", "--aspect", "--video-fps"]
 
 
 def run(command, **kwargs):

@@ -32,9 +32,11 @@ Gif Slurp(const std::string& path) {
 }
 
 // What a player shows: each image painted over the ones before (each must ask for that),
-// except where it is transparent.
+// except where it is transparent, on a screen of 320x200 pixels each `scale` x `scale`.
 class Canvas {
  public:
+  explicit Canvas(size_t scale = 1) : scale_(scale), rgb_(PictureSize * scale * scale) {}
+
   // Paints image `index`; returns how many GIF frames it stays, its delay in frames of two
   // hundredths.
   int Paint(const GifFileType& gif, int index) {
@@ -53,23 +55,26 @@ class Canvas {
         if (entry == control.TransparentColor) continue;
         EXPECT_LT(entry, desc.ColorMap->ColorCount) << "image " << index;
         const GifColorType c = desc.ColorMap->Colors[entry];
-        const size_t at = size_t(desc.Top + y) * ScreenWidth + size_t(desc.Left + x);
+        const size_t at = size_t(desc.Top + y) * ScreenWidth * scale_ + size_t(desc.Left + x);
         rgb_[at] = {c.Red, c.Green, c.Blue};
       }
     }
     return control.DelayTime / 2;
   }
 
-  // The first pixel whose colour differs from the frame's, or -1.
+  // The first pixel of the canvas whose colour differs from the frame's, or -1.
   int FirstDifference(const IdxFrame& frame) const {
+    const size_t width = ScreenWidth * scale_;
     for (size_t i = 0; i < rgb_.size(); ++i) {
-      if (rgb_[i] != frame.Colour(i)) return int(i);
+      const size_t x = i % width / scale_, y = i / width / scale_;
+      if (rgb_[i] != frame.Colour(y * ScreenWidth + x)) return int(i);
     }
     return -1;
   }
 
  private:
-  std::vector<std::array<uint8_t, 3>> rgb_ = std::vector<std::array<uint8_t, 3>>(PictureSize);
+  size_t scale_;
+  std::vector<std::array<uint8_t, 3>> rgb_;
 };
 
 bool LoopsForever(const SavedImage& first) {
@@ -131,6 +136,26 @@ TEST_P(GifOfTheShow, HoldsThePresentedFramesAt50PerSecondExactly) {
 
 INSTANTIATE_TEST_SUITE_P(FrameCounts, GifOfTheShow, ::testing::Values(1, 149, 150));
 
+TEST(ScaledGif, ShowsEveryPixelAsABlockOfScaleByScale) {
+  TempDir dir;
+  const std::string run = "--seed 6 --frames 30";
+  ASSERT_EQ(testing::RunKepl(run + " --record " + dir / "show.idx"), 0);
+  ASSERT_EQ(testing::RunKepl(run + " --scale 3 --record " + dir / "show.gif"), 0);
+  const std::vector<IdxFrame> frames = testing::ReadIdx(dir / "show.idx");
+  const Gif gif = Slurp(dir / "show.gif");
+  ASSERT_TRUE(gif);
+  EXPECT_EQ(gif->SWidth, 3 * ScreenWidth);
+  EXPECT_EQ(gif->SHeight, 3 * ScreenHeight);
+  Canvas canvas(3);
+  int k = 0;  // the GIF frame
+  for (int image = 0; image < gif->ImageCount; ++image) {
+    for (const int last = k + canvas.Paint(*gif, image); k < last; ++k) {
+      ASSERT_EQ(canvas.FirstDifference(frames[size_t(k * 70 / 50)]), -1) << "GIF frame " << k;
+    }
+  }
+  EXPECT_EQ(k, 30 * 50 / 70 + 1);
+}
+
 struct Rect {
   int Left, Top, Width, Height;
   bool operator==(const Rect&) const = default;
@@ -142,7 +167,7 @@ Gif RecordTwice(const TempDir& dir, const std::vector<IdxFrame>& frames) {
   GifRecorder recorder(dir / "frames.gif");
   uint64_t presented = 0;
   for (size_t k = 0; k < frames.size(); ++k) {
-    while (presented + 1 < GifSourceFrame(k)) {
+    while (presented + 1 < SourceFrame(k, GifFramesPerSecond)) {
       recorder.Frame(frames[k - 1].Pixels, frames[k - 1].Palette);
       ++presented;
     }

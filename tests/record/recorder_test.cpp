@@ -14,6 +14,9 @@ TEST(RecordingKindOf, TellsTheKindByTheWholeNameAndItsSuffix) {
       {"show.idx", RecordingKind::Idx},
       {"show.gif", RecordingKind::Gif},
       {"show.rgb", RecordingKind::Rgb},
+      {"show.mp4", RecordingKind::Mp4},
+      {"show.webm", RecordingKind::WebM},
+      {"show.mkv", RecordingKind::Mkv},
       {"-", RecordingKind::StandardOutput},
       {"d/.gif", RecordingKind::Gif},
       {"a.rgb.idx", RecordingKind::Idx},
@@ -21,6 +24,7 @@ TEST(RecordingKindOf, TellsTheKindByTheWholeNameAndItsSuffix) {
       {"show.GIF", std::nullopt},
       {"show.gif.bak", std::nullopt},
       {"show.mp3", std::nullopt},
+      {".webm", std::nullopt},
       {"--", std::nullopt},
       {"", std::nullopt},
   };

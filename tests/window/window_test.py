@@ -196,9 +196,9 @@ def picture_case(args, size, block):
 
 def keys_of_the_frontend(tools):
     """Modifiers and lock keys alone leave the show running, and so does F12, which saves a
-    screenshot named for the seed and the frame; a key then ends the show. The title tells the
-    seed."""
-    with showing(tools, "--seed", "3") as show:
+    screenshot named for the seed and the frame, at the --scale asked for; a key then ends the
+    show. The title tells the seed."""
+    with showing(tools, "--seed", "3", "--scale", "2") as show:
         title = show.run(["xdotool", "getwindowname", show.window]).stdout.strip()
         check(title == "kepl --seed 3", f"the window's title is {title!r}")
         for key in ["shift", "ctrl", "alt", "super", "Num_Lock", "Print", "F12"]:
@@ -208,7 +208,10 @@ def keys_of_the_frontend(tools):
         screenshot, = Path(tools.work).glob("kepl-seed-3-frame-*.png")
         time.sleep(0.5)  # dozens of frames, each of which would have seen a keystroke
         check(show.process.poll() is None, "a key that is no keystroke ended the show")
-        check(screenshot.read_bytes()[:8] == b"\x89PNG\r\n\x1a\n", "the screenshot is no PNG")
+        png = screenshot.read_bytes()
+        check(png[:8] == b"\x89PNG\r\n\x1a\n", "the screenshot is no PNG")
+        size = int.from_bytes(png[16:20], "big"), int.from_bytes(png[20:24], "big")
+        check(size == (640, 480), f"the screenshot is {size}, not 640x480 at --scale 2")
         show.key("Escape")
         show.expect_end(0, CLOSING)
 

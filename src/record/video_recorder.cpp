@@ -1,0 +1,170 @@
+#include "record/video_recorder.h"
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <stdexcept>
+#include <vector>
+
+namespace kepl {
+namespace {
+
+constexpr const char* EncoderProgram = "ffmpeg";
+constexpr const char* EncoderPackage = "ffmpeg";
+
+// Each pixel a block 5 wide and 6 tall, colours in BT.709 as the tags below say.
+constexpr const char* BlownUp = "scale=1600:1200:flags=neighbor:out_color_matrix=bt709,setsar=1";
+
+struct Codec {
+  const char* Encoder;
+  std::vector<std::string> Output;  // the options after the input, up to the file name
+};
+
+// Tuned for flat colours and sharp edges; VP9 at a speed that keeps up with the H.264.
+Codec CodecOf(RecordingKind kind) {
+  const std::vector<std::string> bt709{"-vf", BlownUp, "-pix_fmt", "yuv420p",
+                                       "-colorspace", "bt709", "-color_primaries", "bt709",
+                                       "-color_trc", "bt709"};
+  auto with = [&bt709](std::vector<std::string> rest) {
+    rest.insert(rest.begin(), bt709.begin(), bt709.end());
+    return rest;
+  };
+  if (kind == RecordingKind::Mp4) {
+    return {"libx264", with({"-c:v", "libx264", "-preset", "fast", "-tune", "animation", "-crf",
+                             "18", "-movflags", "+faststart", "-f", "mp4"})};
+  }
+  if (kind == RecordingKind::WebM) {
+    return {"libvpx-vp9", with({"-c:v", "libvpx-vp9", "-crf", "24", "-b:v", "0", "-row-mt", "1",
+                                "-deadline", "realtime", "-cpu-used", "8", "-f", "webm"})};
+  }
+  // Every frame a key frame with its own checksums: an archive that survives damage.
+  return {"ffv1", {"-vf", "setsar=5/6", "-c:v", "ffv1", "-level", "3", "-g", "1", "-slicecrc",
+                   "1", "-pix_fmt", "bgr0", "-f", "matroska"}};
+}
+
+TemporaryFile TemporaryLog() {
+  TemporaryFile log(std::tmpfile());
+  if (!log) throw std::runtime_error(std::string("cannot make a temporary file: ") +
+                                     std::strerror(errno));
+  return log;
+}
+
+// Whether `program` has `encoder`: `ffmpeg -h encoder=NAME` describes it, or names none.
+bool HasEncoder(const std::string& program, const char* encoder) {
+  const TemporaryFile out = TemporaryLog();
+  const int fd = ::fileno(out.get());
+  ChildProcess probe({program, "-hide_banner", "-loglevel", "error", "-h",
+                      std::string("encoder=") + encoder},
+                     false, fd, fd);
+  return probe.Wait() == 0 && ReadAll(fd).starts_with(std::string("Encoder ") + encoder);
+}
+
+// An empty file beside `path` under a name of its own, with the mode a new file gets. A
+// directory in the way is refused now rather than after the whole show.
+std::string CreateTemporary(const std::string& path) {
+  const std::filesystem::path target(path);
+  std::error_code ignored;
+  if (std::filesystem::is_directory(target, ignored)) {
+    throw std::runtime_error("cannot write " + path + ": " + std::strerror(EISDIR));
+  }
+  std::string name = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+  const int fd = ::mkstemp(name.data());
+  if (fd < 0) throw std::runtime_error("cannot write " + path + ": " + std::strerror(errno));
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::fchmod(fd, 0666 & ~mask);
+  ::close(fd);
+  return name;
+}
+
+std::vector<std::string> EncoderCommand(const std::string& program, const Codec& codec,
+                                        uint32_t framesPerSecond, const std::string& output) {
+  std::vector<std::string> command{program, "-hide_banner", "-nostdin", "-nostats", "-loglevel",
+                                   "error", "-xerror", "-f", "rawvideo", "-pixel_format", "rgb24",
+                                   "-video_size", "320x200", "-framerate",
+                                   std::to_string(framesPerSecond), "-i", "pipe:0"};
+  command.insert(command.end(), codec.Output.begin(), codec.Output.end());
+  command.insert(command.end(), {"-y", output});
+  return command;
+}
+
+// The encoder's own last line, else how it ended.
+std::string Reason(const std::string& log, int status) {
+  std::string text = log;
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  if (const size_t end = text.rfind('\n'); end != std::string::npos) text.erase(0, end + 1);
+  if (!text.empty()) return std::string(EncoderProgram) + ": " + text;
+  if (status > 128) {
+    return std::string(EncoderProgram) + " ended by signal " + std::to_string(status - 128) +
+           " (" + ::strsignal(status - 128) + ")";
+  }
+  return std::string(EncoderProgram) + " ended with status " + std::to_string(status);
+}
+
+}  // namespace
+
+std::string EncoderMissingLine(const std::string& target, const char* encoder) {
+  return target + " needs " + EncoderProgram + " with its " + encoder +
+         " encoder: install the package " + EncoderPackage;
+}
+
+VideoRecorder::VideoRecorder(const std::string& path, RecordingKind kind, uint32_t framesPerSecond)
+    : path_(path),
+      framesPerSecond_(framesPerSecond),
+      rgb_(std::make_unique<std::array<uint8_t, Rgb24FrameSize>>()) {
+  const Codec codec = CodecOf(kind);
+  const std::optional<std::string> program = FindProgram(EncoderProgram);
+  if (!program || !HasEncoder(*program, codec.Encoder)) {
+    throw EncoderMissing(EncoderMissingLine(path, codec.Encoder));
+  }
+  temporary_ = CreateTemporary(path);
+  try {
+    encoderLog_ = TemporaryLog();
+    const int log = ::fileno(encoderLog_.get());
+    encoder_ = std::make_unique<ChildProcess>(
+        EncoderCommand(*program, codec, framesPerSecond, temporary_), true, log, log);
+  } catch (...) {
+    ::unlink(temporary_.c_str());
+    throw;
+  }
+}
+
+VideoRecorder::~VideoRecorder() {
+  if (!encoder_) return;
+  encoder_.reset();
+  ::unlink(temporary_.c_str());
+}
+
+void VideoRecorder::Frame(const Picture& videoMemory, const Dac& dac) {
+  ++framesSeen_;
+  if (framesSeen_ != SourceFrame(framesWritten_, framesPerSecond_)) return;
+  if (WriteRgb24(encoder_->Input(), videoMemory, dac, *rgb_) != 0) Fail(encoder_->Wait());
+  ++framesWritten_;
+}
+
+void VideoRecorder::Finish() {
+  // Whatever the status, an error it logged means that the file is not whole: ffmpeg reports a
+  // trailer that could not be written and still ends with 0.
+  const int status = encoder_->Wait();
+  if (status != 0 || !ReadAll(::fileno(encoderLog_.get())).empty()) Fail(status);
+  encoder_.reset();
+  if (std::rename(temporary_.c_str(), path_.c_str()) != 0) {
+    const int error = errno;
+    ::unlink(temporary_.c_str());
+    throw std::runtime_error("cannot write " + path_ + ": " + std::strerror(error));
+  }
+}
+
+void VideoRecorder::Fail(int status) {
+  encoder_.reset();
+  ::unlink(temporary_.c_str());
+  throw std::runtime_error("cannot write " + path_ + ": " +
+                           Reason(ReadAll(::fileno(encoderLog_.get())), status));
+}
+
+}  // namespace kepl

@@ -1,0 +1,56 @@
+// Video files to share, encoded by Debian's ffmpeg program, which kepl runs directly and feeds
+// rgb24 frames through a pipe: H.264 in MP4 and VP9 in WebM at 1600x1200 (every pixel a 5x6
+// block: the monitor's 4:3), and a lossless FFV1 archive in Matroska at 320x200 with the pixels'
+// 5:6 shape marked.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "record/child_process.h"
+#include "record/recorder.h"
+#include "record/rgb.h"
+
+namespace kepl {
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using TemporaryFile = std::unique_ptr<std::FILE, FileCloser>;
+
+// The one line for a missing encoder, naming the package that brings it.
+std::string EncoderMissingLine(const std::string& target, const char* encoder);
+
+class VideoRecorder final : public Recorder {
+ public:
+  // `kind` is one that IsVideo. Checks that ffmpeg and its encoder are there (EncoderMissing when not), then starts it
+  // writing to a temporary file beside `path`; throws std::runtime_error when it cannot.
+  // Frame k of the video is presented frame SourceFrame(k, framesPerSecond).
+  VideoRecorder(const std::string& path, RecordingKind kind, uint32_t framesPerSecond);
+  // Unfinished, the encoder is stopped and the temporary file removed: nothing remains.
+  ~VideoRecorder() override;
+  VideoRecorder(const VideoRecorder&) = delete;
+  VideoRecorder& operator=(const VideoRecorder&) = delete;
+
+  // Throws std::runtime_error with the encoder's reason when it took no more frames.
+  void Frame(const Picture& videoMemory, const Dac& dac) override;
+  // Waits for the encoder and gives the finished file its name.
+  void Finish() override;
+
+ private:
+  [[noreturn]] void Fail(int status);
+
+  std::string path_;
+  std::string temporary_;
+  uint32_t framesPerSecond_;
+  TemporaryFile encoderLog_;  // what the encoder says, for the message when it fails
+  std::unique_ptr<ChildProcess> encoder_;
+  uint64_t framesSeen_ = 0;
+  uint64_t framesWritten_ = 0;
+  std::unique_ptr<std::array<uint8_t, Rgb24FrameSize>> rgb_;
+};
+
+}  // namespace kepl
