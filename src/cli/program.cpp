@@ -30,8 +30,7 @@ namespace {
 constexpr int FontFileMissing = 2;
 constexpr int FontPathMissing = 3;
 
-int RunShow(Platform& platform, bool watchStops) {
-  SignalWatch watch(platform, watchStops);
+int RunShow(Platform& platform) {
   auto show = std::make_unique<Show>(platform);
   try {
     show->Main();
@@ -89,40 +88,41 @@ class ImagesModule final : public ImageFiles {
   std::unique_ptr<ImageFiles> images_;
 };
 
-// What the outputs of a run share: the frame timing and the window's presents, if asked for,
-// and GIF and PNG.
-struct RunOutputs {
-  std::optional<FrameStats> Stats;
-  std::optional<PresentStats> Presents;
-  ImagesModule Images;
+// What a run of the show has besides its options: the watch of its signals, the frame timing,
+// if asked for, and GIF and PNG.
+struct RunContext {
+  SignalWatch& Watch;
+  std::optional<FrameStats>& Stats;
+  ImagesModule& Images;
 };
 
-// The show on `platform`, with the recordings and the frame timing asked for. A frontend
-// without handlers of its own for SIGTERM and SIGHUP lets them end the show at the end of a
-// frame.
-int RunRecorded(Platform& platform, const RecordingRequest& request, bool watchStops,
-                RunOutputs& outputs) {
+// The show on `platform`, with the recordings asked for; the watch sees every request until
+// the recordings are finished.
+int RunRecorded(Platform& platform, const RecordingRequest& request, RunContext& run,
+                SignalWatch::LastWords lastWords = nullptr) {
   const bool gif = request.Record && RecordingKindOf(*request.Record) == RecordingKind::Gif;
-  if (gif || request.Screenshot) outputs.Images.Loaded();
-  Recordings recordings(request, platform, outputs.Images);
-  if (outputs.Stats) platform.AddFrameSink(*outputs.Stats);
-  // Only from here on: a recording still waiting for a reader to open it ends at once.
-  const int status = RunShow(platform, watchStops);
-  recordings.Finish(platform);
+  if (gif || request.Screenshot) run.Images.Loaded();
+  std::optional<Recordings> recordings;
+  // A recording still waiting for a reader to open it ends at once.
+  run.Watch.AtOnceDuring([&] { recordings.emplace(request, platform, run.Images); });
+  if (run.Stats) platform.AddFrameSink(*run.Stats);
+  const SignalWatch::Attached attached(platform, lastWords);
+  const int status = RunShow(platform);
+  recordings->Finish(platform);
   return status;
 }
 
-int RunHeadless(const Options& options, RunOutputs& outputs) {
+int RunHeadless(const Options& options, RunContext& run) {
   const RecordingRequest request = RecordingOf(options, true);
   return RunRecorded(*std::make_unique<HeadlessPlatform>(ConfigFor(options, request)), request,
-                     true, outputs);
+                     run);
 }
 
-int RunTerminal(const Options& options, RunOutputs& outputs) {
+int RunTerminal(const Options& options, RunContext& run) {
   const RecordingRequest request = RecordingOf(options, false);
   return RunRecorded(
       *std::make_unique<TerminalPlatform>(ConfigFor(options, request), TerminalOptionsFor(options)),
-      request, false, outputs);
+      request, run, TerminalSession::GiveBackAtOnce);
 }
 
 // F12: a screenshot named for the seed and the frame; one that cannot be written is reported
@@ -140,17 +140,19 @@ ScreenshotHook SaveScreenshots(uint32_t seed, std::optional<uint32_t> scale,
   };
 }
 
-int RunWindow(const Options& options, WindowFrontend& window, RunOutputs& outputs) {
+int RunWindow(const Options& options, WindowFrontend& window, RunContext& run,
+              std::optional<PresentStats>& presents) {
   const RecordingRequest request = RecordingOf(options, false);
   WindowSettings settings = WindowSettingsFor(options);
-  if (outputs.Stats) settings.Presents = &outputs.Presents.emplace();
+  if (run.Stats) settings.Presents = &presents.emplace();
   // The screensaver's window is found through the window module, the one that links X.
   if (options.Root) {
     settings.DrawOn = window.ScreensaverWindow(std::getenv("XSCREENSAVER_WINDOW"));
   }
   const std::unique_ptr<Platform> platform = window.OpenPlatform(
-      ConfigFor(options, request), settings, SaveScreenshots(*options.Seed, options.Scale, outputs.Images));
-  return RunRecorded(*platform, request, true, outputs);
+      ConfigFor(options, request), settings,
+      SaveScreenshots(*options.Seed, options.Scale, run.Images));
+  return RunRecorded(*platform, request, run);
 }
 
 // SDL is loaded and started only where a window may be wanted; it tells whether a display is
@@ -246,6 +248,8 @@ std::optional<Frontend> ChooseFrontend(const Options& options, bool displayAvail
 }
 
 int RunProgram(int argc, const char* const* argv) {
+  // First, so that no signal finds the program without its handlers.
+  SignalWatch watch;
   GuardStandardStreams();
   Options options;
   if (const std::optional<int> status = ParseOptions(argc, argv, options)) return *status;
@@ -271,19 +275,27 @@ int RunProgram(int argc, const char* const* argv) {
     return UsageStatus;
   }
   if (*frontend != Frontend::Window) window.reset();
-  // The statistics are reported once the frontend is gone, so that a terminal is itself again.
-  RunOutputs outputs;
-  if (options.Stats) outputs.Stats.emplace();
+  // Reported once the frontend is gone, so that a terminal is itself again.
+  std::optional<FrameStats> stats;
+  if (options.Stats) stats.emplace();
+  std::optional<PresentStats> presents;  // the window's
+  ImagesModule images;
+  RunContext run{watch, stats, images};
   try {
-    const int status = *frontend == Frontend::Window     ? RunWindow(options, *window, outputs)
-                       : *frontend == Frontend::Terminal ? RunTerminal(options, outputs)
-                                                         : RunHeadless(options, outputs);
+    const int status = *frontend == Frontend::Window     ? RunWindow(options, *window, run, presents)
+                       : *frontend == Frontend::Terminal ? RunTerminal(options, run)
+                                                         : RunHeadless(options, run);
     if (status == FontFileMissing || status == FontPathMissing) {
       TellWhereTheFontWasLookedFor(options);
     }
-    if (outputs.Stats) outputs.Stats->Report(stderr, *options.Seed);
-    if (outputs.Presents) outputs.Presents->Report(stderr);
-    if (std::fflush(stdout) != 0) throw std::runtime_error("cannot write to standard output");
+    if (stats) stats->Report(stderr, *options.Seed);
+    if (presents) presents->Report(stderr);
+    // A run that ended well has written all it wrote; other ends keep their own status.
+    if (std::fflush(stdout) != 0 || (status == 0 && std::ferror(stdout))) {
+      throw std::runtime_error("cannot write to standard output");
+    }
+    // The closing lines or the timing did not reach standard error: nowhere is left to say so.
+    if (status == 0 && (std::fflush(stderr) != 0 || std::ferror(stderr))) return OutputErrorStatus;
     return status;
   } catch (const WindowError& error) {
     std::fprintf(stderr, "kepl: %s\n", error.what());

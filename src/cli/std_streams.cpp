@@ -15,6 +15,7 @@ void GuardStandardStreams() {
     open("/dev/null", opposite);
   }
   std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
 }
 
 }  // namespace kepl

@@ -5,8 +5,9 @@ namespace kepl {
 
 // Puts /dev/null, opened in the opposite direction, on any of descriptors 0, 1 and 2 that is
 // closed: no file opened later (a recording) can take a standard stream's number, and writes to
-// a closed standard output still fail. Also ignores SIGPIPE, so that a standard output whose
-// reader is gone is an ordinary write error instead of a sudden end.
+// a closed standard output still fail. Also ignores SIGPIPE and SIGXFSZ, so that a standard
+// output whose reader is gone and a file that reaches the size limit are ordinary write errors
+// instead of a sudden end.
 void GuardStandardStreams();
 
 }  // namespace kepl

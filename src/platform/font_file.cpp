@@ -1,6 +1,7 @@
 // Reading the font file with the host's file calls, and naming host errors by the DOS numbers
 // that the failure line shows.
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -36,15 +37,27 @@ uint8_t OpenErrorNumber(int error, const std::string& path) {
   return access(dir.c_str(), F_OK) == 0 ? 2 : 3;
 }
 
-// Reads until `font` is full or the file ends; 0, ShortRead, or the error number.
-uint8_t ReadAll(int fd, std::span<uint8_t> font) {
+// How long one wait for a pipe's next bytes lasts before the requests are looked at again.
+constexpr int WaitMilliseconds = 50;
+
+// Reads until `font` is full or the file ends; 0, ShortRead, or the error number. A pipe with
+// nothing in it yet is waited on, as long as `giveUp` says no.
+template <class GiveUp>
+uint8_t ReadAll(int fd, std::span<uint8_t> font, GiveUp giveUp) {
   size_t done = 0;
   while (done < font.size()) {
     const ssize_t got = read(fd, font.data() + done, font.size() - done);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return errno == EAGAIN ? ShortRead : ErrorNumber(errno);
-    if (got == 0) return ShortRead;
-    done += size_t(got);
+    if (got > 0) {
+      done += size_t(got);
+    } else if (got == 0) {
+      return ShortRead;
+    } else if (errno == EAGAIN) {
+      if (giveUp()) return ShortRead;
+      pollfd wait{fd, POLLIN, 0};
+      poll(&wait, 1, WaitMilliseconds);
+    } else if (errno != EINTR) {
+      return ErrorNumber(errno);
+    }
   }
   return 0;
 }
@@ -52,12 +65,14 @@ uint8_t ReadAll(int fd, std::span<uint8_t> font) {
 }  // namespace
 
 // Opened for reading only, so that a read-only font file, as an installed one is, loads.
-// O_NONBLOCK keeps a FIFO without a writer from hanging the start-up.
+// O_NONBLOCK keeps a FIFO without a writer from hanging the start-up. A break request ends the
+// wait for a slow pipe as its end would; a stop request ends the program.
 FileResult Platform::ReadFontFile(std::span<uint8_t> font) const {
   const int fd = open(config_.FontPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return {OpenErrorNumber(errno, config_.FontPath), FileStep::Open};
-  if (const uint8_t error = ReadAll(fd, font)) {
+  if (const uint8_t error = ReadAll(fd, font, [this] { return BreakOrStopPending(); })) {
     close(fd);
+    if (const int signal = stopSignal_.load()) throw ProgramExit{128 + signal};
     return {error, FileStep::Read};
   }
   if (close(fd) != 0 && errno != EINTR) return {ErrorNumber(errno), FileStep::Close};

@@ -1,12 +1,15 @@
 #include "record/gif_recorder.h"
 
 #include <gif_lib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <new>
 #include <stdexcept>
+
+#include "record/frame_file.h"
 
 namespace kepl {
 namespace {
@@ -15,6 +18,7 @@ constexpr int DelayHundredths = 100 / GifFramesPerSecond;
 // The longest delay a graphics control extension holds, in hundredths, of whole GIF frames.
 constexpr int MaxDelay = 65535 / DelayHundredths * DelayHundredths;
 constexpr int ColourResolution = 8;
+constexpr uint8_t Trailer = 0x3B;
 
 // The colour of every palette index as one number (the header's ColourKeys).
 using Keys = std::array<uint32_t, DacEntryCount>;
@@ -84,11 +88,18 @@ void GifRecorder::GifCloser::operator()(GifFileType* gif) const {
 }
 
 GifRecorder::GifRecorder(const std::string& path, uint32_t scale)
-    : path_(path),
-      scale_(scale),
-      line_(size_t{ScreenWidth} * scale),
-      file_(std::fopen(path.c_str(), "wb")) {
-  if (!file_) Fail(std::strerror(errno));
+    : path_(path), scale_(scale), line_(size_t{ScreenWidth} * scale), fd_(CreateOutput(path)) {
+  if (fd_ < 0) Fail(std::strerror(errno));
+  try {
+    WriteHeader();
+  } catch (...) {
+    ::close(fd_);
+    throw;
+  }
+}
+
+void GifRecorder::WriteHeader() {
+  pending_.reserve(size_t(PictureSize) * 2);
   int error = 0;
   gif_.reset(EGifOpen(this, &GifRecorder::Write, &error));
   if (!gif_) Fail(GifErrorString(error));
@@ -102,10 +113,13 @@ GifRecorder::GifRecorder(const std::string& path, uint32_t scale)
   Check(EGifPutExtensionBlock(gif_.get(), 11, "NETSCAPE2.0"));
   Check(EGifPutExtensionBlock(gif_.get(), sizeof loopForever, loopForever));
   Check(EGifPutExtensionTrailer(gif_.get()));
-  Flush();
+  WritePending();
+  endBefore_ = end_;  // the frames are cut back no further than the header
 }
 
-GifRecorder::~GifRecorder() = default;
+GifRecorder::~GifRecorder() {
+  if (fd_ >= 0) ::close(fd_);
+}
 
 void GifRecorder::Frame(const Picture& videoMemory, const Dac& dac) {
   ++framesSeen_;
@@ -126,22 +140,22 @@ void GifRecorder::Frame(const Picture& videoMemory, const Dac& dac) {
 void GifRecorder::WriteHeld() {
   Rect rect{0, 0, ScreenWidth, ScreenHeight};  // the first image covers the screen
   if (anyShown_) rect = ChangedRect();
-  const size_t opaqueStart = encoded_.size();
+  const size_t opaqueStart = pending_.size();
   EncodeImage(rect, false);  // always possible: the picture has at most 256 colours
   // Earlier images stay where this one is transparent, so the first one cannot be. The
   // transparent one is tried only when it breaks the rows into fewer runs: the stars and the
   // logo leave black behind them, which would be pixels of their own amid the transparent ones.
-  const size_t transparentStart = encoded_.size();
+  const size_t transparentStart = pending_.size();
   if (anyShown_ && TransparencyMayHelp(rect) && EncodeImage(rect, true)) {
-    const size_t transparentSize = encoded_.size() - transparentStart;
+    const size_t transparentSize = pending_.size() - transparentStart;
     if (transparentSize < transparentStart - opaqueStart) {
-      encoded_.erase(encoded_.begin() + std::ptrdiff_t(opaqueStart),
-                     encoded_.begin() + std::ptrdiff_t(transparentStart));
+      pending_.erase(pending_.begin() + std::ptrdiff_t(opaqueStart),
+                     pending_.begin() + std::ptrdiff_t(transparentStart));
     } else {
-      encoded_.resize(transparentStart);
+      pending_.resize(transparentStart);
     }
   }
-  Flush();
+  WritePending();
   std::swap(shown_, held_);
   anyShown_ = true;
   heldDelay_ = 0;
@@ -232,26 +246,44 @@ void GifRecorder::Finish() {
   if (heldDelay_ != 0) WriteHeld();
   int error = 0;
   if (EGifCloseFile(gif_.release(), &error) != GIF_OK) Fail(GifErrorString(error));
-  Flush();
-  if (writeError_ != 0) Fail(std::strerror(writeError_));
-  if (std::fclose(file_.release()) != 0) Fail(std::strerror(errno));
+  WritePending();
+  const int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0) Fail(std::strerror(errno));
 }
 
 int GifRecorder::Write(GifFileType* gif, const uint8_t* data, int size) {
   auto* self = static_cast<GifRecorder*>(gif->UserData);
-  self->encoded_.insert(self->encoded_.end(), data, data + size);
+  self->pending_.insert(self->pending_.end(), data, data + size);
   return size;
 }
 
-void GifRecorder::Flush() {
-  const size_t written = std::fwrite(encoded_.data(), 1, encoded_.size(), file_.get());
-  if (written != encoded_.size() && writeError_ == 0) writeError_ = errno;
-  encoded_.clear();
+// What giflib has given reaches the file, or the file ends after its last whole frame.
+void GifRecorder::WritePending() {
+  if (const int error = WriteAll(fd_, pending_)) {
+    EndAfterLastFrame();
+    Fail(std::strerror(error));
+  }
+  endBefore_ = end_;
+  end_ += off_t(pending_.size());
+  pending_.clear();
+}
+
+// The trailer needs one byte more than the frames; where even that is not to be had, it goes
+// after the frame before, whose bytes were room enough.
+void GifRecorder::EndAfterLastFrame() {
+  if (end_ == 0) {  // not even the header is whole
+    CutBack(fd_, 0);
+    return;
+  }
+  for (const off_t end : {end_, endBefore_}) {
+    if (!CutBack(fd_, end)) return;  // a pipe: what went out cannot be taken back
+    if (::pwrite(fd_, &Trailer, 1, end) == 1) return;
+  }
 }
 
 void GifRecorder::Check(int result) {
-  if (result == GIF_OK) return;
-  Fail(writeError_ != 0 ? std::strerror(writeError_) : GifErrorString(gif_->Error));
+  if (result != GIF_OK) Fail(GifErrorString(gif_->Error));
 }
 
 void GifRecorder::Fail(const std::string& reason) {

@@ -4,6 +4,8 @@
 // frame that looks like the one before lengthens that one's delay instead of adding an image.
 #pragma once
 
+#include <sys/types.h>
+
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -30,14 +32,13 @@ class GifRecorder final : public Recorder {
   GifRecorder(const GifRecorder&) = delete;
   GifRecorder& operator=(const GifRecorder&) = delete;
 
+  // Each image reaches the file whole or not at all: when a write fails, the file is cut back
+  // to the images before and ended with the trailer, and std::runtime_error is thrown.
   void Frame(const Picture& videoMemory, const Dac& dac) override;
-  // Writes the trailer and closes the file.
+  // Writes the held frame and the trailer, and closes the file.
   void Finish() override;
 
  private:
-  struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-  };
   struct GifCloser {
     void operator()(GifFileType* gif) const;
   };
@@ -53,6 +54,7 @@ class GifRecorder final : public Recorder {
   };
 
   static int Write(GifFileType* gif, const uint8_t* data, int size);
+  void WriteHeader();
   // True when the held frame's pixel at `at` has the colour the GIF already shows there.
   bool Keeps(size_t at) const;
   // The smallest rectangle outside which the held frame keeps every colour shown.
@@ -64,17 +66,19 @@ class GifRecorder final : public Recorder {
   // Encodes the held frame's `rect`, unchanged pixels transparent when asked; false, with
   // nothing encoded, when then no pixel is transparent or a 257th palette entry is needed.
   bool EncodeImage(const Rect& rect, bool transparent);
-  void Flush();
+  void WritePending();
+  void EndAfterLastFrame();
   void Check(int result);
   [[noreturn]] void Fail(const std::string& reason);
 
   std::string path_;
   uint32_t scale_;
   std::vector<uint8_t> line_;  // one row of an image as giflib takes it, blown up
-  int writeError_ = 0;
-  std::unique_ptr<std::FILE, FileCloser> file_;
+  int fd_;
+  std::vector<uint8_t> pending_;  // what giflib gave since the last whole image
+  off_t end_ = 0;                 // where the last whole image ends in the file
+  off_t endBefore_ = 0;           // ... and the one before it
   std::unique_ptr<GifFileType, GifCloser> gif_;
-  std::vector<uint8_t> encoded_;  // what giflib wrote and the file has yet to get
   uint64_t framesSeen_ = 0;
   uint64_t gifFramesDue_ = 0;
   // What the GIF shows after its last image, if it has one.

@@ -3,7 +3,8 @@
 // other output is checked against.
 #pragma once
 
-#include <cstdio>
+#include <sys/types.h>
+
 #include <string>
 
 #include "record/recorder.h"
@@ -18,14 +19,15 @@ class IdxRecorder final : public Recorder {
   IdxRecorder(const IdxRecorder&) = delete;
   IdxRecorder& operator=(const IdxRecorder&) = delete;
 
-  // Throws std::runtime_error when a write fails.
+  // Throws std::runtime_error when a write fails, after cutting the file back to whole frames.
   void Frame(const Picture& videoMemory, const Dac& dac) override;
   // Flushes and closes; throws when the data did not reach the file.
   void Finish() override;
 
  private:
   std::string path_;
-  std::FILE* file_;
+  int fd_;
+  off_t whole_ = 0;  // the bytes of the frames written whole
 };
 
 }  // namespace kepl

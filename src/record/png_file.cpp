@@ -47,7 +47,8 @@ std::string WritePngFile(std::FILE* file, const Picture& picture, const Dac& dac
   png.colormap_entries = DacEntryCount;
   const bool written = png_image_write_to_stdio(&png, file, 0, image.Pixels.data(),
                                                 png_int_32(image.Width), palette.data()) != 0;
-  std::string reason = written ? "" : png.message;
+  // A write the file refused is named by its own error, not libpng's word for it.
+  std::string reason = written ? "" : std::ferror(file) ? std::strerror(errno) : png.message;
   png_image_free(&png);
   if (std::fclose(file) != 0 && reason.empty()) reason = std::strerror(errno);
   return reason;

@@ -1,5 +1,6 @@
 #include "record/progress_bar.h"
 
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -43,9 +44,16 @@ void ProgressBar::Frame(const Picture&, const Dac&) {
   if (done_ < total_ && now - lastDraw_ < RedrawInterval) return;
   lastDraw_ = now;
   const double seconds = std::chrono::duration<double>(now - start_).count();
+  std::string line = ProgressLine(done_, total_, seconds);
+  // A line that wrapped would leave its first part behind each time the bar backs up; the
+  // last column stays free too, where a terminal would wrap before the line is cleared.
+  winsize size{};
+  if (::ioctl(::fileno(terminal_), TIOCGWINSZ, &size) == 0 && size.ws_col > 0 &&
+      line.size() >= size.ws_col) {
+    line.resize(size.ws_col - 1u);
+  }
   // Back up over the previous bar, then draw and clear the rest of the line.
-  std::fprintf(terminal_, "%s\r%s\033[K\n", drawn_ ? "\033[A" : "",
-               ProgressLine(done_, total_, seconds).c_str());
+  std::fprintf(terminal_, "%s\r%s\033[K\n", drawn_ ? "\033[A" : "", line.c_str());
   std::fflush(terminal_);
   drawn_ = true;
 }

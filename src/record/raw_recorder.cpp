@@ -1,11 +1,12 @@
 #include "record/raw_recorder.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
+
+#include "record/frame_file.h"
 
 namespace kepl {
 namespace {
@@ -18,7 +19,7 @@ int OpenTarget(const std::string& target, bool toStandardOutput) {
     }
     return STDOUT_FILENO;
   }
-  const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  const int fd = CreateOutput(target);
   if (fd < 0) throw std::runtime_error("cannot write " + target + ": " + std::strerror(errno));
   return fd;
 }
@@ -36,7 +37,11 @@ RawRecorder::~RawRecorder() {
 }
 
 void RawRecorder::Frame(const Picture& videoMemory, const Dac& dac) {
-  if (const int error = WriteRgb24(fd_, videoMemory, dac, *rgb_)) throw WriteError(error);
+  if (const int error = WriteRgb24(fd_, videoMemory, dac, *rgb_)) {
+    if (!toStandardOutput_) CutBack(fd_, whole_);
+    throw WriteError(error);
+  }
+  whole_ += off_t(rgb_->size());
 }
 
 void RawRecorder::Finish() {

@@ -2,6 +2,8 @@
 // file, a named pipe or standard output.
 #pragma once
 
+#include <sys/types.h>
+
 #include <array>
 #include <memory>
 #include <stdexcept>
@@ -21,7 +23,8 @@ class RawRecorder final : public Recorder {
   RawRecorder(const RawRecorder&) = delete;
   RawRecorder& operator=(const RawRecorder&) = delete;
 
-  // Writes the whole frame or throws std::runtime_error naming what went wrong.
+  // Writes the whole frame or throws std::runtime_error naming what went wrong; a file is cut
+  // back to its whole frames first.
   void Frame(const Picture& videoMemory, const Dac& dac) override;
   void Finish() override;
 
@@ -31,6 +34,7 @@ class RawRecorder final : public Recorder {
   bool toStandardOutput_;
   std::string path_;
   int fd_;
+  off_t whole_ = 0;  // the bytes of the frames written whole
   std::unique_ptr<std::array<uint8_t, Rgb24FrameSize>> rgb_;
 };
 

@@ -1,8 +1,6 @@
 #include "record/rgb.h"
 
-#include <unistd.h>
-
-#include <cerrno>
+#include "record/frame_file.h"
 
 namespace kepl {
 
@@ -21,18 +19,7 @@ void ExpandToRgb24(const Picture& picture, const ColourTable& colours,
 int WriteRgb24(int fd, const Picture& picture, const Dac& dac,
                std::span<uint8_t, Rgb24FrameSize> scratch) {
   ExpandToRgb24(picture, ColoursOf(dac), scratch);
-  const uint8_t* data = scratch.data();
-  size_t size = scratch.size();
-  while (size > 0) {
-    const ssize_t written = ::write(fd, data, size);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    data += written;
-    size -= size_t(written);
-  }
-  return 0;
+  return WriteAll(fd, scratch);
 }
 
 }  // namespace kepl

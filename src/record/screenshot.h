@@ -12,7 +12,9 @@ namespace kepl {
 
 inline constexpr uint32_t MaxScreenshotScale = 10;
 
-// Creates or replaces `path`; throws std::runtime_error naming the file and the reason.
+// Creates or replaces `path`, a file that appears only once it is whole: it is written under a
+// temporary name beside it and then moved there. A device or a pipe is written in place.
+// Throws std::runtime_error naming the file and the reason.
 void WriteScreenshot(ImageFiles& images, const std::string& path, const Picture& picture,
                      const Dac& dac, std::optional<uint32_t> scale);
 

@@ -20,6 +20,7 @@ from program import BREAK, CLOSING, FRAME_BYTES, OPEN, READ, failure_line  # noq
 
 KEPL = ""
 FONT = b""
+RGB_FRAME_BYTES = 64000 * 3
 TIMEOUT = 60
 
 
@@ -29,13 +30,18 @@ def waits_in(pid):
         return wchan.read()
 
 
-def catches(pid, number):
-    """Whether the process has a handler installed for the signal."""
+def signal_mask(pid, field):
+    """The signals of one mask of /proc/PID/status (SigPnd, ShdPnd, SigIgn, SigCgt) as a set."""
     with open(f"/proc/{pid}/status") as status:
         for line in status:
-            if line.startswith("SigCgt:"):
-                return bool(int(line.split()[1], 16) >> (number - 1) & 1)
-    return False
+            if line.startswith(field + ":"):
+                bits = int(line.split()[1], 16)
+                return {n for n in range(1, 65) if bits >> (n - 1) & 1}
+    return set()
+
+
+def pending(pid, number):
+    return number in signal_mask(pid, "SigPnd") | signal_mask(pid, "ShdPnd")
 
 
 class Sandbox(unittest.TestCase):
@@ -64,6 +70,12 @@ class Sandbox(unittest.TestCase):
         kwargs.setdefault("stderr", subprocess.PIPE)
         return subprocess.run((command or [KEPL]) + ["--headless", *args], cwd=self.dir,
                               stdin=subprocess.DEVNULL, timeout=TIMEOUT, text=True, **kwargs)
+
+    def wait_until(self, condition, what):
+        deadline = time.monotonic() + TIMEOUT
+        while not condition():
+            self.assertLess(time.monotonic(), deadline, f"never {what}")
+            time.sleep(0.01)
 
     def assertEnds(self, result, status, stdout, stderr=""):
         self.assertEqual((result.returncode, result.stdout, result.stderr),
@@ -96,11 +108,6 @@ class FontFiles(Sandbox):
         if kind == "fifo without writer":
             os.mkfifo(self.path("fifo.dat"))
             return self.path("fifo.dat")
-        if kind == "fifo with a silent writer":
-            os.mkfifo(self.path("fifo.dat"))
-            writer = os.open(self.path("fifo.dat"), os.O_RDWR)
-            self.addCleanup(os.close, writer)
-            return self.path("fifo.dat")
         if kind == "sparse 1 GiB":
             path = self.write("big.dat", FONT[:2048])
             with open(path, "r+b") as f:
@@ -122,7 +129,6 @@ class FontFiles(Sandbox):
             (1, failure_line(100, READ), 100),
             (2047, failure_line(100, READ), 100),
             ("fifo without writer", failure_line(100, READ), 100),
-            ("fifo with a silent writer", failure_line(100, READ), 100),
             (2048, CLOSING, 0),
             (2049, CLOSING, 0),
             ("sparse 1 GiB", CLOSING, 0),
@@ -157,6 +163,43 @@ class FontFiles(Sandbox):
         left = bytearray(4)
         fcntl.ioctl(writer, termios.FIONREAD, left)
         self.assertEqual(int.from_bytes(left, sys.byteorder), 2048)
+
+    def test_a_font_from_a_slow_pipe_is_read_to_its_end(self):
+        font = self.write("font.dat", FONT)
+        cases = [
+            (f"cat {font}", CLOSING, 0),
+            (f"head -c 1000 {font}; sleep 0.3; tail -c +1001 {font}", CLOSING, 0),
+            (f"head -c 2047 {font}", failure_line(100, READ), 100),
+        ]
+        for writer, line, status in cases:
+            with self.subTest(writer=writer):
+                result = subprocess.run(
+                    ["sh", "-c", f'(sleep 0.3; {writer}) | "$0" --headless --frames 1 '
+                     "--font /dev/stdin", KEPL], cwd=self.dir, capture_output=True, text=True,
+                    timeout=TIMEOUT)
+                self.assertEnds(result, status, line)
+
+    def test_a_request_ends_the_wait_for_a_silent_font(self):
+        cases = [
+            (signal.SIGINT, 100, failure_line(100, READ)),
+            (signal.SIGTERM, 128 + signal.SIGTERM, ""),
+        ]
+        for number, status, line in cases:
+            with self.subTest(signal=number.name):
+                self.fresh()
+                os.mkfifo(self.path("fifo.dat"))
+                writer = os.open(self.path("fifo.dat"), os.O_RDWR)
+                self.addCleanup(os.close, writer)
+                process = subprocess.Popen([KEPL, "--headless", "--font", self.path("fifo.dat")],
+                                           stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                           stderr=subprocess.PIPE, text=True)
+                self.addCleanup(process.kill)
+                self.wait_until(lambda: self.assertIsNone(process.poll(), "ended")
+                                or "poll" in waits_in(process.pid),
+                                "waiting for the font")
+                process.send_signal(number)
+                out, err = process.communicate(timeout=TIMEOUT)
+                self.assertEqual((process.returncode, out, err), (status, line, ""))
 
     def test_a_font_the_user_may_not_read_is_access_denied(self):
         # Root reads anything, so the program runs as an unprivileged user there.
@@ -220,21 +263,111 @@ class CommandLine(Sandbox):
                 self.assertEnds(result, 74, "", f"kepl: cannot write {path}: {reason}\n")
 
 
+def gif_images(data):
+    """How many images a GIF holds; an error unless it is whole up to its trailer."""
+    def colour_table(flags):
+        return 3 << ((flags & 7) + 1) if flags & 0x80 else 0
+
+    if data[:6] != b"GIF89a":
+        raise ValueError("no GIF header")
+    at, images = 13 + colour_table(data[10]), 0
+    try:
+        while data[at] != 0x3B:
+            if data[at] == 0x21:  # an extension: its label, then sub-blocks
+                at += 2
+            elif data[at] == 0x2C:  # an image: its descriptor, colours, code size, sub-blocks
+                at += 10 + colour_table(data[at + 9]) + 1
+                images += 1
+            else:
+                raise ValueError(f"no block at byte {at}")
+            while data[at]:
+                at += data[at] + 1
+            at += 1
+    except IndexError:
+        raise ValueError(f"cut off after {images} images") from None
+    if at != len(data) - 1:
+        raise ValueError(f"{len(data) - 1 - at} bytes after the trailer")
+    return images
+
+
+class FullFiles(Sandbox):
+    """Recordings that meet a full disk (a small tmpfs) or the file-size limit: one line,
+    status 74, and files that hold whole frames only."""
+
+    TARGETS = ["show.idx", "show.rgb", "show.gif"]
+
+    def mount_small_disk(self):
+        """A 1 MiB tmpfs as the working directory, where this user may mount one."""
+        result = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=1m", "kepl-test", self.dir],
+                                capture_output=True, text=True)
+        if result.returncode != 0:
+            self.skipTest("no tmpfs can be mounted here: " + result.stderr.strip())
+        self.addCleanup(subprocess.run, ["umount", self.dir], check=True)
+
+    def assertWholeRecording(self, name):
+        data = open(self.path(name), "rb").read()
+        if name.endswith(".gif"):
+            try:
+                self.assertGreater(gif_images(data), 0)
+            except ValueError as error:
+                self.fail(f"{name}: {error}")
+            return
+        frame = FRAME_BYTES if name.endswith(".idx") else RGB_FRAME_BYTES
+        self.assertEqual(len(data) % frame, 0, f"{len(data)} bytes is not a whole number of frames")
+        self.assertGreater(len(data), 0)
+
+    def record_until_full(self, name, reason, limit=None):
+        command = [KEPL, "--headless", "--seed", "9", "--font", os.path.join(self.root, "f.dat"),
+                   "--record", name]
+        if limit:
+            command = ["sh", "-c", f'ulimit -f {limit}; exec "$0" "$@"', *command]
+        result = subprocess.run(command, cwd=self.dir, stdin=subprocess.DEVNULL,
+                                capture_output=True, text=True, timeout=TIMEOUT)
+        self.assertEnds(result, 74, "", f"kepl: cannot write {name}: {reason}\n")
+        self.assertWholeRecording(name)
+
+    def setUp(self):
+        super().setUp()
+        with open(os.path.join(self.root, "f.dat"), "wb") as f:
+            f.write(FONT)
+
+    def test_a_full_disk_leaves_whole_frames(self):
+        for name in self.TARGETS:
+            with self.subTest(recording=name):
+                self.fresh()
+                self.mount_small_disk()
+                self.record_until_full(name, "No space left on device")
+
+    def test_a_file_size_limit_is_a_full_disk(self):
+        for name in self.TARGETS:
+            with self.subTest(recording=name):
+                self.fresh()
+                self.record_until_full(name, "File too large", limit=1000)
+
+    def test_a_screenshot_that_does_not_fit_is_not_there(self):
+        self.mount_small_disk()
+        free = os.statvfs(self.dir)
+        self.write("filler", bytes(free.f_bavail * free.f_frsize - 8192))
+        result = self.run_kepl("--seed", "9", "--frames", "100", "--font",
+                               os.path.join(self.root, "f.dat"), "--screenshot", "show.png",
+                               "--scale", "10")
+        self.assertEnds(result, 74, CLOSING, "kepl: cannot write show.png: No space left on device\n")
+        self.assertEqual(os.listdir(self.dir), ["filler"])
+
+
 class SignalsAndStreams(Sandbox):
-    def start_show(self):
-        """Starts an endless run that records into show.idx."""
+    def start_show(self, *args, ignoring=()):
+        """Starts an endless run that records into show.idx, with the signals `ignoring`
+        ignored from its start."""
+        def ignore():
+            for number in ignoring:
+                signal.signal(number, signal.SIG_IGN)
         process = subprocess.Popen([KEPL, "--headless", "--seed", "3", "--font",
-                                    self.write("f.dat", FONT), "--record", "show.idx"],
+                                    self.write("f.dat", FONT), "--record", "show.idx", *args],
                                    cwd=self.dir, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                   stderr=subprocess.PIPE, text=True)
+                                   stderr=subprocess.PIPE, text=True, preexec_fn=ignore)
         self.addCleanup(process.kill)
         return process
-
-    def wait_until(self, condition, what):
-        deadline = time.monotonic() + TIMEOUT
-        while not condition():
-            self.assertLess(time.monotonic(), deadline, f"never {what}")
-            time.sleep(0.01)
 
     def frames_recorded(self):
         return os.path.exists(self.path("show.idx")) and \
@@ -264,12 +397,11 @@ class SignalsAndStreams(Sandbox):
         reader = os.open(self.path("show.idx"), os.O_RDONLY | os.O_NONBLOCK)
         self.addCleanup(os.close, reader)
         os.set_blocking(reader, True)
-        capacity = fcntl.fcntl(reader, fcntl.F_GETPIPE_SZ)
+        # Smaller than a frame, so that the writer waits in the middle of one.
+        fcntl.fcntl(reader, fcntl.F_SETPIPE_SZ, FRAME_BYTES // 4)
 
         def full():
-            waiting = bytearray(4)
-            fcntl.ioctl(reader, termios.FIONREAD, waiting)
-            return int.from_bytes(waiting, sys.byteorder) >= capacity
+            return "pipe_write" in waits_in(process.pid)
         self.wait_until(full, "a full pipe")
         return process, reader
 
@@ -282,14 +414,57 @@ class SignalsAndStreams(Sandbox):
         self.assertEqual(process.wait(timeout=TIMEOUT), 128 + signal.SIGTERM)
         self.assertEqual(received % FRAME_BYTES, 0)
 
-    def test_a_second_stop_ends_a_run_stuck_in_a_write(self):
-        process, _ = self.start_into_a_full_pipe()
-        process.send_signal(signal.SIGTERM)
-        # Two signals sent at once would merge into one: wait until the first was handled,
-        # which puts back the default action.
-        self.wait_until(lambda: not catches(process.pid, signal.SIGTERM), "the signal handled")
-        process.send_signal(signal.SIGTERM)
-        self.assertEqual(process.wait(timeout=TIMEOUT), -signal.SIGTERM)
+    def test_a_second_request_ends_a_run_stuck_in_a_write(self):
+        for number in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT):
+            with self.subTest(signal=number.name):
+                self.fresh()
+                process, _ = self.start_into_a_full_pipe()
+                process.send_signal(number)
+                # Two signals sent at once would merge into one.
+                self.wait_until(lambda: not pending(process.pid, number), "the signal handled")
+                process.send_signal(number)
+                self.assertEqual(process.wait(timeout=TIMEOUT), -number)
+
+    def test_a_signal_ignored_at_the_start_stays_ignored(self):
+        cases = [
+            (signal.SIGHUP, signal.SIGTERM),  # under nohup
+            (signal.SIGINT, signal.SIGTERM),  # a background job of a script
+            (signal.SIGTERM, signal.SIGHUP),
+        ]
+        for ignored, stop in cases:
+            with self.subTest(ignored=ignored.name):
+                self.fresh()
+                process = self.start_show(ignoring=[ignored])
+                self.wait_until(self.frames_recorded, "a frame recorded")
+                process.send_signal(ignored)
+                recorded = os.path.getsize(self.path("show.idx"))
+                self.wait_until(lambda: os.path.getsize(self.path("show.idx")) > recorded,
+                                "another frame recorded")
+                self.assertIsNone(process.poll())
+                self.assertIn(ignored, signal_mask(process.pid, "SigIgn"))
+                process.send_signal(stop)
+                self.assertEqual(process.wait(timeout=TIMEOUT), 128 + stop)
+                self.assertWholeFrames(self.path("show.idx"))
+
+    def test_a_stop_while_the_outputs_are_finished_waits_for_them(self):
+        # A large screenshot takes long enough to write that the stop comes in the middle.
+        for number in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT):
+            with self.subTest(signal=number.name):
+                self.fresh()
+                process = self.start_show("--frames", "30", "--screenshot", "show.png",
+                                          "--scale", "10")
+                self.wait_until(lambda: any("show.png" in name
+                                            for name in os.listdir(self.dir)),
+                                "the screenshot begun")
+                process.send_signal(number)
+                out, err = process.communicate(timeout=TIMEOUT)
+                self.assertEqual((process.returncode, out, err), (0, CLOSING, ""))
+                with open(self.path("show.png"), "rb") as png:
+                    data = png.read()
+                self.assertTrue(data.startswith(b"\x89PNG") and data.endswith(b"IEND\xaeB`\x82"),
+                                "the screenshot is cut")
+                self.assertWholeFrames(self.path("show.idx"), 30)
+                self.assertEqual(sorted(os.listdir(self.dir)), ["f.dat", "show.idx", "show.png"])
 
     def test_a_stop_while_the_recording_waits_for_a_reader_ends_at_once(self):
         os.mkfifo(self.path("show.idx"))
@@ -351,6 +526,21 @@ class SignalsAndStreams(Sandbox):
                 self.assertEqual((result.returncode, result.stderr),
                                  (74, "kepl: cannot write to standard output\n"))
                 self.assertWholeFrames(self.path("show.idx"), 3)
+
+    def test_an_unwritable_standard_error_is_status_74(self):
+        full = os.open("/dev/full", os.O_WRONLY)
+        self.addCleanup(os.close, full)
+        cases = [
+            (["--record", "-"], 3 * RGB_FRAME_BYTES),  # the closing lines go to standard error
+            (["--stats"], len(CLOSING)),
+        ]
+        for args, size in cases:
+            with self.subTest(args=args):
+                result = subprocess.run([KEPL, "--headless", "--frames", "3", "--font",
+                                         self.write("f.dat", FONT), *args], cwd=self.dir,
+                                        stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                        stderr=full, timeout=TIMEOUT)
+                self.assertEqual((result.returncode, len(result.stdout)), (74, size))
 
     def test_a_failure_line_never_lands_in_a_recording(self):
         # With standard output closed, the recording must not take its descriptor.

@@ -124,10 +124,10 @@ exec sleep 300
 
 class Pane:
     """One tmux server with one pane running kepl through a small shell wrapper, which notes
-    kepl's process id, its exit status and the terminal modes after it. A context manager:
-    the server is gone afterwards."""
+    kepl's process id, its exit status and the terminal modes after it (another wrapper may
+    take the command line's place, %s). A context manager: the server is gone afterwards."""
 
-    def __init__(self, kepl, args, columns, rows):
+    def __init__(self, kepl, args, columns, rows, wrapper=WRAPPER):
         self.dir = tempfile.mkdtemp(prefix="kepl-tmux-")
         self.socket = "kepl-test-%d" % os.getpid()
         self.env = {k: v for k, v in os.environ.items()
@@ -136,7 +136,7 @@ class Pane:
         self.size = (columns, rows)
         self.script = os.path.join(self.dir, "run.sh")
         with open(self.script, "w") as f:
-            f.write(WRAPPER % " ".join(shlex.quote(a) for a in [kepl] + args))
+            f.write(wrapper.replace("%s", " ".join(shlex.quote(a) for a in [kepl] + args)))
 
     def __enter__(self):
         try:
@@ -281,11 +281,16 @@ CASES = {
     "fps": paced_by_fps,
 }
 
-if __name__ == "__main__":
+def run_case(cases):
+    """Runs the case of `cases` that the command line names after KEPL; exits 1 if it fails."""
     kepl, case = os.path.abspath(sys.argv[1]), sys.argv[2]
     try:
-        CASES[case](kepl)
+        cases[case](kepl)
     except Failure as failure:
         print("FAIL %s: %s" % (case, failure))
         sys.exit(1)
     print("ok %s" % case)
+
+
+if __name__ == "__main__":
+    run_case(CASES)

@@ -25,7 +25,7 @@ TerminalPlatform::TerminalPlatform(PlatformConfig config, TerminalOptions option
 
 void TerminalPlatform::ShowGraphicsScreen() {
   session_.Take();
-  session_.TakeResize();  // an earlier resize is in the layout that follows
+  session_.TakeEvents();  // an earlier resize is in the layout that follows
   encoder_.SetLayout(LayoutFor(session_.Size()));
 }
 
@@ -35,9 +35,15 @@ void TerminalPlatform::ShowTextScreen() {
   session_.Send("\x1b[H\x1b[2J");
 }
 
-// Frame n is drawn unless its time is already over; the show never waits for the terminal.
+// Frame n is drawn unless its time is already over or the terminal has not yet taken the
+// frame before; the show never waits for the terminal, except a while for the last frame.
 void TerminalPlatform::ShowFrame(const Picture& videoMemory, const Dac& dac, bool last) {
   Relayout();
+  if (last) {
+    if (!session_.Drain()) encoder_.SetLayout(encoder_.Layout());  // what it shows is unknown
+  } else if (!session_.CatchUp()) {
+    return;
+  }
   if (last || !options_.FramesPerSecond || Clock::now() <= Due(FramesPresented())) {
     Draw(videoMemory, dac);
   }
@@ -52,12 +58,17 @@ void TerminalPlatform::WriteConsole(std::string_view text) { session_.Send(text)
 
 // The line must stay readable, so it goes to the normal screen after the terminal is back.
 void TerminalPlatform::WriteFailureLine(std::string_view line) {
+  session_.LeaveScreen();
+  session_.Send(line);
   session_.GiveBack();
-  Platform::WriteFailureLine(line);
 }
 
+// A resize, or going on after a stop, draws the whole picture anew; the show's clock goes on
+// from the moment it is seen again.
 bool TerminalPlatform::Relayout() {
-  if (!session_.TakeResize()) return false;
+  const TerminalEvents events = session_.TakeEvents();
+  if (events.Resumed) showStart_.reset();
+  if (!events.Resized && !events.Resumed) return false;
   encoder_.SetLayout(LayoutFor(session_.Size()));
   return true;
 }
@@ -69,22 +80,28 @@ void TerminalPlatform::Draw(const Picture& videoMemory, const Dac& dac) {
 }
 
 // Whether a keystroke is waiting by the deadline, or without one, at all. A resize meanwhile
-// takes effect at once; while holding the frame is redrawn to fit. Any other signal (a break
-// request) ends a wait without a deadline with false, and the platform then reports the break.
+// takes effect at once; while holding the frame is redrawn to fit. A break or stop request
+// ends a wait without a deadline with false, and the platform then acts on it.
+// Bytes the terminal could not take yet go out as it takes them.
 bool TerminalPlatform::KeyBy(std::optional<Clock::time_point> deadline) {
-  std::array<pollfd, 2> waits{{{session_.ResizeFd(), POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}}};
+  std::array<pollfd, 3> waits{{{session_.EventFd(), POLLIN, 0},
+                               {session_.OutputFd(), POLLOUT, 0},
+                               {STDIN_FILENO, POLLIN, 0}}};
   for (;;) {
     int timeout = -1;
     if (deadline) {
       const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now());
       timeout = left.count() > 0 ? int(left.count()) : 0;
     }
-    const int ready = poll(waits.data(), keysFromInput_ ? 2 : 1, timeout);
-    if (ready > 0 && waits[1].revents) return true;
+    waits[1].fd = session_.Behind() ? session_.OutputFd() : -1;
+    const int ready = poll(waits.data(), keysFromInput_ ? 3 : 2, timeout);
+    if (ready > 0 && waits[2].revents) return true;
     if (ready == 0 || (ready < 0 && errno != EINTR)) return false;
-    if (Relayout()) {
+    if (waits[1].revents) {
+      session_.CatchUp();
+    } else if (Relayout()) {
       if (!deadline) Draw(VideoMemory(), DacEntries());
-    } else if (!deadline) {
+    } else if (!deadline && BreakOrStopPending()) {
       return false;
     }
   }

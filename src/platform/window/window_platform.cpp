@@ -7,6 +7,7 @@
 #include <string_view>
 #include <thread>
 
+#include "platform/window/display_watch.h"
 #include "platform/window/keys.h"
 #include "platform/window/screensaver_window.h"
 
@@ -77,8 +78,10 @@ VideoSystem::VideoSystem(Displays displays) {
   reached_ = driver != nullptr && !DrawsNowhere(driver);
 }
 
+void VideoSystem::WatchDisplay(SDL_Window& window) { kepl::WatchDisplay(window, lost_); }
+
 VideoSystem::~VideoSystem() {
-  if (started_) SDL_Quit();  // all of SDL, its D-Bus connection too
+  if (started_ && !lost_) SDL_Quit();  // all of SDL, its D-Bus connection too
 }
 
 uint32_t VideoSystem::ScreensaverWindow(const char* named) const {
@@ -102,8 +105,8 @@ void WindowPlatform::Deleter::operator()(SDL_Texture* texture) const {
 }
 
 WindowPlatform::WindowPlatform(PlatformConfig config, WindowSettings settings,
-                               const VideoSystem&)
-    : Platform(std::move(config)), settings_(settings) {}
+                               VideoSystem& video)
+    : Platform(std::move(config)), settings_(settings), video_(video) {}
 
 WindowPlatform::~WindowPlatform() { ShowTextScreen(); }
 
@@ -121,6 +124,7 @@ void WindowPlatform::OpenWindow() {
   } else {
     OpenOwnWindow();
   }
+  video_.WatchDisplay(*window_);
   // Unpaced, the show never waits for the display.
   const bool vsync = settings_.Vsync && settings_.FramesPerSecond;
   MakeRenderer(vsync);
@@ -179,7 +183,22 @@ void WindowPlatform::OpenOwnWindow() {
   SDL_SetWindowMinimumSize(window_.get(), ScreenWidth, ScreenHeight);
 }
 
+// One line, and the show ends as if the display had never been there; the recordings are
+// finished as after any other end.
+void WindowPlatform::EndIfDisplayLost() {
+  if (!video_.DisplayLost()) return;
+  std::fputs("kepl: lost the connection to the display\n", stderr);
+  ExitProgram(DisplayLostStatus);
+}
+
+// On a lost display SDL would wait forever for the window to go; the process's end takes it.
 void WindowPlatform::ShowTextScreen() {
+  if (video_.DisplayLost()) {
+    prescaled_.release();
+    picture_.release();
+    renderer_.release();
+    window_.release();
+  }
   prescaled_.reset();
   picture_.reset();
   renderer_.reset();
@@ -195,6 +214,7 @@ void WindowPlatform::ShowFrame(const Picture& videoMemory, const Dac& dac, bool 
   } else if (settings_.Presents) {
     settings_.Presents->LeftOut();
   }
+  EndIfDisplayLost();
 }
 
 // Unpaced, a frame when the display can have shown the one before; paced, every frame, but on
@@ -248,7 +268,8 @@ void WindowPlatform::WaitUntil(Clock::time_point due) {
 
 void WindowPlatform::HandleEvents() {
   SDL_Event event;
-  while (SDL_PollEvent(&event)) Handle(event);
+  while (!video_.DisplayLost() && SDL_PollEvent(&event)) Handle(event);
+  EndIfDisplayLost();
   UpdatePointer(Clock::now());
 }
 
@@ -309,6 +330,7 @@ void WindowPlatform::Handle(const SDL_Event& event) {
 // picture's place in one filtered pass; exact when the two sizes agree. Only the border around
 // it is cleared.
 void WindowPlatform::Draw() {
+  if (video_.DisplayLost()) return;  // nothing to draw on, and Xlib would say so for each call
   SDL_Renderer* renderer = renderer_.get();
   int width = 0;
   int height = 0;

@@ -22,6 +22,10 @@ union SDL_Event;
 
 namespace kepl {
 
+// The status a show ends with when its display goes away: the display is unavailable, as when
+// there is none to begin with.
+inline constexpr int DisplayLostStatus = 69;
+
 // The window module's frontend: SDL's video while it lives, started once.
 class VideoSystem final : public WindowFrontend {
  public:
@@ -36,15 +40,22 @@ class VideoSystem final : public WindowFrontend {
   std::unique_ptr<Platform> OpenPlatform(PlatformConfig config, const WindowSettings& settings,
                                          ScreenshotHook screenshot) override;
 
+  // From now on a lost connection to the display `window` is on is noted, and DisplayLost
+  // tells. SDL is then left as it is at the end, since closing a lost connection would end the
+  // process on the spot; the process's own end takes it.
+  void WatchDisplay(SDL_Window& window);
+  bool DisplayLost() const { return lost_; }
+
  private:
   bool started_ = false;
   bool reached_ = false;
+  bool lost_ = false;  // set from inside Xlib
 };
 
 class WindowPlatform final : public Platform {
  public:
   // `video` reaches a display and outlives the platform.
-  WindowPlatform(PlatformConfig config, WindowSettings settings, const VideoSystem& video);
+  WindowPlatform(PlatformConfig config, WindowSettings settings, VideoSystem& video);
   ~WindowPlatform() override;
 
   void SetScreenshotHook(ScreenshotHook hook) { screenshot_ = std::move(hook); }
@@ -68,6 +79,7 @@ class WindowPlatform final : public Platform {
   void FollowRefresh(bool vsync);
   bool DueOnDisplay(Clock::time_point now) const;
   void OpenOwnWindow();
+  void EndIfDisplayLost();
   void Present(const Picture& videoMemory, const Dac& dac, Clock::time_point now);
   void WaitUntil(Clock::time_point due);
   void HoldUntilKey();
@@ -79,6 +91,7 @@ class WindowPlatform final : public Platform {
   void ToggleFullscreen();
 
   WindowSettings settings_;
+  VideoSystem& video_;
   ScreenshotHook screenshot_;
   std::unique_ptr<SDL_Window, Deleter> window_;
   std::unique_ptr<SDL_Renderer, Deleter> renderer_;
