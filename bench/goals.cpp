@@ -6,18 +6,29 @@ namespace kepl::bench {
 namespace {
 
 // Filled while the benchmark files' constants are initialised, before main.
-std::vector<Goal>& Registry() {
+std::vector<Goal>& GoalRegistry() {
   static std::vector<Goal> goals;
   return goals;
+}
+
+std::vector<Limit>& LimitRegistry() {
+  static std::vector<Limit> limits;
+  return limits;
 }
 
 }  // namespace
 
 bool AddGoal(Goal goal) {
-  Registry().push_back(std::move(goal));
+  GoalRegistry().push_back(std::move(goal));
   return true;
 }
 
-const std::vector<Goal>& Goals() { return Registry(); }
+bool AddLimit(Limit limit) {
+  LimitRegistry().push_back(std::move(limit));
+  return true;
+}
+
+const std::vector<Goal>& Goals() { return GoalRegistry(); }
+const std::vector<Limit>& Limits() { return LimitRegistry(); }
 
 }  // namespace kepl::bench

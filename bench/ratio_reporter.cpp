@@ -15,12 +15,19 @@ void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
   if (!repeated) ConsoleReporter::ReportRuns(runs);
   for (const Run& run : runs) {
     if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-    // CPU time, which other jobs on a shared machine do not add to as they do to wall time.
-    const double seconds =
-        run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+    // CPU time, which other jobs on a shared machine do not add to as they do to wall time;
+    // a benchmark that times itself (a child process's CPU time) is taken at its word.
+    const bool manual = run.run_name.time_type == "manual_time";
+    const double seconds = (manual ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime()) /
+                           benchmark::GetTimeUnitMultiplier(run.time_unit);
     const auto key = std::pair(run.family_index, run.per_family_instance_index);
-    Timing& timing = timings_.try_emplace(key, Timing{run.benchmark_name(), seconds}).first->second;
+    const std::string& args = run.run_name.args;
+    const std::string name = run.run_name.function_name + (args.empty() ? "" : "/" + args);
+    auto [at, first] = timings_.try_emplace(key, Timing{name, seconds, {}});
+    Timing& timing = at->second;
     timing.Seconds = std::min(timing.Seconds, seconds);
+    if (!first) continue;
+    for (const auto& [counter, value] : run.counters) timing.Counters[counter] = value;
   }
 }
 
@@ -35,7 +42,9 @@ void RatioReporter::Finalize() {
   ConsoleReporter::Finalize();
   GetOutputStream() << std::fixed << std::setprecision(2);
   if (const Timing* floor = Find(FloorName)) PrintRatios(floor->Seconds);
+  PrintFigures();
   PrintGoals();
+  PrintLimits();
 }
 
 void RatioReporter::PrintRatios(double floorSeconds) {
@@ -48,8 +57,40 @@ void RatioReporter::PrintRatios(double floorSeconds) {
   }
 }
 
+void RatioReporter::PrintFigures() {
+  std::ostream& out = GetOutputStream();
+  bool any = false;
+  for (const auto& [key, timing] : timings_) {
+    for (const auto& [counter, value] : timing.Counters) {
+      if (!any) out << "\nFigures:\n";
+      any = true;
+      out << "  " << timing.Name << " " << counter << ": " << std::setprecision(0) << value
+          << std::setprecision(2) << '\n';
+    }
+  }
+}
+
+void RatioReporter::PrintLimits() {
+  std::ostream& out = GetOutputStream();
+  for (const Limit& limit : Limits()) {
+    out << "  " << limit.Benchmark << " " << limit.Counter << " at most " << std::setprecision(0)
+        << limit.Max << ": ";
+    const Timing* benchmark = Find(limit.Benchmark);
+    const auto counter = benchmark ? benchmark->Counters.find(limit.Counter)
+                                   : std::map<std::string, double>::const_iterator{};
+    if (!benchmark || counter == benchmark->Counters.end()) {
+      out << std::setprecision(2) << "not measured in this run\n";
+      continue;
+    }
+    const bool met = counter->second <= limit.Max;
+    goalsMet_ = goalsMet_ && met;
+    out << counter->second << std::setprecision(2) << " (" << counter->second / limit.Max
+        << " of it), " << (met ? "met" : "MISSED") << '\n';
+  }
+}
+
 void RatioReporter::PrintGoals() {
-  if (Goals().empty()) return;
+  if (Goals().empty() && Limits().empty()) return;
   std::ostream& out = GetOutputStream();
   out << "\nGoals:\n";
   for (const Goal& goal : Goals()) {

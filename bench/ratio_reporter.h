@@ -26,11 +26,14 @@ class RatioReporter final : public benchmark::ConsoleReporter {
 
  private:
   void PrintRatios(double floorSeconds);
+  void PrintFigures();
   void PrintGoals();
+  void PrintLimits();
 
   struct Timing {
-    std::string Name;
-    double Seconds;  // CPU time per iteration; the least over repetitions
+    std::string Name;  // with its arguments, without how it is timed
+    double Seconds;    // CPU time per iteration (or the benchmark's own); the least over repetitions
+    std::map<std::string, double> Counters;  // its figures, as the first repetition gave them
   };
   const Timing* Find(const std::string& name) const;
 

@@ -2,13 +2,19 @@
 // the show (1016 frames), and a PNG screenshot; outputs go to /dev/null, so only encoding counts.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "bench_config.h"
+#include "goals.h"
 #include "platform/headless/headless_platform.h"
 #include "record/gif_recorder.h"
+#include "record/image_files.h"
 #include "record/raw_recorder.h"
 #include "record/screenshot.h"
 #include "show/show.h"
@@ -72,11 +78,11 @@ void PerFrame(benchmark::State& state) {
 
 // A whole recording of the cycle per iteration: open, every frame, finish.
 template <typename RecorderType>
-void WholeCycle(benchmark::State& state) {
+void WholeCycle(benchmark::State& state, const std::string& path = Discard) {
   const std::vector<PresentedFrame> frames = ShowCycle(state);
   if (frames.empty()) return;
   for (auto _ : state) {
-    RecorderType recorder(Discard);
+    RecorderType recorder(path);
     for (const PresentedFrame& frame : frames) recorder.Frame(frame.Pixels, frame.Palette);
     recorder.Finish();
   }
@@ -89,8 +95,18 @@ BENCHMARK(BM_GifFrame);
 void BM_RawFrame(benchmark::State& state) { PerFrame<RawRecorder>(state); }
 BENCHMARK(BM_RawFrame);
 
-void BM_GifCycle(benchmark::State& state) { WholeCycle<GifRecorder>(state); }
+// Also the GIF's size: at most 0.85 times the 2,019,867 bytes of ffmpeg 5.1's exact GIF of the
+// same frames, one palette per frame and no dithering (bench/gif_against_ffmpeg.py).
+void BM_GifCycle(benchmark::State& state) {
+  const std::filesystem::path path =
+      std::filesystem::temp_directory_path() / ("kepl-bench-" + std::to_string(getpid()) + ".gif");
+  WholeCycle<GifRecorder>(state, path.string());
+  std::error_code error;
+  state.counters["bytes"] = double(std::filesystem::file_size(path, error));
+  std::filesystem::remove(path, error);
+}
 BENCHMARK(BM_GifCycle)->Unit(benchmark::kMillisecond);
+KEPL_BENCH_LIMIT(BM_GifCycle, bytes, 1716887);
 
 void BM_RawCycle(benchmark::State& state) { WholeCycle<RawRecorder>(state); }
 BENCHMARK(BM_RawCycle)->Unit(benchmark::kMillisecond);
@@ -101,7 +117,10 @@ void BM_Screenshot(benchmark::State& state) {
   if (frames.empty()) return;
   const std::optional<uint32_t> scale =
       state.range(0) ? std::optional<uint32_t>(uint32_t(state.range(0))) : std::nullopt;
-  for (auto _ : state) WriteScreenshot(Discard, frames.back().Pixels, frames.back().Palette, scale);
+  const std::unique_ptr<ImageFiles> images(kepl_module_images());
+  for (auto _ : state) {
+    WriteScreenshot(*images, Discard, frames.back().Pixels, frames.back().Palette, scale);
+  }
 }
 BENCHMARK(BM_Screenshot)->Arg(0)->Arg(5)->Unit(benchmark::kMillisecond);
 

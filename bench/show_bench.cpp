@@ -108,6 +108,6 @@ void BM_Frame(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(running->TheShow.RunFrame());
 }
 BENCHMARK(BM_Frame);
-KEPL_BENCH_GOAL(BM_Frame, BM_Floor, 4.0);
+KEPL_BENCH_GOAL(BM_Frame, BM_Floor, 3.0);
 
 }  // namespace

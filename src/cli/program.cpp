@@ -8,15 +8,17 @@
 #include <string>
 
 #include "cli/font_path.h"
+#include "cli/module.h"
 #include "cli/options.h"
 #include "cli/signal_watch.h"
 #include "cli/std_streams.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/random.h"
 #include "platform/terminal/terminal_platform.h"
-#include "platform/window/screensaver_window.h"
-#include "platform/window/window_platform.h"
+#include "platform/window/present_stats.h"
+#include "platform/window/window_frontend.h"
 #include "record/frame_stats.h"
+#include "record/image_files.h"
 #include "record/recordings.h"
 #include "record/screenshot.h"
 #include "show/show.h"
@@ -64,20 +66,45 @@ void TellWhereTheFontWasLookedFor(const Options& options) {
   std::fprintf(stderr, "%s\n", line.c_str());
 }
 
-// What a run of the show has besides its options: the watch of its signals and the frame
-// timing, if asked for.
+// GIF and PNG from their module, loaded by the first run or key that asks for either.
+class ImagesModule final : public ImageFiles {
+ public:
+  // Before a file is made, so that a module that cannot be loaded leaves none behind; throws
+  // ModuleError.
+  ImageFiles& Loaded() {
+    if (!images_) images_.reset(ModuleEntryOf<ImageFiles*()>(ImageFilesModuleName)());
+    return *images_;
+  }
+
+  std::unique_ptr<Recorder> OpenGif(const std::string& path, uint32_t scale) override {
+    return Loaded().OpenGif(path, scale);
+  }
+  std::string WritePng(std::FILE* file, const Picture& picture, const Dac& dac,
+                       std::optional<uint32_t> scale) override {
+    return Loaded().WritePng(file, picture, dac, scale);
+  }
+
+ private:
+  std::unique_ptr<ImageFiles> images_;
+};
+
+// What a run of the show has besides its options: the watch of its signals, the frame timing,
+// if asked for, and GIF and PNG.
 struct RunContext {
   SignalWatch& Watch;
   std::optional<FrameStats>& Stats;
+  ImagesModule& Images;
 };
 
 // The show on `platform`, with the recordings asked for; the watch sees every request until
 // the recordings are finished.
 int RunRecorded(Platform& platform, const RecordingRequest& request, RunContext& run,
                 SignalWatch::LastWords lastWords = nullptr) {
+  const bool gif = request.Record && RecordingKindOf(*request.Record) == RecordingKind::Gif;
+  if (gif || request.Screenshot) run.Images.Loaded();
   std::optional<Recordings> recordings;
   // A recording still waiting for a reader to open it ends at once.
-  run.Watch.AtOnceDuring([&] { recordings.emplace(request, platform); });
+  run.Watch.AtOnceDuring([&] { recordings.emplace(request, platform, run.Images); });
   if (run.Stats) platform.AddFrameSink(*run.Stats);
   const SignalWatch::Attached attached(platform, lastWords);
   const int status = RunShow(platform);
@@ -100,10 +127,12 @@ int RunTerminal(const Options& options, RunContext& run) {
 
 // F12: a screenshot named for the seed and the frame; one that cannot be written is reported
 // and the show goes on.
-ScreenshotHook SaveScreenshots(uint32_t seed, std::optional<uint32_t> scale) {
-  return [seed, scale](const Picture& picture, const Dac& dac, uint64_t frame) {
+ScreenshotHook SaveScreenshots(uint32_t seed, std::optional<uint32_t> scale,
+                               ImagesModule& images) {
+  return [seed, scale, &images](const Picture& picture, const Dac& dac, uint64_t frame) {
     try {
-      const std::string name = SaveNamedScreenshot(picture, dac, seed, frame, scale);
+      const std::string name =
+          SaveNamedScreenshot(images.Loaded(), picture, dac, seed, frame, scale);
       std::fprintf(stderr, "kepl: saved %s\n", name.c_str());
     } catch (const std::runtime_error& error) {
       std::fprintf(stderr, "kepl: %s\n", error.what());
@@ -111,22 +140,29 @@ ScreenshotHook SaveScreenshots(uint32_t seed, std::optional<uint32_t> scale) {
   };
 }
 
-int RunWindow(const Options& options, VideoSystem& video, RunContext& run,
+int RunWindow(const Options& options, WindowFrontend& window, RunContext& run,
               std::optional<PresentStats>& presents) {
   const RecordingRequest request = RecordingOf(options, false);
   WindowSettings settings = WindowSettingsFor(options);
   if (run.Stats) settings.Presents = &presents.emplace();
-  auto platform =
-      std::make_unique<WindowPlatform>(ConfigFor(options, request), settings, video);
-  platform->SetScreenshotHook(SaveScreenshots(*options.Seed, options.Scale));
+  // The screensaver's window is found through the window module, the one that links X.
+  if (options.Root) {
+    settings.DrawOn = window.ScreensaverWindow(std::getenv("XSCREENSAVER_WINDOW"));
+  }
+  const std::unique_ptr<Platform> platform = window.OpenPlatform(
+      ConfigFor(options, request), settings,
+      SaveScreenshots(*options.Seed, options.Scale, run.Images));
   return RunRecorded(*platform, request, run);
 }
 
-// SDL is started only where a window may be wanted; it tells whether a display is there.
-bool DisplayAvailable(const Options& options, std::optional<VideoSystem>& video) {
+// SDL is loaded and started only where a window may be wanted; it tells whether a display is
+// there. Throws ModuleError.
+bool DisplayAvailable(const Options& options, std::unique_ptr<WindowFrontend>& window) {
   if (options.Headless || options.Terminal) return false;
-  using enum VideoSystem::Displays;
-  return video.emplace(options.Root ? X11Only : Any).ReachesDisplay();
+  using enum WindowDisplays;
+  const auto start = ModuleEntryOf<WindowFrontend*(WindowDisplays)>(WindowModuleName);
+  window.reset(start(options.Root ? X11Only : Any));
+  return window->ReachesDisplay();
 }
 
 // Why no frontend was chosen, as the one line on standard error; without a display, a command
@@ -200,7 +236,6 @@ WindowSettings WindowSettingsFor(const Options& options) {
   settings.Fullscreen = options.Fullscreen;
   settings.Vsync = options.Vsync;
   settings.Title = "kepl --seed " + std::to_string(*options.Seed);  // how to see it again
-  if (options.Root) settings.DrawOn = ScreensaverWindow(std::getenv("XSCREENSAVER_WINDOW"));
   return settings;
 }
 
@@ -222,9 +257,17 @@ int RunProgram(int argc, const char* const* argv) {
   if (const std::optional<int> status = ParseOptions(argc, argv, options)) return *status;
   // Known from here on, so that a run can be told and played again.
   options.Seed = options.Seed.value_or(TimeOfDaySeed());
-  std::optional<VideoSystem> video;
+  std::unique_ptr<WindowFrontend> window;
+  bool displayAvailable = false;
+  try {
+    displayAvailable = DisplayAvailable(options, window);
+  } catch (const ModuleError& error) {
+    std::fprintf(stderr, "kepl: cannot load the window (%s); --headless and --terminal run "
+                 "without it\n", error.what());
+    return UnavailableStatus;
+  }
   const std::optional<Frontend> frontend =
-      ChooseFrontend(options, DisplayAvailable(options, video), OutputIsTerminal());
+      ChooseFrontend(options, displayAvailable, OutputIsTerminal());
   if (!frontend) {
     std::fputs(NoFrontendReason(options), stderr);
     return UnavailableStatus;
@@ -233,7 +276,7 @@ int RunProgram(int argc, const char* const* argv) {
     std::fprintf(stderr, "%s\n", refusal.c_str());
     return UsageStatus;
   }
-  if (*frontend != Frontend::Window) video.reset();
+  if (*frontend != Frontend::Window) window.reset();
   if (*frontend == Frontend::Terminal) {
     if (const std::optional<std::string> refusal = TerminalRefusal()) {
       std::fprintf(stderr, "%s\n", refusal->c_str());
@@ -244,9 +287,10 @@ int RunProgram(int argc, const char* const* argv) {
   std::optional<FrameStats> stats;
   if (options.Stats) stats.emplace();
   std::optional<PresentStats> presents;  // the window's
-  RunContext run{watch, stats};
+  ImagesModule images;
+  RunContext run{watch, stats, images};
   try {
-    const int status = *frontend == Frontend::Window     ? RunWindow(options, *video, run, presents)
+    const int status = *frontend == Frontend::Window     ? RunWindow(options, *window, run, presents)
                        : *frontend == Frontend::Terminal ? RunTerminal(options, run)
                                                          : RunHeadless(options, run);
     if (status == FontFileMissing || status == FontPathMissing) {
@@ -263,6 +307,9 @@ int RunProgram(int argc, const char* const* argv) {
     return status;
   } catch (const WindowError& error) {
     std::fprintf(stderr, "kepl: %s\n", error.what());
+    return UnavailableStatus;
+  } catch (const ModuleError& error) {
+    std::fprintf(stderr, "kepl: cannot load GIF and PNG (%s)\n", error.what());
     return UnavailableStatus;
   } catch (const EncoderMissing& error) {
     std::fprintf(stderr, "kepl: %s\n", error.what());

@@ -7,7 +7,7 @@
 
 #include "cli/options.h"
 #include "platform/terminal/terminal_platform.h"
-#include "platform/window/window_platform.h"
+#include "platform/window/window_frontend.h"
 
 namespace kepl {
 
@@ -22,7 +22,8 @@ std::optional<Frontend> ChooseFrontend(const Options& options, bool displayAvail
 // The line that refuses an option the frontend cannot apply, rather than ignore it; else empty.
 std::string RefusalForFrontend(const Options& options, Frontend frontend);
 
-// How the chosen frontend is to run; the window's title names the seed, which must be set.
+// How the chosen frontend is to run; the window's title names the seed, which must be set. A
+// screensaver's window is the window module's to find (RunProgram asks it).
 TerminalOptions TerminalOptionsFor(const Options& options);
 WindowSettings WindowSettingsFor(const Options& options);
 

@@ -2,32 +2,59 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 namespace kepl {
 namespace {
 
+// Bytes from..to-1 of a 16-byte block: 16 + k - from indexes the ones for k >= from, and
+// 32 + k - to those for k < to.
+constexpr auto SpanMasks = [] {
+  std::array<uint8_t, 48> masks{};
+  for (size_t k = 16; k < 32; ++k) masks[k] = 0xFF;
+  return masks;
+}();
+
+// Adds `add` to the block's bytes from..to-1 (0 <= from < to <= 16). Worked on in a local
+// copy, which nothing else can alias, the 16 additions become one vector step.
+void AddToPartOfBlock(uint8_t* block, uint8_t add, int from, int to) {
+  uint8_t bytes[16];
+  std::memcpy(bytes, block, sizeof bytes);
+  for (size_t k = 0; k < 16; ++k) {
+    const uint8_t mask = SpanMasks[16 + k - size_t(from)] & SpanMasks[32 + k - size_t(to)];
+    bytes[k] = uint8_t(bytes[k] + (add & mask));
+  }
+  std::memcpy(block, bytes, sizeof bytes);
+}
+
 // A span covers Right - Left pixels from Left, so its Right column stays unfilled, except that
 // spans of 0 or 1 columns' difference fill one more.
 void FillRow(Picture& backBuffer, int row, EdgeRow edges, uint8_t shade) {
-  const bool traced = edges.Left != EmptyEdgeRow.Left && edges.Right != EmptyEdgeRow.Right;
-  if (!traced || edges.Left > edges.Right) return;
+  // An untraced row has Left 320 or Right 0. Right never passes 319, so Left 320 already fails
+  // the test of Left against Right, which also skips the rows no tracing makes.
+  if (edges.Right == EmptyEdgeRow.Right || edges.Left > edges.Right) return;
   int count = edges.Right - edges.Left;
   if (count <= 1) ++count;
   const int start = row * ScreenWidth + edges.Left;
   const int end = start + count;
-  // In aligned blocks of 16 bytes, each inside one row and one 128-byte run of the same added
-  // value; the block's bytes outside the span get 0 added.
-  for (int block = start & ~15; block < end; block += 16) {
-    const auto add = uint8_t(shade + (block >> 7) + 55);
-    const auto from = uint8_t(std::max(start - block, 0));
-    const auto to = uint8_t(std::min(end - block, 16));
-    // Left a loop, the compiler makes it one vector step; unrolled, it would be sixteen.
-#pragma GCC unroll 1
-    for (uint8_t k = 0; k < 16; ++k) {
-      const bool inSpan = k >= from && k < to;
-      backBuffer[block + k] = uint8_t(backBuffer[block + k] + (inSpan ? add : 0));
-    }
+  const auto addAt = [shade](int offset) { return uint8_t(shade + (offset >> 7) + 55); };
+  uint8_t* const pixels = backBuffer.data();
+  // Most rows of the logo's strokes: at most 16 pixels within one 128-byte run of the same
+  // added value, one 16-byte window from the span's start. The picture ends on a run boundary,
+  // so the window stays inside it.
+  if (count <= 16 && (start & 127) <= 128 - 16) {
+    AddToPartOfBlock(pixels + start, addAt(start), 0, count);
+    return;
   }
+  // Otherwise in aligned blocks of 16 bytes, each inside one 128-byte run: whole ones between
+  // the first and the last, which get only their span's part.
+  const int first = start & ~15;
+  const int last = (end - 1) & ~15;
+  AddToPartOfBlock(pixels + first, addAt(first), start - first, std::min(end - first, 16));
+  for (int block = first + 16; block < last; block += 16) {
+    AddToPartOfBlock(pixels + block, addAt(block), 0, 16);
+  }
+  if (last != first) AddToPartOfBlock(pixels + last, addAt(last), 0, end - last);
 }
 
 }  // namespace
@@ -40,10 +67,28 @@ void QuadFiller::TraceEdge(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   const int32_t dy = std::abs(int32_t{y2} - y1);
   const int32_t stepX = x2 < x1 ? -1 : 1;
   const int32_t stepY = y2 < y1 ? -1 : 1;
-  if (dy >= dx) {  // a 45-degree edge steps along Y
+  if (dx == 0) {
+    TraceVertical(x1, std::min(y1, y2), std::max(y1, y2));
+  } else if (dy == 0) {  // a horizontal edge: one run along its row
+    RecordRun(x1, x2, y1);
+  } else if (dy >= dx) {  // a 45-degree edge steps along Y
     TraceSteep(x1, y1, dx, dy, stepX, stepY);
   } else {
     TraceShallow(x1, y1, dx, dy, stepX, stepY);
+  }
+}
+
+// The logo's upright strokes stay upright as it turns: a vertical edge gives every row it
+// passes the same column, so the column and the rows are clipped once, and the rows, being
+// widened alike, can be taken in any order.
+void QuadFiller::TraceVertical(int32_t x, int32_t top, int32_t bottom) {
+  const auto left = int16_t(std::max(x, 0));
+  const auto right = int16_t(std::min(x, int32_t{ScreenWidth - 1}));
+  const int32_t last = std::min(bottom, int32_t{ScreenHeight - 1});
+  for (int32_t y = std::max(top, 0); y <= last; ++y) {
+    EdgeRow& row = EdgeTable[size_t(y)];
+    row.Left = std::min(row.Left, left);
+    row.Right = std::max(row.Right, right);
   }
 }
 

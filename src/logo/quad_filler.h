@@ -29,6 +29,7 @@ struct QuadFiller {
   std::array<EdgeRow, ScreenHeight> EdgeTable;
 
  private:
+  void TraceVertical(int32_t x, int32_t top, int32_t bottom);
   void TraceSteep(int32_t x, int32_t y, int32_t dx, int32_t dy, int32_t stepX, int32_t stepY);
   void TraceShallow(int32_t x, int32_t y, int32_t dx, int32_t dy, int32_t stepX, int32_t stepY);
   // Widens row y to every point from xFirst to xLast.

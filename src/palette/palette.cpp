@@ -1,5 +1,7 @@
 #include "palette/palette.h"
 
+#include <cstring>
+
 #include "platform/platform.h"
 
 namespace kepl {
@@ -29,7 +31,20 @@ void PaletteDrift::TriggerDrift(Platform& platform) {
 }
 
 void PaletteDrift::DriftPalette() {
-  for (int i = 1; i < 256; ++i) {
+  // Eight entries at a time as one run of 24 channel values, worked on in a local copy: the
+  // additions become a few vector steps.
+  constexpr size_t Group = 8;
+  static_assert(sizeof(PaletteEntry) == ChannelCount * sizeof(int16_t), "entries lie back to back");
+  std::array<int16_t, Group * ChannelCount> step;
+  for (size_t k = 0; k < step.size(); ++k) step[k] = Drift[k % ChannelCount];
+  size_t i = 1;
+  for (; i + Group <= Palette.size(); i += Group) {
+    std::array<int16_t, Group * ChannelCount> values;
+    std::memcpy(values.data(), &Palette[i], sizeof values);
+    for (size_t k = 0; k < values.size(); ++k) values[k] = int16_t(values[k] + step[k]);
+    std::memcpy(&Palette[i], values.data(), sizeof values);
+  }
+  for (; i < Palette.size(); ++i) {
     for (int channel = 0; channel < ChannelCount; ++channel) {
       Palette[i][channel] = int16_t(Palette[i][channel] + Drift[channel]);
     }

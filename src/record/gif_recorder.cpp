@@ -15,46 +15,69 @@ namespace kepl {
 namespace {
 
 constexpr int DelayHundredths = 100 / GifFramesPerSecond;
+// The longest delay a graphics control extension holds, in hundredths, of whole GIF frames.
+constexpr int MaxDelay = 65535 / DelayHundredths * DelayHundredths;
 constexpr int ColourResolution = 8;
 constexpr uint8_t Trailer = 0x3B;
 
-struct Rect {
-  int Left = 0, Top = 0, Width = 0, Height = 0;
-};
+// The colour of every palette index as one number (the header's ColourKeys).
+using Keys = std::array<uint32_t, DacEntryCount>;
 
-// The smallest rectangle outside which every pixel keeps its colour; 1x1 when none changes,
-// since a GIF frame cannot be empty.
-Rect ChangedRect(const Picture& before, const std::array<uint32_t, DacEntryCount>& beforeKeys,
-                 const Picture& now, const std::array<uint32_t, DacEntryCount>& nowKeys) {
-  int left = ScreenWidth, right = -1, top = ScreenHeight, bottom = -1;
-  for (int y = 0; y < ScreenHeight; ++y) {
-    const size_t row = size_t(y) * ScreenWidth;
-    for (int x = 0; x < ScreenWidth; ++x) {
-      if (beforeKeys[before[row + size_t(x)]] == nowKeys[now[row + size_t(x)]]) continue;
-      left = std::min(left, x);
-      right = std::max(right, x);
-      top = std::min(top, y);
-      bottom = y;
-    }
+bool SameColours(const Picture& before, const Keys& beforeKeys, const Picture& now,
+                 const Keys& nowKeys) {
+  for (size_t i = 0; i < now.size(); ++i) {
+    if (beforeKeys[before[i]] != nowKeys[now[i]]) return false;
   }
-  if (right < 0) return {0, 0, 1, 1};
-  return {left, top, right - left + 1, bottom - top + 1};
+  return true;
 }
 
-std::array<uint32_t, DacEntryCount> KeysOf(const Dac& dac) {
-  std::array<uint32_t, DacEntryCount> keys{};
+Keys KeysOf(const Dac& dac) {
+  const ColourTable colours = ColoursOf(dac);
+  Keys keys{};
   for (size_t i = 0; i < keys.size(); ++i) {
-    keys[i] = uint32_t(dac[i * 3]) << 16 | uint32_t(dac[i * 3 + 1]) << 8 | dac[i * 3 + 2];
+    keys[i] = uint32_t{colours[i].R} << 16 | uint32_t{colours[i].G} << 8 | colours[i].B;
   }
   return keys;
 }
 
-void FillColourMap(ColorMapObject& map, const Dac& dac) {
-  const ColourTable colours = ColoursOf(dac);
-  for (int i = 0; i < DacEntryCount; ++i) {
-    const Rgb c = colours[size_t(i)];
-    map.Colors[i] = {c.R, c.G, c.B};
+struct MapFreer {
+  void operator()(ColorMapObject* map) const { GifFreeMapObject(map); }
+};
+
+// The colours an image stores, each once however many indices show it, in one fixed order.
+struct ImagePalette {
+  std::vector<uint32_t> Colours;              // sorted keys
+  std::array<uint8_t, DacEntryCount> EntryOf{};  // the entry of each used index
+};
+
+ImagePalette PaletteOf(const std::array<bool, DacEntryCount>& used, const Keys& keys) {
+  ImagePalette palette;
+  for (size_t i = 0; i < used.size(); ++i) {
+    if (used[i]) palette.Colours.push_back(keys[i]);
   }
+  std::vector<uint32_t>& colours = palette.Colours;
+  std::sort(colours.begin(), colours.end());
+  colours.erase(std::unique(colours.begin(), colours.end()), colours.end());
+  for (size_t i = 0; i < used.size(); ++i) {
+    if (!used[i]) continue;
+    const auto at = std::lower_bound(colours.begin(), colours.end(), keys[i]);
+    palette.EntryOf[i] = uint8_t(at - colours.begin());
+  }
+  return palette;
+}
+
+// A GIF palette holds a power of two entries, at least two; those past the colours are black.
+std::unique_ptr<ColorMapObject, MapFreer> ColourMapOf(const std::vector<uint32_t>& colours,
+                                                      int entries) {
+  int size = 2;
+  while (size < entries) size *= 2;
+  std::unique_ptr<ColorMapObject, MapFreer> map(GifMakeMapObject(size, nullptr));
+  if (!map) throw std::bad_alloc();
+  for (size_t entry = 0; entry < colours.size(); ++entry) {
+    const uint32_t key = colours[entry];
+    map->Colors[entry] = {uint8_t(key >> 16), uint8_t(key >> 8), uint8_t(key)};
+  }
+  return map;
 }
 
 }  // namespace
@@ -64,15 +87,8 @@ void GifRecorder::GifCloser::operator()(GifFileType* gif) const {
   EGifCloseFile(gif, &error);
 }
 
-void GifRecorder::MapFreer::operator()(ColorMapObject* map) const { GifFreeMapObject(map); }
-
 GifRecorder::GifRecorder(const std::string& path, uint32_t scale)
-    : path_(path),
-      scale_(scale),
-      line_(size_t{ScreenWidth} * scale),
-      fd_(CreateOutput(path)),
-      colourMap_(GifMakeMapObject(DacEntryCount, nullptr)),
-      shown_(std::make_unique<Picture>()) {
+    : path_(path), scale_(scale), line_(size_t{ScreenWidth} * scale), fd_(CreateOutput(path)) {
   if (fd_ < 0) Fail(std::strerror(errno));
   try {
     WriteHeader();
@@ -84,7 +100,6 @@ GifRecorder::GifRecorder(const std::string& path, uint32_t scale)
 
 void GifRecorder::WriteHeader() {
   pending_.reserve(size_t(PictureSize) * 2);
-  if (!colourMap_) throw std::bad_alloc();
   int error = 0;
   gif_.reset(EGifOpen(this, &GifRecorder::Write, &error));
   if (!gif_) Fail(GifErrorString(error));
@@ -108,10 +123,139 @@ GifRecorder::~GifRecorder() {
 
 void GifRecorder::Frame(const Picture& videoMemory, const Dac& dac) {
   ++framesSeen_;
-  if (framesSeen_ != SourceFrame(framesWritten_, GifFramesPerSecond)) return;
-  Encode(videoMemory, dac);
+  if (framesSeen_ != SourceFrame(gifFramesDue_, GifFramesPerSecond)) return;
+  ++gifFramesDue_;
+  const ColourKeys keys = KeysOf(dac);
+  if (heldDelay_ != 0 && heldDelay_ + DelayHundredths <= MaxDelay &&
+      SameColours(*held_.Pixels, held_.Keys, videoMemory, keys)) {
+    heldDelay_ += DelayHundredths;
+    return;
+  }
+  if (heldDelay_ != 0) WriteHeld();
+  *held_.Pixels = videoMemory;
+  held_.Keys = keys;
+  heldDelay_ = DelayHundredths;
+}
+
+void GifRecorder::WriteHeld() {
+  Rect rect{0, 0, ScreenWidth, ScreenHeight};  // the first image covers the screen
+  if (anyShown_) rect = ChangedRect();
+  const size_t opaqueStart = pending_.size();
+  EncodeImage(rect, false);  // always possible: the picture has at most 256 colours
+  // Earlier images stay where this one is transparent, so the first one cannot be. The
+  // transparent one is tried only when it breaks the rows into fewer runs: the stars and the
+  // logo leave black behind them, which would be pixels of their own amid the transparent ones.
+  const size_t transparentStart = pending_.size();
+  if (anyShown_ && TransparencyMayHelp(rect) && EncodeImage(rect, true)) {
+    const size_t transparentSize = pending_.size() - transparentStart;
+    if (transparentSize < transparentStart - opaqueStart) {
+      pending_.erase(pending_.begin() + std::ptrdiff_t(opaqueStart),
+                     pending_.begin() + std::ptrdiff_t(transparentStart));
+    } else {
+      pending_.resize(transparentStart);
+    }
+  }
   WritePending();
-  ++framesWritten_;
+  std::swap(shown_, held_);
+  anyShown_ = true;
+  heldDelay_ = 0;
+}
+
+bool GifRecorder::Keeps(size_t at) const {
+  return shown_.Keys[(*shown_.Pixels)[at]] == held_.Keys[(*held_.Pixels)[at]];
+}
+
+// 1x1 when nothing changes, since a GIF image cannot be empty.
+GifRecorder::Rect GifRecorder::ChangedRect() const {
+  int left = ScreenWidth, right = -1, top = ScreenHeight, bottom = -1;
+  for (int y = 0; y < ScreenHeight; ++y) {
+    for (int x = 0; x < ScreenWidth; ++x) {
+      if (Keeps(size_t(y) * ScreenWidth + size_t(x))) continue;
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = y;
+    }
+  }
+  if (right < 0) return {0, 0, 1, 1};
+  return {left, top, right - left + 1, bottom - top + 1};
+}
+
+// Runs of one colour, or of kept pixels, along the rect's rows in the order they are stored.
+bool GifRecorder::TransparencyMayHelp(const Rect& rect) const {
+  constexpr uint32_t Kept = 1u << 24;  // no colour's key
+  uint32_t opaqueLast = Kept, transparentLast = Kept;
+  int opaqueRuns = 0, transparentRuns = 0;
+  for (int y = rect.Top; y < rect.Top + rect.Height; ++y) {
+    for (int x = rect.Left; x < rect.Left + rect.Width; ++x) {
+      const size_t at = size_t(y) * ScreenWidth + size_t(x);
+      const uint32_t colour = held_.Keys[(*held_.Pixels)[at]];
+      const uint32_t stored = Keeps(at) ? Kept : colour;
+      opaqueRuns += colour != opaqueLast;
+      transparentRuns += stored != transparentLast;
+      opaqueLast = colour;
+      transparentLast = stored;
+    }
+  }
+  return transparentRuns < opaqueRuns;
+}
+
+bool GifRecorder::EncodeImage(const Rect& rect, bool transparent) {
+  const Picture& pixels = *held_.Pixels;
+  const auto keeps = [&](size_t at) { return transparent && Keeps(at); };
+  std::array<bool, DacEntryCount> used{};
+  int kept = 0;
+  for (int y = rect.Top; y < rect.Top + rect.Height; ++y) {
+    for (int x = rect.Left; x < rect.Left + rect.Width; ++x) {
+      const size_t at = size_t(y) * ScreenWidth + size_t(x);
+      if (keeps(at)) {
+        ++kept;
+      } else {
+        used[pixels[at]] = true;
+      }
+    }
+  }
+  const ImagePalette palette = PaletteOf(used, held_.Keys);
+  const auto transparentIndex = int(palette.Colours.size());  // after the colours
+  if (transparent && (kept == 0 || transparentIndex == DacEntryCount)) return false;
+
+  // Earlier images stay where this one does not paint.
+  GraphicsControlBlock control{DISPOSE_DO_NOT, false, heldDelay_,
+                               transparent ? transparentIndex : NO_TRANSPARENT_COLOR};
+  GifByteType extension[4];
+  const size_t length = EGifGCBToExtension(&control, extension);
+  Check(EGifPutExtension(gif_.get(), GRAPHICS_EXT_FUNC_CODE, int(length), extension));
+  const auto map = ColourMapOf(palette.Colours, transparentIndex + (transparent ? 1 : 0));
+  const int n = int(scale_);
+  Check(EGifPutImageDesc(gif_.get(), rect.Left * n, rect.Top * n, rect.Width * n,
+                         rect.Height * n, false, map.get()));
+  for (int y = rect.Top; y < rect.Top + rect.Height; ++y) {
+    for (size_t x = 0; x < size_t(rect.Width) * scale_; ++x) {
+      const size_t at = size_t(y) * ScreenWidth + size_t(rect.Left) + x / scale_;
+      line_[x] = keeps(at) ? GifPixelType(transparentIndex) : palette.EntryOf[pixels[at]];
+    }
+    // giflib masks the line to the palette's bits in place, which leaves every entry as it is.
+    for (int copy = 0; copy < n; ++copy) {
+      Check(EGifPutLine(gif_.get(), line_.data(), rect.Width * n));
+    }
+  }
+  return true;
+}
+
+void GifRecorder::Finish() {
+  if (heldDelay_ != 0) WriteHeld();
+  int error = 0;
+  if (EGifCloseFile(gif_.release(), &error) != GIF_OK) Fail(GifErrorString(error));
+  WritePending();
+  const int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0) Fail(std::strerror(errno));
+}
+
+int GifRecorder::Write(GifFileType* gif, const uint8_t* data, int size) {
+  auto* self = static_cast<GifRecorder*>(gif->UserData);
+  self->pending_.insert(self->pending_.end(), data, data + size);
+  return size;
 }
 
 // What giflib has given reaches the file, or the file ends after its last whole frame.
@@ -136,46 +280,6 @@ void GifRecorder::EndAfterLastFrame() {
     if (!CutBack(fd_, end)) return;  // a pipe: what went out cannot be taken back
     if (::pwrite(fd_, &Trailer, 1, end) == 1) return;
   }
-}
-
-void GifRecorder::Encode(const Picture& picture, const Dac& dac) {
-  const ColourKeys keys = KeysOf(dac);
-  const Rect rect = framesWritten_ == 0 ? Rect{0, 0, ScreenWidth, ScreenHeight}
-                                        : ChangedRect(*shown_, shownKeys_, picture, keys);
-  // Earlier frames stay where this one does not paint: only the changed rectangle is stored.
-  GraphicsControlBlock control{DISPOSE_DO_NOT, false, DelayHundredths, NO_TRANSPARENT_COLOR};
-  GifByteType extension[4];
-  const size_t length = EGifGCBToExtension(&control, extension);
-  Check(EGifPutExtension(gif_.get(), GRAPHICS_EXT_FUNC_CODE, int(length), extension));
-
-  FillColourMap(*colourMap_, dac);
-  const int n = int(scale_);
-  Check(EGifPutImageDesc(gif_.get(), rect.Left * n, rect.Top * n, rect.Width * n,
-                         rect.Height * n, false, colourMap_.get()));
-  for (int y = rect.Top; y < rect.Top + rect.Height; ++y) {
-    const uint8_t* row = &picture[size_t(y) * ScreenWidth + size_t(rect.Left)];
-    for (int copy = 0; copy < n; ++copy) {
-      for (size_t x = 0; x < size_t(rect.Width) * scale_; ++x) line_[x] = row[x / scale_];
-      Check(EGifPutLine(gif_.get(), line_.data(), rect.Width * n));
-    }
-  }
-  *shown_ = picture;
-  shownKeys_ = keys;
-}
-
-void GifRecorder::Finish() {
-  int error = 0;
-  if (EGifCloseFile(gif_.release(), &error) != GIF_OK) Fail(GifErrorString(error));
-  WritePending();
-  const int fd = fd_;
-  fd_ = -1;
-  if (::close(fd) != 0) Fail(std::strerror(errno));
-}
-
-int GifRecorder::Write(GifFileType* gif, const uint8_t* data, int size) {
-  auto* self = static_cast<GifRecorder*>(gif->UserData);
-  self->pending_.insert(self->pending_.end(), data, data + size);
-  return size;
 }
 
 void GifRecorder::Check(int result) {

@@ -1,12 +1,14 @@
-// Animated GIF: the show resampled to 50 frames per second, every frame with its own
-// 256-colour palette and a delay of two hundredths, looping forever; each pixel a block of
-// scale x scale.
+// Animated GIF: the show resampled to 50 frames per second, looping forever, each pixel a block
+// of scale x scale. Each image stores only the rectangle whose colours changed, under a palette
+// of just the colours it uses, with unchanged pixels transparent where that makes it smaller; a
+// frame that looks like the one before lengthens that one's delay instead of adding an image.
 #pragma once
 
 #include <sys/types.h>
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,7 +16,6 @@
 #include "record/recorder.h"
 
 struct GifFileType;
-struct ColorMapObject;
 
 namespace kepl {
 
@@ -31,25 +32,40 @@ class GifRecorder final : public Recorder {
   GifRecorder(const GifRecorder&) = delete;
   GifRecorder& operator=(const GifRecorder&) = delete;
 
-  // Each frame reaches the file whole or not at all: when a write fails, the file is cut back
-  // to the frames before and ended with the trailer, and std::runtime_error is thrown.
+  // Each image reaches the file whole or not at all: when a write fails, the file is cut back
+  // to the images before and ended with the trailer, and std::runtime_error is thrown.
   void Frame(const Picture& videoMemory, const Dac& dac) override;
-  // Writes the trailer and closes the file.
+  // Writes the held frame and the trailer, and closes the file.
   void Finish() override;
 
  private:
   struct GifCloser {
     void operator()(GifFileType* gif) const;
   };
-  struct MapFreer {
-    void operator()(ColorMapObject* map) const;
-  };
-  // The 6-bit colour of every palette index as one number, to compare pixels across palettes.
+  // The colour of every palette index as one number, to compare pixels across palettes.
   using ColourKeys = std::array<uint32_t, DacEntryCount>;
+  // A picture with the colours of its indices.
+  struct Shot {
+    std::unique_ptr<Picture> Pixels = std::make_unique<Picture>();
+    ColourKeys Keys{};
+  };
+  struct Rect {
+    int Left = 0, Top = 0, Width = 0, Height = 0;
+  };
 
   static int Write(GifFileType* gif, const uint8_t* data, int size);
   void WriteHeader();
-  void Encode(const Picture& picture, const Dac& dac);
+  // True when the held frame's pixel at `at` has the colour the GIF already shows there.
+  bool Keeps(size_t at) const;
+  // The smallest rectangle outside which the held frame keeps every colour shown.
+  Rect ChangedRect() const;
+  // Whether the held frame's `rect` with its kept pixels transparent has fewer runs.
+  bool TransparencyMayHelp(const Rect& rect) const;
+  // Stores the held frame as the next image, the smaller of an opaque and a transparent one.
+  void WriteHeld();
+  // Encodes the held frame's `rect`, unchanged pixels transparent when asked; false, with
+  // nothing encoded, when then no pixel is transparent or a 257th palette entry is needed.
+  bool EncodeImage(const Rect& rect, bool transparent);
   void WritePending();
   void EndAfterLastFrame();
   void Check(int result);
@@ -57,18 +73,20 @@ class GifRecorder final : public Recorder {
 
   std::string path_;
   uint32_t scale_;
-  std::vector<uint8_t> line_;  // one row as giflib takes it, blown up; giflib masks it in place
+  std::vector<uint8_t> line_;  // one row of an image as giflib takes it, blown up
   int fd_;
-  std::vector<uint8_t> pending_;  // what giflib gave since the last whole frame
-  off_t end_ = 0;                 // where the last whole frame ends in the file
+  std::vector<uint8_t> pending_;  // what giflib gave since the last whole image
+  off_t end_ = 0;                 // where the last whole image ends in the file
   off_t endBefore_ = 0;           // ... and the one before it
   std::unique_ptr<GifFileType, GifCloser> gif_;
-  std::unique_ptr<ColorMapObject, MapFreer> colourMap_;
   uint64_t framesSeen_ = 0;
-  uint64_t framesWritten_ = 0;
-  // What the GIF shows after its last frame, as indices and their colours.
-  std::unique_ptr<Picture> shown_;
-  ColourKeys shownKeys_{};
+  uint64_t gifFramesDue_ = 0;
+  // What the GIF shows after its last image, if it has one.
+  Shot shown_;
+  bool anyShown_ = false;
+  // The latest GIF frame, not yet stored: it lasts heldDelay_ hundredths (0: none held).
+  Shot held_;
+  int heldDelay_ = 0;
 };
 
 }  // namespace kepl

@@ -3,8 +3,8 @@
 #include <stdexcept>
 #include <utility>
 
-#include "record/gif_recorder.h"
 #include "record/idx_recorder.h"
+#include "record/image_files.h"
 #include "record/raw_recorder.h"
 #include "record/video_recorder.h"
 
@@ -22,14 +22,14 @@ std::optional<RecordingKind> RecordingKindOf(std::string_view target) {
 }
 
 std::unique_ptr<Recorder> OpenRecorder(const std::string& target,
-                                       const RecorderSettings& settings) {
+                                       const RecorderSettings& settings, ImageFiles& images) {
   const std::optional<RecordingKind> kind = RecordingKindOf(target);
   if (!kind) throw std::runtime_error("cannot record to " + target + ": not a recording's name");
   if (IsVideo(*kind)) {
     return std::make_unique<VideoRecorder>(target, *kind, settings.FramesPerSecond);
   }
   if (*kind == RecordingKind::Idx) return std::make_unique<IdxRecorder>(target);
-  if (*kind == RecordingKind::Gif) return std::make_unique<GifRecorder>(target, settings.Scale);
+  if (*kind == RecordingKind::Gif) return images.OpenGif(target, settings.Scale);
   return std::make_unique<RawRecorder>(target);  // FILE.rgb or standard output
 }
 

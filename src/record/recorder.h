@@ -51,10 +51,12 @@ struct RecorderSettings {
   uint32_t FramesPerSecond = ShowFramesPerSecond;  // a video's rate
 };
 
-// Opens the recorder that the target names; throws EncoderMissing when the program that
-// encodes it is not there, std::runtime_error when it cannot open it or the target names no
-// kind.
+class ImageFiles;
+
+// Opens the recorder that the target names, a GIF's through `images`; throws EncoderMissing
+// when the program that encodes it is not there, std::runtime_error when it cannot open it or
+// the target names no kind.
 std::unique_ptr<Recorder> OpenRecorder(const std::string& target,
-                                       const RecorderSettings& settings);
+                                       const RecorderSettings& settings, ImageFiles& images);
 
 }  // namespace kepl

@@ -10,11 +10,13 @@ bool RecordsToStandardOutput(const RecordingRequest& request) {
   return request.Record && RecordingKindOf(*request.Record) == RecordingKind::StandardOutput;
 }
 
-Recordings::Recordings(const RecordingRequest& request, Platform& platform) : request_(request) {
+Recordings::Recordings(const RecordingRequest& request, Platform& platform, ImageFiles& images)
+    : request_(request), images_(images) {
   if (request.Record) {
     recorder_ = OpenRecorder(*request.Record,
                              {.Scale = request.Scale.value_or(1),
-                              .FramesPerSecond = request.VideoFps.value_or(ShowFramesPerSecond)});
+                              .FramesPerSecond = request.VideoFps.value_or(ShowFramesPerSecond)},
+                             images);
     platform.AddFrameSink(*recorder_);
   }
   if (request.ProgressFrames && (request.Record || request.Screenshot)) {
@@ -26,7 +28,7 @@ Recordings::Recordings(const RecordingRequest& request, Platform& platform) : re
 void Recordings::Finish(const Platform& platform) {
   if (recorder_) recorder_->Finish();
   if (request_.Screenshot && platform.FramesPresented() > 0) {
-    WriteScreenshot(*request_.Screenshot, platform.VideoMemory(), platform.DacEntries(),
+    WriteScreenshot(images_, *request_.Screenshot, platform.VideoMemory(), platform.DacEntries(),
                     request_.Scale);
   }
 }

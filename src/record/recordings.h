@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "record/image_files.h"
 #include "record/progress_bar.h"
 #include "record/recorder.h"
 
@@ -26,8 +27,9 @@ bool RecordsToStandardOutput(const RecordingRequest& request);
 
 class Recordings {
  public:
-  // Opens the outputs and attaches them to the platform's frames; throws std::runtime_error.
-  Recordings(const RecordingRequest& request, Platform& platform);
+  // Opens the outputs and attaches them to the platform's frames, GIF and PNG through
+  // `images`, which outlives the recordings; throws std::runtime_error.
+  Recordings(const RecordingRequest& request, Platform& platform, ImageFiles& images);
 
   // Completes the recording and writes the screenshot of the last presented frame, if the run
   // presented one; throws std::runtime_error when an output could not be written.
@@ -35,6 +37,7 @@ class Recordings {
 
  private:
   RecordingRequest request_;
+  ImageFiles& images_;
   std::unique_ptr<Recorder> recorder_;
   std::unique_ptr<ProgressBar> progress_;
 };

@@ -21,9 +21,9 @@ void Starfield::MoveStars(Platform& platform, Picture& backBuffer) {
     star.Z = int16_t(star.Z - 1);
     if (star.Z < NearLimit) Respawn(star, platform);
     // Truncating divisions: a star just left of centre still lands on column 160.
-    const auto distance = int16_t(star.Z + 128);
-    star.ScreenX = int16_t(int16_t(star.X * 128) / distance + ScreenWidth / 2);
-    star.ScreenY = int16_t(int16_t(star.Y * 128) / distance + ScreenHeight / 2);
+    const auto distance = uint8_t(star.Z + 128);
+    star.ScreenX = int16_t(DivideByDistance(int16_t(star.X * 128), distance) + ScreenWidth / 2);
+    star.ScreenY = int16_t(DivideByDistance(int16_t(star.Y * 128), distance) + ScreenHeight / 2);
     const bool offScreen = star.ScreenX < 0 || star.ScreenX >= ScreenWidth || star.ScreenY < 0 ||
                            star.ScreenY >= ScreenHeight;
     if (offScreen) {

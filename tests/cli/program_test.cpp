@@ -33,8 +33,8 @@ std::string Slurp(const std::filesystem::path& path) {
 class Program : public ::testing::Test {
  protected:
   // Runs kepl with `args` (shell words) in the test's own directory.
-  Outcome Kepl(const std::string& args) const {
-    const std::string command = "cd '" + dir_.string() + "' && timeout 60 '" KEPL_BINARY "' " +
+  Outcome Kepl(const std::string& args, const std::string& binary = KEPL_BINARY) const {
+    const std::string command = "cd '" + dir_.string() + "' && timeout 60 '" + binary + "' " +
                                 args + " >out.txt 2>err.txt </dev/null";
     return {testing::ExitStatusOfCommand(command), Slurp(dir_ / "out.txt"),
             Slurp(dir_ / "err.txt")};
@@ -49,6 +49,41 @@ TEST_F(Program, AHeadlessRunFromAnyDirectoryEndsWithTheClosingLines) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, ClosingLines);
   EXPECT_EQ(run.err, "");
+}
+
+// kepl copied away from its modules: what needs neither a window nor GIF and PNG runs as before,
+// and a run that may want one ends with one line and 69.
+TEST_F(Program, ModulesAreLoadedOnlyByTheRunsThatUseThem) {
+  const std::filesystem::path installed = dir_ / KEPL_MODULES_FROM_BIN;
+  if (std::filesystem::exists(installed)) GTEST_SKIP() << "modules are installed at " << installed;
+  const std::filesystem::path built(KEPL_BINARY);
+  std::filesystem::copy_file(built, dir_ / "kepl");
+  std::filesystem::copy_file(built.parent_path() / "vc-van1.dat", dir_ / "vc-van1.dat");
+  const std::string copy = (dir_ / "kepl").string();
+
+  const Outcome headless = Kepl("--headless --seed 3 --frames 5 --record show.idx", copy);
+  EXPECT_EQ(headless.status, 0);
+  EXPECT_EQ(headless.out, ClosingLines);
+  struct Case {
+    const char* Args;
+    const char* Line;  // how the line on standard error starts
+    const char* Module;
+  };
+  const Case cases[] = {
+      {"--seed 3 --frames 5", "kepl: cannot load the window (", "kepl-window.so"},
+      {"--headless --seed 3 --frames 5 --record show.gif", "kepl: cannot load GIF and PNG (",
+       "kepl-images.so"},
+      {"--headless --seed 3 --frames 5 --screenshot last.png", "kepl: cannot load GIF and PNG (",
+       "kepl-images.so"},
+  };
+  for (const Case& c : cases) {
+    const Outcome run = Kepl(c.Args, copy);
+    EXPECT_EQ(run.status, 69) << c.Args;
+    EXPECT_EQ(run.err.rfind(c.Line, 0), 0u) << c.Args << ": " << run.err;
+    EXPECT_NE(run.err.find(c.Module), std::string::npos) << c.Args << ": " << run.err;
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line: " << run.err;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "last.png"));
 }
 
 TEST_F(Program, TheRecordingHoldsEveryPresentedFrame) {

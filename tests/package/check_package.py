@@ -28,6 +28,8 @@ ICON_SIZES = [16, 24, 32, 48, 64, 128, 256]
 APP_ID = "org.example.kepl"
 INSTALLED = sorted(
     ["usr/bin/kepl",
+     "usr/lib/kepl/modules/kepl-images.so",
+     "usr/lib/kepl/modules/kepl-window.so",
      "usr/share/kepl/vc-van1.dat",
      "usr/share/man/man1/kepl.1.gz",
      "usr/share/bash-completion/completions/kepl",

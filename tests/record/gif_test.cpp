@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <memory>
 
 #include "record/gif_recorder.h"
@@ -29,30 +31,35 @@ Gif Slurp(const std::string& path) {
   return gif;
 }
 
-// What a player shows: each image painted over the ones before (each must ask for that), on a
-// screen of 320x200 pixels each `scale` x `scale`.
+// What a player shows: each image painted over the ones before (each must ask for that),
+// except where it is transparent, on a screen of 320x200 pixels each `scale` x `scale`.
 class Canvas {
  public:
   explicit Canvas(size_t scale = 1) : scale_(scale), rgb_(PictureSize * scale * scale) {}
 
-  void Paint(const GifFileType& gif, int index) {
+  // Paints image `index`; returns how many GIF frames it stays, its delay in frames of two
+  // hundredths.
+  int Paint(const GifFileType& gif, int index) {
     const SavedImage& image = gif.SavedImages[index];
     GraphicsControlBlock control{};
-    ASSERT_EQ(DGifSavedExtensionToGCB(const_cast<GifFileType*>(&gif), index, &control), GIF_OK);
-    EXPECT_EQ(control.DelayTime, 2) << "image " << index;
+    EXPECT_EQ(DGifSavedExtensionToGCB(const_cast<GifFileType*>(&gif), index, &control), GIF_OK);
     EXPECT_EQ(control.DisposalMode, DISPOSE_DO_NOT) << "image " << index;
-    EXPECT_EQ(control.TransparentColor, NO_TRANSPARENT_COLOR);
+    EXPECT_TRUE(control.DelayTime > 0 && control.DelayTime % 2 == 0) << "image " << index;
     const GifImageDesc& desc = image.ImageDesc;
-    ASSERT_NE(desc.ColorMap, nullptr) << "image " << index << " has no palette of its own";
-    ASSERT_EQ(desc.ColorMap->ColorCount, 256);
-    ASSERT_FALSE(desc.Interlace);
+    EXPECT_NE(desc.ColorMap, nullptr) << "image " << index << " has no palette of its own";
+    EXPECT_FALSE(desc.Interlace);
+    if (!desc.ColorMap) return 0;
     for (int y = 0; y < desc.Height; ++y) {
       for (int x = 0; x < desc.Width; ++x) {
-        const GifColorType c = desc.ColorMap->Colors[image.RasterBits[y * desc.Width + x]];
+        const int entry = image.RasterBits[y * desc.Width + x];
+        if (entry == control.TransparentColor) continue;
+        EXPECT_LT(entry, desc.ColorMap->ColorCount) << "image " << index;
+        const GifColorType c = desc.ColorMap->Colors[entry];
         const size_t at = size_t(desc.Top + y) * ScreenWidth * scale_ + size_t(desc.Left + x);
         rgb_[at] = {c.Red, c.Green, c.Blue};
       }
     }
+    return control.DelayTime / 2;
   }
 
   // The first pixel of the canvas whose colour differs from the frame's, or -1.
@@ -107,18 +114,24 @@ TEST_P(GifOfTheShow, HoldsThePresentedFramesAt50PerSecondExactly) {
   EXPECT_EQ(gif->SColorMap, nullptr);
   int expectedCount = 0;
   while (expectedCount * 70 / 50 + 1 <= presented) ++expectedCount;
-  ASSERT_EQ(gif->ImageCount, expectedCount);
+  ASSERT_LE(gif->ImageCount, expectedCount);
   EXPECT_TRUE(LoopsForever(gif->SavedImages[0]));
   const GifImageDesc& first = gif->SavedImages[0].ImageDesc;
   EXPECT_EQ(first.Width * first.Height, PictureSize) << "the first image must cover the screen";
 
   Canvas canvas;
-  for (int k = 0; k < gif->ImageCount; ++k) {
-    ASSERT_NO_FATAL_FAILURE(canvas.Paint(*gif, k));
-    const int source = k * 70 / 50 + 1;
-    ASSERT_EQ(canvas.FirstDifference(frames[size_t(source - 1)]), -1)
-        << "GIF frame " << k << " differs from presented frame " << source;
+  int k = 0;  // the GIF frame
+  for (int image = 0; image < gif->ImageCount; ++image) {
+    const int lasting = canvas.Paint(*gif, image);
+    ASSERT_GT(lasting, 0) << "image " << image;
+    for (const int last = k + lasting; k < last; ++k) {
+      const int source = k * 70 / 50 + 1;
+      ASSERT_LE(source, presented) << "image " << image << " lasts too long";
+      ASSERT_EQ(canvas.FirstDifference(frames[size_t(source - 1)]), -1)
+          << "GIF frame " << k << " differs from presented frame " << source;
+    }
   }
+  EXPECT_EQ(k, expectedCount);
 }
 
 INSTANTIATE_TEST_SUITE_P(FrameCounts, GifOfTheShow, ::testing::Values(1, 149, 150));
@@ -134,10 +147,13 @@ TEST(ScaledGif, ShowsEveryPixelAsABlockOfScaleByScale) {
   EXPECT_EQ(gif->SWidth, 3 * ScreenWidth);
   EXPECT_EQ(gif->SHeight, 3 * ScreenHeight);
   Canvas canvas(3);
-  for (int k = 0; k < gif->ImageCount; ++k) {
-    ASSERT_NO_FATAL_FAILURE(canvas.Paint(*gif, k));
-    ASSERT_EQ(canvas.FirstDifference(frames[size_t(k * 70 / 50)]), -1) << "GIF frame " << k;
+  int k = 0;  // the GIF frame
+  for (int image = 0; image < gif->ImageCount; ++image) {
+    for (const int last = k + canvas.Paint(*gif, image); k < last; ++k) {
+      ASSERT_EQ(canvas.FirstDifference(frames[size_t(k * 70 / 50)]), -1) << "GIF frame " << k;
+    }
   }
+  EXPECT_EQ(k, 30 * 50 / 70 + 1);
 }
 
 struct Rect {
@@ -145,15 +161,31 @@ struct Rect {
   bool operator==(const Rect&) const = default;
 };
 
-TEST(GifRecorder, StoresOnlyTheRectangleWhoseColoursChanged) {
+// Records the frames, each presented twice so that every one is a GIF frame of its own (GIF
+// frame k shows presented frame k * 1.4 + 1), and decodes the file.
+Gif RecordTwice(const TempDir& dir, const std::vector<IdxFrame>& frames) {
+  GifRecorder recorder(dir / "frames.gif");
+  uint64_t presented = 0;
+  for (size_t k = 0; k < frames.size(); ++k) {
+    while (presented + 1 < SourceFrame(k, GifFramesPerSecond)) {
+      recorder.Frame(frames[k - 1].Pixels, frames[k - 1].Palette);
+      ++presented;
+    }
+    recorder.Frame(frames[k].Pixels, frames[k].Palette);
+    ++presented;
+  }
+  recorder.Finish();
+  return Slurp(dir / "frames.gif");
+}
+
+TEST(GifRecorder, StoresTheChangedRectangleAndMergesAFrameThatLooksTheSame) {
   Picture picture{};
   Dac dac{};
   struct Step {
     const char* What;
     void (*Change)(Picture&, Dac&);
-    Rect Stored;
+    Rect Stored;  // 0 wide: the frame before lasts one GIF frame longer
   };
-  // Presented frames 1, 2, 3, 5, 6 become GIF frames 0 to 4; frame 4 is never stored.
   const Step steps[] = {
       {"first frame, all black", [](Picture&, Dac&) {}, {0, 0, 320, 200}},
       {"one pixel lit",
@@ -168,7 +200,6 @@ TEST(GifRecorder, StoresOnlyTheRectangleWhoseColoursChanged) {
          d[200 * 3] = 5;
        },
        {10, 20, 1, 1}},
-      {"skipped frame", [](Picture& p, Dac&) { p.fill(99); }, {}},
       {"same colour through another index, two corners lit",
        [](Picture& p, Dac& d) {
          p.fill(0);
@@ -180,29 +211,117 @@ TEST(GifRecorder, StoresOnlyTheRectangleWhoseColoursChanged) {
          d[1 * 3 + 2] = 40;
        },
        {5, 3, 296, 188}},
-      {"nothing changes", [](Picture&, Dac&) {}, {0, 0, 1, 1}},
+      {"nothing changes", [](Picture&, Dac&) {}, {}},
+      {"the same colours under another palette",
+       [](Picture& p, Dac& d) {
+         std::replace(p.begin(), p.end(), uint8_t{8}, uint8_t{9});
+         d[9 * 3] = 63;
+         d[9 * 3 + 1] = 9;
+       },
+       {}},
+      {"one corner goes dark", [](Picture& p, Dac&) { p[3 * 320 + 5] = 0; }, {5, 3, 1, 1}},
   };
-  TempDir dir;
-  GifRecorder recorder(dir / "steps.gif");
-  std::vector<IdxFrame> stored;
+  std::vector<IdxFrame> frames;
   for (const Step& step : steps) {
     step.Change(picture, dac);
-    recorder.Frame(picture, dac);
-    if (step.Stored.Width != 0) stored.push_back({dac, picture});
+    frames.push_back({dac, picture});
   }
-  recorder.Finish();
-
-  const Gif gif = Slurp(dir / "steps.gif");
+  TempDir dir;
+  const Gif gif = RecordTwice(dir, frames);
   ASSERT_TRUE(gif);
-  ASSERT_EQ(gif->ImageCount, int(stored.size()));
   Canvas canvas;
-  for (int k = 0, s = 0; k < gif->ImageCount; ++k, ++s) {
-    if (steps[s].Stored.Width == 0) ++s;
-    const GifImageDesc& desc = gif->SavedImages[k].ImageDesc;
+  size_t s = 0;
+  for (int image = 0; image < gif->ImageCount; ++image, ++s) {
+    ASSERT_LT(s, std::size(steps));
+    const GifImageDesc& desc = gif->SavedImages[image].ImageDesc;
     EXPECT_EQ((Rect{desc.Left, desc.Top, desc.Width, desc.Height}), steps[s].Stored)
         << steps[s].What;
-    ASSERT_NO_FATAL_FAILURE(canvas.Paint(*gif, k));
-    EXPECT_EQ(canvas.FirstDifference(stored[size_t(k)]), -1) << steps[s].What;
+    const int lasting = canvas.Paint(*gif, image);
+    for (int k = 0; k < lasting; ++k, ++s) {
+      ASSERT_LT(s, std::size(steps));
+      EXPECT_EQ(k == 0, steps[s].Stored.Width != 0) << steps[s].What;
+      EXPECT_EQ(canvas.FirstDifference(frames[s]), -1) << steps[s].What;
+    }
+    --s;
+  }
+  EXPECT_EQ(s, std::size(steps));
+}
+
+// Every image's palette holds just the colours it stores, one entry for each however many
+// indices show it, in as few entries as a GIF palette can have.
+TEST(GifRecorder, PalettesHoldTheColoursUsedOnce) {
+  IdxFrame black{};
+  IdxFrame two = black;  // three indices, two colours
+  two.Pixels[0] = 1;
+  two.Pixels[1] = 2;
+  two.Pixels[2] = 3;
+  two.Palette[1 * 3] = 63;
+  two.Palette[2 * 3 + 1] = 63;
+  two.Palette[3 * 3 + 1] = 63;
+  IdxFrame five = two;  // every pixel of the first six changed: six indices, five colours
+  const uint8_t indices[] = {4, 5, 6, 7, 8, 9};
+  std::copy(std::begin(indices), std::end(indices), five.Pixels.begin());
+  const uint8_t colours[][3] = {{0, 0, 40}, {0, 0, 0}, {30, 30, 30}, {50, 50, 0}, {50, 50, 0},
+                                {63, 63, 63}};
+  for (size_t i = 0; i < std::size(indices); ++i) {
+    std::copy(std::begin(colours[i]), std::end(colours[i]), &five.Palette[indices[i] * 3]);
+  }
+  const std::vector<IdxFrame> frames{black, two, five};
+  TempDir dir;
+  const Gif gif = RecordTwice(dir, frames);
+  ASSERT_TRUE(gif);
+  ASSERT_EQ(gif->ImageCount, 3);
+  const int entries[] = {2, 2, 8};
+  Canvas canvas;
+  for (int image = 0; image < 3; ++image) {
+    const ColorMapObject* map = gif->SavedImages[image].ImageDesc.ColorMap;
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->ColorCount, entries[image]) << "image " << image;
+    canvas.Paint(*gif, image);
+    EXPECT_EQ(canvas.FirstDifference(frames[size_t(image)]), -1) << "image " << image;
+  }
+}
+
+// Pixels that keep their colour are transparent where that stores less: across a busy picture,
+// but not where a moving dot leaves black behind among black.
+TEST(GifRecorder, KeptPixelsAreTransparentWhereThatIsSmaller) {
+  IdxFrame busy{};
+  for (size_t i = 0; i < busy.Pixels.size(); ++i) busy.Pixels[i] = uint8_t(i * 7 % 127 + 1);
+  for (size_t entry = 0; entry < 128; ++entry) {
+    busy.Palette[entry * 3] = uint8_t(entry / 2);
+    busy.Palette[entry * 3 + 1] = uint8_t(entry % 2 * 40);
+  }
+  IdxFrame corners = busy;
+  corners.Pixels.front() = 200;
+  corners.Pixels.back() = 200;
+  corners.Palette[200 * 3 + 2] = 63;
+  IdxFrame dot{};
+  dot.Pixels[10] = 1;
+  dot.Palette[1 * 3] = 63;
+  IdxFrame moved = dot;
+  std::swap(moved.Pixels[10], moved.Pixels[PictureSize - 10]);
+
+  struct Case {
+    const char* What;
+    IdxFrame Before, After;
+    bool Transparent;
+  };
+  const Case cases[] = {
+      {"two corners of a busy picture", busy, corners, true},
+      {"a dot moving on black", dot, moved, false},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const Gif gif = RecordTwice(dir, {c.Before, c.After});
+    ASSERT_TRUE(gif);
+    ASSERT_EQ(gif->ImageCount, 2) << c.What;
+    GraphicsControlBlock control{};
+    ASSERT_EQ(DGifSavedExtensionToGCB(gif.get(), 1, &control), GIF_OK);
+    EXPECT_EQ(control.TransparentColor != NO_TRANSPARENT_COLOR, c.Transparent) << c.What;
+    Canvas canvas;
+    canvas.Paint(*gif, 0);
+    canvas.Paint(*gif, 1);
+    EXPECT_EQ(canvas.FirstDifference(c.After), -1) << c.What;
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <optional>
 
 #include "record/screenshot.h"
@@ -11,6 +12,12 @@
 
 namespace kepl {
 namespace {
+
+// The GIF and PNG files that the images module makes, linked in.
+ImageFiles& Images() {
+  static const std::unique_ptr<ImageFiles> images(kepl_module_images());
+  return *images;
+}
 
 using testing::IdxFrame;
 using testing::TempDir;
@@ -134,10 +141,10 @@ TEST(NamedScreenshot, CarriesSeedAndFrameAndTakesTheFirstFreeName) {
     std::fclose(file);
   }
   const IdxFrame frame = Pattern();
-  EXPECT_EQ(SaveNamedScreenshot(frame.Pixels, frame.Palette, 7, 70), "kepl-seed-7-frame-70-2.png");
-  EXPECT_EQ(SaveNamedScreenshot(frame.Pixels, frame.Palette, 7, 70, 2),
+  EXPECT_EQ(SaveNamedScreenshot(Images(), frame.Pixels, frame.Palette, 7, 70), "kepl-seed-7-frame-70-2.png");
+  EXPECT_EQ(SaveNamedScreenshot(Images(), frame.Pixels, frame.Palette, 7, 70, 2),
             "kepl-seed-7-frame-70-4.png");
-  EXPECT_EQ(SaveNamedScreenshot(frame.Pixels, frame.Palette, 4294967295u, 1),
+  EXPECT_EQ(SaveNamedScreenshot(Images(), frame.Pixels, frame.Palette, 4294967295u, 1),
             "kepl-seed-4294967295-frame-1.png");
   for (const char* name : taken) {
     EXPECT_EQ(testing::ReadBytes(name), (std::vector<uint8_t>{'k', 'e', 'e', 'p'})) << name;
@@ -149,7 +156,7 @@ TEST(NamedScreenshot, CarriesSeedAndFrameAndTakesTheFirstFreeName) {
 TEST(Screenshot, ReportsAFileItCannotCreate) {
   TempDir dir;
   const IdxFrame frame = Pattern();
-  EXPECT_THROW(WriteScreenshot(dir / "missing/last.png", frame.Pixels, frame.Palette, std::nullopt),
+  EXPECT_THROW(WriteScreenshot(Images(), dir / "missing/last.png", frame.Pixels, frame.Palette, std::nullopt),
                std::runtime_error);
 }
 

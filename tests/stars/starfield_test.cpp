@@ -82,6 +82,16 @@ TEST(Starfield, ProjectionTruncatesTowardZero) {
   EXPECT_EQ(buffer[Centre], 132 - 100);
 }
 
+// The projection's table of reciprocals against the division it replaces: every 16-bit
+// numerator over every distance the table holds, a superset of the 7..248 that stars reach.
+TEST(Starfield, DividingByTheDistanceEqualsTruncatingDivision) {
+  for (int d = 1; d < int(DistanceReciprocals.size()); ++d) {
+    for (int n = INT16_MIN; n <= INT16_MAX; ++n) {
+      ASSERT_EQ(DivideByDistance(int16_t(n), uint8_t(d)), n / d) << n << " / " << d;
+    }
+  }
+}
+
 TEST(Starfield, TheLaterStarOnAPixelWins) {
   struct Case {
     int16_t firstZ, secondZ;

@@ -9,6 +9,7 @@
 
 #include "platform/window/display_watch.h"
 #include "platform/window/keys.h"
+#include "platform/window/screensaver_window.h"
 
 namespace kepl {
 namespace {
@@ -81,6 +82,18 @@ void VideoSystem::WatchDisplay(SDL_Window& window) { kepl::WatchDisplay(window, 
 
 VideoSystem::~VideoSystem() {
   if (started_ && !lost_) SDL_Quit();  // all of SDL, its D-Bus connection too
+}
+
+uint32_t VideoSystem::ScreensaverWindow(const char* named) const {
+  return kepl::ScreensaverWindow(named);
+}
+
+std::unique_ptr<Platform> VideoSystem::OpenPlatform(PlatformConfig config,
+                                                    const WindowSettings& settings,
+                                                    ScreenshotHook screenshot) {
+  auto platform = std::make_unique<WindowPlatform>(std::move(config), settings, *this);
+  platform->SetScreenshotHook(std::move(screenshot));
+  return platform;
 }
 
 void WindowPlatform::Deleter::operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
@@ -362,3 +375,7 @@ void WindowPlatform::ToggleFullscreen() {
 }
 
 }  // namespace kepl
+
+kepl::WindowFrontend* kepl_module_window(kepl::WindowDisplays displays) {
+  return new kepl::VideoSystem(displays);
+}

@@ -6,17 +6,15 @@
 
 #include <chrono>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
-#include <stdexcept>
-#include <string>
 
 #include "platform/platform.h"
 #include "platform/window/frame_pacer.h"
 #include "platform/window/frame_pixels.h"
 #include "platform/window/layout.h"
 #include "platform/window/present_stats.h"
+#include "platform/window/window_frontend.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -24,45 +22,23 @@ union SDL_Event;
 
 namespace kepl {
 
-struct WindowSettings {
-  std::optional<uint32_t> FramesPerSecond = ShowFramesPerSecond;  // none: unpaced
-  Aspect Shape = Aspect::FourByThree;
-  bool IntegerScale = false;
-  bool Fullscreen = false;
-  // Paced presents wait for the display's refresh; where it refreshes more slowly than the
-  // show runs, each refresh gets the frame due then and the others are left out.
-  bool Vsync = true;
-  PresentStats* Presents = nullptr;  // told of every frame shown or left out
-  std::string Title = "kepl";
-  // An X window to draw on instead of one of its own (a screensaver's). Its keys stay its
-  // owner's: SDL does not ask for the key events of a window it did not make.
-  std::optional<uint32_t> DrawOn;
-};
-
 // The status a show ends with when its display goes away: the display is unavailable, as when
 // there is none to begin with.
 inline constexpr int DisplayLostStatus = 69;
 
-// Given what the window shows when F12 is pressed, and the number of its frame.
-using ScreenshotHook = std::function<void(const Picture&, const Dac&, uint64_t frame)>;
-
-// A window could not be opened or drawn into; the message says why.
-struct WindowError : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
-// SDL's video while it lives, started once: looking for a display and opening the window use
-// the one connection (a bare X server resets when its last client leaves).
-class VideoSystem {
+// The window module's frontend: SDL's video while it lives, started once.
+class VideoSystem final : public WindowFrontend {
  public:
-  enum class Displays : uint8_t { Any, X11Only };
+  using Displays = WindowDisplays;
   explicit VideoSystem(Displays displays = Displays::Any);
-  ~VideoSystem();
+  ~VideoSystem() override;
   VideoSystem(const VideoSystem&) = delete;
   VideoSystem& operator=(const VideoSystem&) = delete;
 
-  // True when SDL reached a real display: its offscreen and dummy drivers do not count.
-  bool ReachesDisplay() const { return reached_; }
+  bool ReachesDisplay() const override { return reached_; }
+  uint32_t ScreensaverWindow(const char* named) const override;
+  std::unique_ptr<Platform> OpenPlatform(PlatformConfig config, const WindowSettings& settings,
+                                         ScreenshotHook screenshot) override;
 
   // From now on a lost connection to the display `window` is on is noted, and DisplayLost
   // tells. SDL is then left as it is at the end, since closing a lost connection would end the

@@ -1,0 +1,23 @@
+#include "record/image_files.h"
+
+#include "record/gif_recorder.h"
+#include "record/png_file.h"
+
+namespace kepl {
+namespace {
+
+class GifAndPng final : public ImageFiles {
+ public:
+  std::unique_ptr<Recorder> OpenGif(const std::string& path, uint32_t scale) override {
+    return std::make_unique<GifRecorder>(path, scale);
+  }
+  std::string WritePng(std::FILE* file, const Picture& picture, const Dac& dac,
+                       std::optional<uint32_t> scale) override {
+    return WritePngFile(file, picture, dac, scale);
+  }
+};
+
+}  // namespace
+}  // namespace kepl
+
+kepl::ImageFiles* kepl_module_images() { return new kepl::GifAndPng(); }

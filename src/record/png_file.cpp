@@ -1,0 +1,57 @@
+#include "record/png_file.h"
+
+#include <png.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+namespace kepl {
+namespace {
+
+constexpr uint32_t MonitorHeight = 240;  // the 4:3 height of 320 columns
+
+struct Indexed {
+  uint32_t Width = ScreenWidth;
+  uint32_t Height = ScreenHeight;
+  std::vector<uint8_t> Pixels;
+};
+
+// Nearest neighbour, sampling each output pixel's centre: every row of the picture becomes
+// 1.2 * scale rows, rounded to one of the two nearest whole numbers.
+Indexed Enlarge(const Picture& picture, std::optional<uint32_t> scale) {
+  if (!scale) return {ScreenWidth, ScreenHeight, {picture.begin(), picture.end()}};
+  const uint32_t n = *scale;
+  Indexed out{ScreenWidth * n, MonitorHeight * n, {}};
+  out.Pixels.resize(size_t{out.Width} * out.Height);
+  uint8_t* to = out.Pixels.data();
+  for (uint32_t y = 0; y < out.Height; ++y) {
+    const uint32_t sourceRow = (2 * y + 1) * ScreenHeight / (2 * out.Height);
+    const uint8_t* from = &picture[size_t{sourceRow} * ScreenWidth];
+    for (uint32_t x = 0; x < out.Width; ++x) *to++ = from[x / n];
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string WritePngFile(std::FILE* file, const Picture& picture, const Dac& dac,
+                         std::optional<uint32_t> scale) {
+  const Indexed image = Enlarge(picture, scale);
+  const ColourTable palette = ColoursOf(dac);
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  png.width = image.Width;
+  png.height = image.Height;
+  png.format = PNG_FORMAT_RGB_COLORMAP;
+  png.colormap_entries = DacEntryCount;
+  const bool written = png_image_write_to_stdio(&png, file, 0, image.Pixels.data(),
+                                                png_int_32(image.Width), palette.data()) != 0;
+  // A write the file refused is named by its own error, not libpng's word for it.
+  std::string reason = written ? "" : std::ferror(file) ? std::strerror(errno) : png.message;
+  png_image_free(&png);
+  if (std::fclose(file) != 0 && reason.empty()) reason = std::strerror(errno);
+  return reason;
+}
+
+}  // namespace kepl
