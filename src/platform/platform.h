@@ -11,7 +11,9 @@
 //                                        frame's time first; holding, it waits for a key
 //   WriteConsole, WriteFailureLine       text; by default to the configured console stream
 //
-// The headless frontend writes no more than PollKey. The font file's read and the clock (the
+// The headless frontend writes no more than PollKey. The browser leaves ShowFrame out too: its
+// page runs the frames due in one display refresh together and has only the last of them
+// painted, so frames nobody sees cost nothing. The font file's read and the clock (the
 // seed's time of day) are POSIX calls made here, shared by every host, so no frontend writes
 // them: Linux, the BSDs and macOS have them, and the browser build answers the one read from a
 // small file store of its own.

@@ -85,12 +85,15 @@ describe('the picture is drawn in even device pixels', () => {
       const [deviceWidth, deviceHeight] = [width * scale, height * scale];
       const left = Math.floor((deviceWidth - size[0]) / 2);
       const top = Math.floor((deviceHeight - size[1]) / 2);
+      const viewWidthIs = (w) => page.waitForFunction(
+        (w) => document.getElementById('view').width === w, w);
       for (const across of ['columns', 'rows']) {
+        // Seen small first, so that the full size is a resize the page answers with a redraw.
         await page.setViewportSize({width: 400, height: 300});
+        await viewWidthIs(400 * scale);
         await page.evaluate(putStripes, across);
-        await page.setViewportSize({width, height});  // the page draws the view anew
-        await page.waitForFunction((w) => document.getElementById('view').width === w,
-                                   deviceWidth);
+        await page.setViewportSize({width, height});
+        await viewWidthIs(deviceWidth);
         const lines = await screenshotLines(page, left + (size[0] >> 1), top + (size[1] >> 1));
         assert.deepEqual([lines.width, lines.height], [deviceWidth, deviceHeight]);
         const {pitch, worst} = across === 'columns' ? stripeWidths(lines.row, left, size[0], 320)
