@@ -133,7 +133,6 @@ class Platform {
   virtual void WriteConsole(std::string_view text);
   // The failure line, including its line break.
   virtual void WriteFailureLine(std::string_view line);
-  std::FILE* Console() const { return config_.Console; }
   // A break or stop request waits to be acted on: a frontend holding a frame lets go.
   bool BreakOrStopPending() const { return breakKeyWaiting_.load() || stopSignal_.load() != 0; }
 
