@@ -25,10 +25,7 @@ class KittyEncoder {
   // Ends a transfer cut off halfway and deletes the image with its data.
   static const std::string_view DeleteBytes;
 
-  // The image's size in pixels and in cells, and the picture's place in it.
-  PixelSize ImagePixels() const { return image_; }
-  int Columns() const { return columns_; }
-  int Rows() const { return rows_; }
+  // The picture's place in the image: the black margin left of it and above it.
   PixelSize PictureOffset() const { return pad_; }
 
  private:
