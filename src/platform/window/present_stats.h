@@ -16,9 +16,6 @@ class PresentStats {
   void Shown(Clock::time_point at);
   void LeftOut() { ++leftOut_; }
 
-  uint64_t FramesShown() const { return shown_; }
-  uint64_t FramesLeftOut() const { return leftOut_; }
-
   // One line: the frames shown and left out; the intervals' mean, standard deviation, least
   // and greatest, in milliseconds.
   void Report(std::FILE* out) const;
