@@ -9,6 +9,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "record/frame_file.h"
 
 namespace kepl {
 namespace {
@@ -28,23 +29,16 @@ void WriteInPlace(ImageFiles& images, const std::string& path, const Picture& pi
   }
 }
 
-// A new file beside `path` (".NAME.PID.N"), so that a screenshot appears only once it is whole.
-// Returns the open file and sets `name`; throws naming `path` when it cannot.
-std::FILE* CreateBeside(const std::string& path, std::string& name) {
-  const size_t slash = path.find_last_of('/');
-  const std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-  for (unsigned n = 0;; ++n) {
-    name = dir + "." + base + "." + std::to_string(::getpid()) + "." + std::to_string(n);
-    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno == EEXIST && n < MaxCopies) continue;
-    if (fd < 0) throw WriteError(path, std::strerror(errno));
-    if (std::FILE* file = ::fdopen(fd, "wb")) return file;
-    const int error = errno;
-    ::close(fd);
-    ::unlink(name.c_str());
-    throw WriteError(path, std::strerror(error));
-  }
+// A new file beside `path`, so that a screenshot appears only once it is whole. Returns the open
+// file and sets `name`; throws naming `path` when it cannot.
+std::FILE* OpenBeside(const std::string& path, std::string& name) {
+  const int fd = CreateBeside(path, name);
+  if (fd < 0) throw WriteError(path, std::strerror(errno));
+  if (std::FILE* file = ::fdopen(fd, "wb")) return file;
+  const int error = errno;
+  ::close(fd);
+  ::unlink(name.c_str());
+  throw WriteError(path, std::strerror(error));
 }
 
 // The screenshot under a temporary name, then `place` puts it at `path`: 0, or the errno of
@@ -53,7 +47,7 @@ template <class Place>
 int WriteBeside(ImageFiles& images, const std::string& path, const Picture& picture,
                 const Dac& dac, std::optional<uint32_t> scale, Place place) {
   std::string name;
-  std::FILE* file = CreateBeside(path, name);
+  std::FILE* file = OpenBeside(path, name);
   const std::string reason = images.WritePng(file, picture, dac, scale);
   const int error = reason.empty() && place(name) != 0 ? errno : 0;
   if (!reason.empty() || error != 0) ::unlink(name.c_str());

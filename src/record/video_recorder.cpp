@@ -1,7 +1,6 @@
 #include "record/video_recorder.h"
 
 #include <signal.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +9,8 @@
 #include <filesystem>
 #include <stdexcept>
 #include <vector>
+
+#include "record/frame_file.h"
 
 namespace kepl {
 namespace {
@@ -72,12 +73,9 @@ std::string CreateTemporary(const std::string& path) {
   if (std::filesystem::is_directory(target, ignored)) {
     throw std::runtime_error("cannot write " + path + ": " + std::strerror(EISDIR));
   }
-  std::string name = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
-  const int fd = ::mkstemp(name.data());
+  std::string name;
+  const int fd = CreateBeside(path, name);
   if (fd < 0) throw std::runtime_error("cannot write " + path + ": " + std::strerror(errno));
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd, 0666 & ~mask);
   ::close(fd);
   return name;
 }
