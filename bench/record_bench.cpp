@@ -12,7 +12,7 @@
 
 #include "bench_config.h"
 #include "goals.h"
-#include "platform/headless/headless_platform.h"
+#include "frontends/headless/headless_platform.h"
 #include "record/gif_recorder.h"
 #include "record/image_files.h"
 #include "record/raw_recorder.h"

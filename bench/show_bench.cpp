@@ -6,7 +6,7 @@
 
 #include "bench_config.h"
 #include "goals.h"
-#include "platform/headless/headless_platform.h"
+#include "frontends/headless/headless_platform.h"
 #include "show/show.h"
 
 namespace {

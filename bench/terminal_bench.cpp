@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "bench_config.h"
-#include "platform/headless/headless_platform.h"
-#include "platform/terminal/frame_encoder.h"
-#include "platform/terminal/kitty_encoder.h"
-#include "platform/terminal/sixel_encoder.h"
+#include "frontends/headless/headless_platform.h"
+#include "frontends/terminal/frame_encoder.h"
+#include "frontends/terminal/kitty_encoder.h"
+#include "frontends/terminal/sixel_encoder.h"
 #include "show/show.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "goals.h"
-#include "platform/window/frame_pixels.h"
+#include "frontends/window/frame_pixels.h"
 
 namespace kepl {
 namespace {

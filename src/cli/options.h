@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/terminal/cell_colors.h"
-#include "platform/terminal/graphics_choice.h"
-#include "platform/window/layout.h"
+#include "frontends/terminal/cell_colors.h"
+#include "frontends/terminal/graphics_choice.h"
+#include "frontends/window/layout.h"
 
 namespace kepl {
 

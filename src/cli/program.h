@@ -6,8 +6,8 @@
 #include <string>
 
 #include "cli/options.h"
-#include "platform/terminal/terminal_platform.h"
-#include "platform/window/window_frontend.h"
+#include "frontends/terminal/terminal_platform.h"
+#include "frontends/window/window_frontend.h"
 
 namespace kepl {
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <utility>
 
-#include "platform/browser/browser_platform.h"
+#include "frontends/browser/browser_platform.h"
 #include "show/show.h"
 
 namespace kepl {

@@ -1,0 +1,215 @@
+#include "frontends/terminal/terminal_platform.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <utility>
+
+namespace kepl {
+namespace {
+
+// Long enough for a terminal across a network, short enough not to be noticed.
+constexpr std::chrono::milliseconds AnswerDeadline{100};
+constexpr std::string_view BeginFrame = "\x1b[?2026h";
+constexpr std::string_view EndFrame = "\x1b[?2026l";
+// Margins black, as the screen around a picture would be.
+constexpr std::string_view ClearToBlack = "\x1b[0;48;5;16m\x1b[2J";
+
+CellLayout LayoutFor(std::pair<int, int> size) { return FitPicture(size.first, size.second); }
+
+bool InsideMultiplexerHere() {
+  return InsideMultiplexer(std::getenv("TERM"), std::getenv("TMUX"), std::getenv("STY"));
+}
+
+}  // namespace
+
+bool OutputIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
+
+std::optional<std::string> TerminalRefusal() {
+  const char* term = std::getenv("TERM");
+  if (AddressesCursor(term)) return std::nullopt;
+  return std::string("kepl: this terminal (TERM=") + (term ? term : "") +
+         ") cannot move its cursor; run it with --headless";
+}
+
+TerminalPlatform::TerminalPlatform(PlatformConfig config, TerminalOptions options)
+    : Platform(std::move(config)),
+      options_(options),
+      session_(STDOUT_FILENO),
+      blocks_(options.Depth, LayoutFor(session_.Size())),
+      keysFromInput_(isatty(STDIN_FILENO) == 1) {}
+
+void TerminalPlatform::ShowGraphicsScreen() {
+  session_.Take();
+  const bool multiplexer = InsideMultiplexerHere();
+  if (keysFromInput_ && NeedsAnswers(options_.Asked, multiplexer)) {
+    session_.Drain();  // the questions follow the screen's bytes, not overtake them
+    answers_ = AskTerminal(STDIN_FILENO, STDOUT_FILENO, AnswerDeadline, lateInput_);
+    keyTyped_ = answers_.KeyTyped;
+  }
+  Choose();
+  session_.TakeEvents();  // an earlier resize is in the layout that follows
+  Lay();
+}
+
+void TerminalPlatform::Choose() {
+  graphics_ = ChooseGraphics(options_.Asked, answers_, InsideMultiplexerHere());
+  if (graphics_ == Graphics::Kitty) session_.SetLeaveBytes(KittyEncoder::DeleteBytes);
+}
+
+// As a text mode set would: the normal screen, cleared, the cursor in the top-left cell.
+void TerminalPlatform::ShowTextScreen() {
+  session_.LeaveScreen();
+  session_.Send("\x1b[H\x1b[2J");
+}
+
+// Frame n is drawn unless its time is already over or the terminal has not yet taken the
+// frame before; the show never waits for the terminal, except a while for the last frame.
+void TerminalPlatform::ShowFrame(const Picture& videoMemory, const Dac& dac, bool last) {
+  Relayout();
+  if (last) {
+    if (!session_.Drain()) Lay();  // what it shows is unknown
+  } else if (!session_.CatchUp()) {
+    return;
+  }
+  if (last || !options_.FramesPerSecond || Clock::now() <= Due(FramesPresented())) {
+    Draw(videoMemory, dac);
+  }
+}
+
+bool TerminalPlatform::PollKey(KeyWait wait) {
+  if (keyTyped_) return true;
+  if (wait == KeyWait::ForKey) return KeyBy(std::nullopt);
+  return KeyBy(options_.FramesPerSecond ? Due(FramesPresented()) : Clock::now());
+}
+
+void TerminalPlatform::WriteConsole(std::string_view text) { session_.Send(text); }
+
+// The line must stay readable, so it goes to the normal screen after the terminal is back.
+void TerminalPlatform::WriteFailureLine(std::string_view line) {
+  session_.LeaveScreen();
+  session_.Send(line);
+  session_.GiveBack();
+}
+
+// A resize, or going on after a stop, draws the whole picture anew; the show's clock goes on
+// from the moment it is seen again.
+bool TerminalPlatform::Relayout() {
+  const TerminalEvents events = session_.TakeEvents();
+  if (events.Resumed) showStart_.reset();
+  if (!events.Resized && !events.Resumed) return false;
+  Lay();
+  return true;
+}
+
+// The cells and their pixels: the window's pixel size as the terminal reports it now, else the
+// cell size it answered at start.
+std::optional<CellGrid> TerminalPlatform::Grid() const {
+  const auto [columns, rows] = session_.Size();
+  if (const std::optional<PixelSize> window = session_.PixelsOfWindow()) {
+    return CellGrid{columns, rows, {window->Width / columns, window->Height / rows}};
+  }
+  if (answers_.CellPixels) return CellGrid{columns, rows, *answers_.CellPixels};
+  return std::nullopt;
+}
+
+// The pixel mode's encoder for the window as it is now, or blocks while there is no room.
+void TerminalPlatform::Lay() {
+  const bool hadKitty = kitty_.has_value();
+  kitty_.reset();
+  sixel_.reset();
+  const std::optional<CellGrid> grid = graphics_ == Graphics::Blocks ? std::nullopt : Grid();
+  if (grid && grid->Cell.Width > 0 && grid->Cell.Height > 0) {
+    // A sixel picture that reaches the last row would scroll the screen.
+    const int rows = graphics_ == Graphics::Sixel ? grid->Rows - 1 : grid->Rows;
+    PixelSize room{grid->Columns * grid->Cell.Width, rows * grid->Cell.Height};
+    if (graphics_ == Graphics::Sixel && answers_.SixelLimit) {
+      room = {std::min(room.Width, answers_.SixelLimit->Width),
+              std::min(room.Height, answers_.SixelLimit->Height)};
+    }
+    if (const std::optional<PixelScale> scale = FitScale(room)) {
+      const PixelPlacement placement = PlacePicture(*grid, rows, *scale);
+      if (graphics_ == Graphics::Kitty) kitty_.emplace(*grid, placement);
+      if (graphics_ == Graphics::Sixel) sixel_.emplace(placement);
+    }
+  }
+  if (hadKitty && !kitty_) session_.Send(KittyEncoder::DeleteBytes);
+  clearPending_ = true;
+  blocks_.SetLayout(LayoutFor(session_.Size()));
+}
+
+void TerminalPlatform::Draw(const Picture& videoMemory, const Dac& dac) {
+  bytes_.clear();
+  if (!kitty_ && !sixel_) {
+    blocks_.Encode(videoMemory, dac, bytes_);
+  } else {
+    bytes_ += BeginFrame;
+    if (std::exchange(clearPending_, false)) bytes_ += ClearToBlack;
+    if (kitty_) kitty_->Encode(videoMemory, dac, bytes_);
+    if (sixel_) sixel_->Encode(videoMemory, dac, bytes_);
+    bytes_ += EndFrame;
+  }
+  session_.Send(bytes_);
+}
+
+// Whether a keystroke is waiting by the deadline, or without one, at all. A resize meanwhile
+// takes effect at once; while holding the frame is redrawn to fit. A break or stop request
+// ends a wait without a deadline with false, and the platform then acts on it.
+// Bytes the terminal could not take yet go out as it takes them.
+bool TerminalPlatform::KeyBy(std::optional<Clock::time_point> deadline) {
+  std::array<pollfd, 3> waits{{{session_.EventFd(), POLLIN, 0},
+                               {session_.OutputFd(), POLLOUT, 0},
+                               {STDIN_FILENO, POLLIN, 0}}};
+  for (;;) {
+    int timeout = -1;
+    if (deadline) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now());
+      timeout = left.count() > 0 ? int(left.count()) : 0;
+    }
+    waits[1].fd = session_.Behind() ? session_.OutputFd() : -1;
+    const int ready = poll(waits.data(), keysFromInput_ ? 3 : 2, timeout);
+    if (ready > 0 && waits[2].revents && KeyIn()) return true;
+    if (ready == 0 || (ready < 0 && errno != EINTR)) return false;
+    if (waits[1].revents) {
+      session_.CatchUp();
+    } else if (Relayout()) {
+      if (!deadline) Draw(VideoMemory(), DacEntries());
+    } else if (!deadline && BreakOrStopPending()) {
+      return false;
+    }
+  }
+}
+
+// Input is a keystroke, except answers that came after the round trip's deadline: those are
+// read, and once they are complete the mode is chosen again from them, taking effect as a
+// resize would. Read input is not lost: keys typed during the show are dropped at its end.
+bool TerminalPlatform::KeyIn() {
+  if (answers_.Complete || !NeedsAnswers(options_.Asked, InsideMultiplexerHere())) return true;
+  std::array<char, 256> input{};
+  const ssize_t got = read(STDIN_FILENO, input.data(), input.size());
+  if (got <= 0) return keyTyped_ = true;
+  lateInput_.append(input.data(), size_t(got));
+  lateInput_.erase(0, ReadAnswers(lateInput_, false, answers_));
+  if (answers_.KeyTyped) return keyTyped_ = true;
+  if (answers_.Complete) {
+    Choose();
+    session_.Note(session_.resized_);
+  }
+  return false;
+}
+
+// Show time: frame n ends n frame periods after the show's start, whatever the terminal
+// manages to display.
+TerminalPlatform::Clock::time_point TerminalPlatform::Due(uint64_t frame) {
+  const auto since = [rate = *options_.FramesPerSecond](uint64_t frames) {
+    return Clock::duration(std::chrono::seconds(1)) * int64_t(frames) / rate;
+  };
+  if (!showStart_) showStart_ = Clock::now() - since(frame - 1);
+  return *showStart_ + since(frame);
+}
+
+}  // namespace kepl

@@ -1,0 +1,71 @@
+// The terminal platform: the picture in kitty graphics, sixels or half blocks at the show's
+// pace, keys from standard input, the closing lines on the normal screen.
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+#include "platform/platform.h"
+#include "frontends/terminal/frame_encoder.h"
+#include "frontends/terminal/graphics_choice.h"
+#include "frontends/terminal/kitty_encoder.h"
+#include "frontends/terminal/sixel_encoder.h"
+#include "frontends/terminal/terminal_session.h"
+
+namespace kepl {
+
+struct TerminalOptions {
+  ColorDepth Depth = ColorDepth::TrueColor;
+  std::optional<uint32_t> FramesPerSecond = ShowFramesPerSecond;  // none: unpaced
+  Graphics Asked = Graphics::Auto;
+};
+
+// True when standard output is a terminal, the one this platform draws on.
+bool OutputIsTerminal();
+
+// The line that refuses a terminal the show cannot be drawn on (TERM=dumb, no cursor
+// addressing), or none.
+std::optional<std::string> TerminalRefusal();
+
+class TerminalPlatform final : public Platform {
+ public:
+  TerminalPlatform(PlatformConfig config, TerminalOptions options);
+
+ protected:
+  void ShowGraphicsScreen() override;
+  void ShowTextScreen() override;
+  void ShowFrame(const Picture& videoMemory, const Dac& dac, bool last) override;
+  bool PollKey(KeyWait wait) override;
+  void WriteConsole(std::string_view text) override;
+  void WriteFailureLine(std::string_view line) override;
+
+ private:
+  using Clock = std::chrono::steady_clock;
+
+  void Choose();
+  bool Relayout();
+  void Lay();
+  std::optional<CellGrid> Grid() const;
+  void Draw(const Picture& videoMemory, const Dac& dac);
+  bool KeyBy(std::optional<Clock::time_point> deadline);
+  bool KeyIn();
+  Clock::time_point Due(uint64_t frame);
+
+  TerminalOptions options_;
+  TerminalSession session_;
+  TerminalAnswers answers_;
+  std::string lateInput_;  // answers after the deadline, the last one perhaps cut off
+  Graphics graphics_ = Graphics::Blocks;
+  FrameEncoder blocks_;
+  // The pixel mode's encoder while the window has room for the picture; else blocks.
+  std::optional<KittyEncoder> kitty_;
+  std::optional<SixelEncoder> sixel_;
+  bool clearPending_ = false;
+  std::string bytes_;
+  std::optional<Clock::time_point> showStart_;
+  bool keysFromInput_;
+  bool keyTyped_ = false;
+};
+
+}  // namespace kepl

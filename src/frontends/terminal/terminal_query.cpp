@@ -1,0 +1,140 @@
+#include "frontends/terminal/terminal_query.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <charconv>
+#include <vector>
+
+namespace kepl {
+
+// The kitty query loads a 1x1 picture under id 31 and asks only whether that would work
+// (a=q), so nothing is kept; XTSMGRAPHICS items 1 and 2 read the colour registers and the
+// largest sixel picture.
+const std::string_view TerminalQuestions =
+    "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\"
+    "\x1b[16t\x1b[14t"
+    "\x1b[?1;1;0S\x1b[?2;1;0S"
+    "\x1b[c";
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::vector<int> Numbers(std::string_view text) {
+  std::vector<int> numbers;
+  while (true) {
+    const size_t end = std::min(text.find(';'), text.size());
+    int value = 0;
+    std::from_chars(text.data(), text.data() + end, value);
+    numbers.push_back(value);
+    if (end == text.size()) return numbers;
+    text.remove_prefix(end + 1);
+  }
+}
+
+std::optional<PixelSize> SizeOf(const std::vector<int>& n, size_t height, size_t width) {
+  if (n.size() <= std::max(height, width) || n[height] <= 0 || n[width] <= 0) return std::nullopt;
+  return PixelSize{n[width], n[height]};
+}
+
+// One control sequence: parameters (after any private marker) and final byte.
+void TakeControl(std::string_view params, char final, TerminalAnswers& answers) {
+  const bool isPrivate = !params.empty() && params[0] == '?';
+  if (isPrivate) params.remove_prefix(1);
+  const std::vector<int> n = Numbers(params);
+  if (final == 'c' && isPrivate) {
+    answers.Complete = true;
+    answers.Sixel = std::find(n.begin() + 1, n.end(), 4) != n.end();
+  } else if (final == 't' && n[0] == 6) {
+    answers.CellPixels = SizeOf(n, 1, 2);
+  } else if (final == 't' && n[0] == 4) {
+    answers.WindowPixels = SizeOf(n, 1, 2);
+  } else if (final == 'S' && isPrivate && n.size() >= 3 && n[1] == 0) {
+    if (n[0] == 1) answers.ColorRegisters = n[2];
+    if (n[0] == 2) answers.SixelLimit = SizeOf(n, 3, 2);
+  }
+}
+
+// The length of the answer at the start of `input`: 0 when it is not one, npos when it is
+// cut off. Answers are a CSI sequence, or a string (APC, DCS, OSC) up to its terminator.
+size_t AnswerLength(std::string_view input, TerminalAnswers& answers) {
+  if (input.size() < 2) return input[0] == '\x1b' ? std::string_view::npos : 0;
+  if (input[0] != '\x1b') return 0;
+  if (input[1] == '[') {
+    for (size_t at = 2; at < input.size(); ++at) {
+      const unsigned char c = uint8_t(input[at]);
+      if (c >= 0x40 && c <= 0x7E) {
+        // Keys are control sequences too (arrows, function keys), but none of these.
+        const bool isPrivate = at > 2 && input[2] == '?';
+        if (!(c == 't' || (isPrivate && (c == 'c' || c == 'S')))) return 0;
+        TakeControl(input.substr(2, at - 2), char(c), answers);
+        return at + 1;
+      }
+      if (c < 0x20 || c > 0x3F) return 0;
+    }
+    return std::string_view::npos;
+  }
+  if (input[1] == '_' || input[1] == 'P' || input[1] == ']') {
+    const size_t end = input.find("\x1b\\", 2);
+    if (end == std::string_view::npos) return end;
+    const std::string_view body = input.substr(2, end - 2);
+    if (body.substr(0, 6) == "Gi=31;") answers.Kitty = body.substr(6) == "OK";
+    return end + 2;
+  }
+  return 0;
+}
+
+}  // namespace
+
+size_t ReadAnswers(std::string_view input, bool final, TerminalAnswers& answers) {
+  size_t taken = 0;
+  while (taken < input.size()) {
+    const size_t length = AnswerLength(input.substr(taken), answers);
+    if (length == std::string_view::npos && !final) break;
+    if (length == 0 || length == std::string_view::npos) {
+      answers.KeyTyped = true;
+      ++taken;
+    } else {
+      taken += length;
+    }
+  }
+  return taken;
+}
+
+TerminalAnswers AskTerminal(int inFd, int outFd, std::chrono::milliseconds deadline,
+                            std::string& leftover) {
+  TerminalAnswers answers;
+  for (std::string_view left = TerminalQuestions; !left.empty();) {
+    const ssize_t written = write(outFd, left.data(), left.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return answers;
+    left.remove_prefix(size_t(written));
+  }
+  const Clock::time_point end = Clock::now() + deadline;
+  std::string& input = leftover;
+  input.clear();
+  std::array<char, 256> chunk{};
+  while (!answers.Complete) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - Clock::now()).count();
+    pollfd wait{inFd, POLLIN, 0};
+    const int ready = left > 0 ? poll(&wait, 1, int(left)) : 0;
+    if (ready < 0 && errno == EINTR) continue;
+    const ssize_t got = ready > 0 ? read(inFd, chunk.data(), chunk.size()) : 0;
+    if (got <= 0) break;
+    input.append(chunk.data(), size_t(got));
+    input.erase(0, ReadAnswers(input, false, answers));
+  }
+  return answers;
+}
+
+bool OnlyAnswers(std::string_view input) {
+  TerminalAnswers answers;
+  ReadAnswers(input, true, answers);
+  return !answers.KeyTyped;
+}
+
+}  // namespace kepl

@@ -1,0 +1,239 @@
+#include "frontends/terminal/terminal_session.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace kepl {
+namespace {
+
+// A signal handler reaches the session only through this pointer.
+std::atomic<TerminalSession*> current{nullptr};
+
+// CAN and ST first: they end an escape sequence or a picture's string that was cut off
+// halfway.
+constexpr std::string_view CancelBytes = "\x18\x1b\\";
+constexpr std::string_view LeaveScreenBytes = "\x1b[0m\x1b[?25h\x1b[?1049l";
+constexpr std::string_view TakeScreenBytes = "\x1b[?1049h\x1b[?25l";
+
+// How long a terminal may take no byte at all before what is left for it is given up.
+constexpr int PatienceMilliseconds = 1000;
+
+// Writes `bytes` to a non-blocking `fd`, with `wait` waiting while it takes bytes and giving up
+// when it takes none for PatienceMilliseconds. What was not sent is left in `bytes`; false when
+// the terminal is gone. Async-signal-safe.
+bool WriteWithin(int fd, std::string_view& bytes, bool wait) {
+  while (!bytes.empty()) {
+    const ssize_t written = write(fd, bytes.data(), bytes.size());
+    if (written > 0) {
+      bytes.remove_prefix(size_t(written));
+      continue;
+    }
+    if (written < 0 && errno == EINTR) continue;
+    if (written == 0 || errno != EAGAIN) return false;
+    if (!wait) return true;
+    pollfd out{fd, POLLOUT, 0};
+    const int ready = poll(&out, 1, PatienceMilliseconds);
+    if (ready == 0 || (ready < 0 && errno != EINTR)) return true;
+  }
+  return true;
+}
+
+// A descriptor of its own on the terminal, so that it can be non-blocking without changing
+// the one the shell and the other standard streams share.
+int OpenWithoutBlocking(int fd) {
+  char name[256];
+  if (ttyname_r(fd, name, sizeof name) == 0) {
+    const int out = open(name, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (out >= 0) return out;
+  }
+  return fd;
+}
+
+void OnEndingSignal(int signal) {
+  TerminalSession* session = current.load();
+  if (!session) return;
+  session->GiveBackNow();
+  for (size_t i = 0; i < TerminalSession::EndingSignals.size(); ++i) {
+    if (TerminalSession::EndingSignals[i] == signal) {
+      sigaction(signal, &session->PreviousAction(i), nullptr);
+    }
+  }
+  raise(signal);  // delivered on return, to the handler that was there before
+}
+
+void OnResize(int) {
+  if (TerminalSession* session = current.load()) session->Note(session->resized_);
+}
+
+void OnStopRequest(int) {
+  if (TerminalSession* session = current.load()) session->Note(session->stopRequested_);
+}
+
+void OnContinue(int) {
+  if (TerminalSession* session = current.load()) session->Note(session->resumed_);
+}
+
+struct sigaction Handler(void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  return action;
+}
+
+}  // namespace
+
+TerminalSession::TerminalSession(int fd) : fd_(fd), out_(OpenWithoutBlocking(fd)) {
+  if (pipe2(eventPipe_.data(), O_NONBLOCK | O_CLOEXEC) != 0) eventPipe_ = {-1, -1};
+  current = this;
+  // A signal ignored from the start (SIGQUIT in a background job) stays ignored.
+  const struct sigaction ending = Handler(OnEndingSignal);
+  for (size_t i = 0; i < EndingSignals.size(); ++i) {
+    sigaction(EndingSignals[i], nullptr, &previousEnding_[i]);
+    if (previousEnding_[i].sa_handler != SIG_IGN) sigaction(EndingSignals[i], &ending, nullptr);
+  }
+  const struct sigaction resize = Handler(OnResize);
+  sigaction(SIGWINCH, &resize, &previousResize_);
+  sigaction(SIGTSTP, nullptr, &previousStop_);
+  watchesStops_ = previousStop_.sa_handler != SIG_IGN;
+  if (watchesStops_) {
+    const struct sigaction stop = Handler(OnStopRequest);
+    sigaction(SIGTSTP, &stop, nullptr);
+  }
+  const struct sigaction resume = Handler(OnContinue);
+  sigaction(SIGCONT, &resume, &previousContinue_);
+}
+
+TerminalSession::~TerminalSession() {
+  GiveBack();
+  sigaction(SIGCONT, &previousContinue_, nullptr);
+  if (watchesStops_) sigaction(SIGTSTP, &previousStop_, nullptr);
+  sigaction(SIGWINCH, &previousResize_, nullptr);
+  for (size_t i = 0; i < EndingSignals.size(); ++i) {
+    sigaction(EndingSignals[i], &previousEnding_[i], nullptr);
+  }
+  current = nullptr;
+  for (const int end : eventPipe_) {
+    if (end >= 0) close(end);
+  }
+  if (out_ != fd_) close(out_);
+}
+
+void TerminalSession::GiveBackAtOnce() {
+  if (TerminalSession* session = current.load()) session->GiveBackNow();
+}
+
+// Taken again after a stop, the modes are set anew but the ones to give back stay.
+void TerminalSession::Take() {
+  if (!modesTaken_ && tcgetattr(fd_, &saved_) == 0) {
+    show_ = saved_;
+    show_.c_lflag &= tcflag_t(~(ICANON | ECHO));
+    show_.c_lflag |= NOFLSH;  // Ctrl-C must not cut a frame's bytes off in the middle
+    show_.c_iflag &= tcflag_t(~IXON);
+    show_.c_cc[VMIN] = 1;
+    show_.c_cc[VTIME] = 0;
+    show_.c_cc[VSUSP] = _POSIX_VDISABLE;
+  }
+  modesTaken_ = tcsetattr(fd_, TCSANOW, &show_) == 0;
+  Send(TakeScreenBytes);
+  screenTaken_ = true;
+}
+
+void TerminalSession::LeaveScreen() {
+  if (!screenTaken_.exchange(false)) return;
+  Send(CancelBytes);
+  Send(leaveExtra_);
+  Send(LeaveScreenBytes);
+}
+
+void TerminalSession::GiveBack() {
+  LeaveScreen();
+  Drain();
+  RestoreModes();
+}
+
+void TerminalSession::GiveBackNow() {
+  if (screenTaken_.exchange(false)) {
+    for (std::string_view bytes : {CancelBytes, leaveExtra_, LeaveScreenBytes}) {
+      WriteWithin(out_, bytes, true);
+    }
+  }
+  RestoreModes();
+}
+
+// At once, not after the output drains (which a terminal that stopped reading never lets
+// happen); the keys typed meanwhile are dropped.
+void TerminalSession::RestoreModes() {
+  if (!modesTaken_.exchange(false)) return;
+  tcsetattr(fd_, TCSANOW, &saved_);
+  tcflush(fd_, TCIFLUSH);
+}
+
+void TerminalSession::Send(std::string_view bytes) {
+  queue_.append(bytes);
+  CatchUp();
+}
+
+bool TerminalSession::CatchUp() {
+  std::string_view left = queue_;
+  if (!WriteWithin(out_, left, false)) left = {};  // nothing more can be shown
+  queue_.erase(0, queue_.size() - left.size());
+  return queue_.empty();
+}
+
+bool TerminalSession::Drain() {
+  std::string_view left = queue_;
+  WriteWithin(out_, left, true);
+  const bool sent = left.empty();
+  queue_.clear();
+  return sent;
+}
+
+TerminalEvents TerminalSession::TakeEvents() {
+  char drained[64];
+  while (eventPipe_[0] >= 0 && read(eventPipe_[0], drained, sizeof drained) > 0) {
+  }
+  const bool showing = screenTaken_.load();
+  if (stopRequested_.exchange(false)) StopHere();
+  const bool resumed = resumed_.exchange(false);
+  // Whatever the shell did with the terminal meanwhile, the show's modes and screen again.
+  if (resumed && showing) Take();
+  return {resized_.exchange(false), resumed};
+}
+
+// Stopped as the request's own default action would, with the terminal given back meanwhile.
+void TerminalSession::StopHere() {
+  GiveBack();
+  struct sigaction stop {};
+  sigaction(SIGTSTP, &previousStop_, &stop);
+  raise(SIGTSTP);  // the program stops here, and goes on from here
+  sigaction(SIGTSTP, &stop, nullptr);
+  resumed_ = true;
+}
+
+void TerminalSession::Note(std::atomic<bool>& event) const {
+  const int saved = errno;  // the interrupted code may be about to read errno
+  event = true;
+  [[maybe_unused]] const ssize_t ignored = write(eventPipe_[1], "", 1);
+  errno = saved;
+}
+
+std::optional<PixelSize> TerminalSession::PixelsOfWindow() const {
+  winsize size{};
+  if (ioctl(fd_, TIOCGWINSZ, &size) != 0 || size.ws_xpixel == 0 || size.ws_ypixel == 0) {
+    return std::nullopt;
+  }
+  return PixelSize{size.ws_xpixel, size.ws_ypixel};
+}
+
+std::pair<int, int> TerminalSession::Size() const {
+  winsize size{};
+  if (ioctl(fd_, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) return {80, 24};
+  return {size.ws_col, size.ws_row};
+}
+
+}  // namespace kepl

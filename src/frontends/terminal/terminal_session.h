@@ -1,0 +1,101 @@
+// The terminal taken over for the show and given back on every way out: the normal end, a
+// failure report, SIGQUIT and the crash signals, and (through GiveBackAtOnce) a signal that
+// ends the program at once; given back for a job-control stop too, and taken again after it.
+#pragma once
+
+#include <termios.h>
+
+#include <array>
+#include <atomic>
+#include <csignal>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "frontends/terminal/terminal_query.h"
+
+namespace kepl {
+
+// What happened to the terminal since it was last asked.
+struct TerminalEvents {
+  bool Resized = false;
+  bool Resumed = false;  // the program went on after a stop: the whole picture must be drawn
+};
+
+class TerminalSession {
+ public:
+  // Installs the signal handlers; the terminal itself is not changed before Take.
+  explicit TerminalSession(int fd);
+  ~TerminalSession();  // gives the terminal back and puts the old handlers back
+  TerminalSession(const TerminalSession&) = delete;
+  TerminalSession& operator=(const TerminalSession&) = delete;
+
+  // No echo, non-canonical input, Ctrl-Z and Ctrl-S ordinary keys (no output flow control, so
+  // the terminal never holds the show up); the alternate screen, cursor hidden.
+  void Take();
+  // The normal screen and the cursor back; input modes stay until GiveBack.
+  void LeaveScreen();
+  // Bytes sent on leaving the screen before anything else is given back (an image to delete);
+  // they must live as long as the session.
+  void SetLeaveBytes(std::string_view bytes) { leaveExtra_ = bytes; }
+  // Everything back: what is still to be sent, within a bound, then the screen and the modes;
+  // keys typed during the show are discarded rather than left to the shell.
+  void GiveBack();
+  // The session's give-back from a signal handler, for the program's own watch of the signals
+  // that end it: the screen within a bound, then the modes. Async-signal-safe.
+  static void GiveBackAtOnce();
+
+  // Queues `bytes` for the terminal and sends what it takes now; never waits.
+  void Send(std::string_view bytes);
+  // Sends what it can of the queue without waiting; true when nothing is left in it.
+  bool CatchUp();
+  // Waits until the queue is sent; when the terminal takes nothing for a while, the rest is
+  // dropped and false returned.
+  bool Drain();
+  // The descriptor the bytes go out on, and whether any wait to go.
+  int OutputFd() const { return out_; }
+  bool Behind() const { return !queue_.empty(); }
+
+  // Columns and rows, 80x24 when the terminal does not tell.
+  std::pair<int, int> Size() const;
+  // The window's size in pixels, when the terminal tells.
+  std::optional<PixelSize> PixelsOfWindow() const;
+  // Readable from a change of the terminal's size, a stop request or a continue until
+  // TakeEvents, so that a wait on it cannot miss one that comes just before the wait.
+  int EventFd() const { return eventPipe_[0]; }
+  // A stop request (SIGTSTP) is acted on here: the terminal is given back and the program
+  // stops; when it goes on, the terminal is taken again. Then what happened since the last call.
+  TerminalEvents TakeEvents();
+
+  static constexpr std::array<int, 6> EndingSignals{SIGQUIT, SIGABRT, SIGSEGV,
+                                                   SIGBUS,  SIGFPE,  SIGILL};
+  // For the handlers.
+  void Note(std::atomic<bool>& event) const;
+  void GiveBackNow();
+  const struct sigaction& PreviousAction(size_t i) const { return previousEnding_[i]; }
+  std::atomic<bool> resized_{false};
+  std::atomic<bool> stopRequested_{false};
+  std::atomic<bool> resumed_{false};
+
+ private:
+  void StopHere();
+  void RestoreModes();
+
+  int fd_;
+  int out_;  // the terminal opened anew without blocking, else `fd_`
+  std::string queue_;
+  termios saved_{};
+  termios show_{};
+  std::atomic<bool> modesTaken_{false};
+  std::atomic<bool> screenTaken_{false};
+  std::string_view leaveExtra_;
+  std::array<int, 2> eventPipe_{-1, -1};
+  std::array<struct sigaction, EndingSignals.size()> previousEnding_{};
+  struct sigaction previousResize_ {};
+  struct sigaction previousStop_ {};
+  struct sigaction previousContinue_ {};
+  bool watchesStops_ = false;
+};
+
+}  // namespace kepl

@@ -1,0 +1,480 @@
+#!/usr/bin/env python3
+"""The window under a real X server (Xvfb of its own), driven by real key events (xdotool).
+
+    window_test.py KEPL X_WINDOW CASE
+
+Every wait has a deadline, so a show that does not end fails the case instead of hanging it.
+"""
+import contextlib
+import os
+import re
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+from program import (BREAK, CLOSING, DEADLINE, OPEN, READ, Failure, check, expand,  # noqa: E402
+                     failure_line, headless_frames, start_xvfb, wait_for)
+
+# Large enough that the window opens at five times 320x240 (or 320x200): every pixel of the
+# picture is then a whole block of the window and the picture can be checked exactly.
+SCREEN = "2000x1400x24"
+
+
+def sanitizer_env():
+    """SDL loads and unloads the X, GL and D-Bus libraries, which leave a few bytes behind
+    that a leak check cannot trace to anyone; address and undefined-behaviour errors still
+    end a sanitized run."""
+    options = os.environ.get("ASAN_OPTIONS")
+    return dict(os.environ, ASAN_OPTIONS=(options + ":" if options else "") + "detect_leaks=0")
+
+
+class Xvfb:
+    """An X server on a display number it picks itself, so parallel cases never collide;
+    with `window_manager`, openbox manages its windows."""
+
+    def __init__(self, window_manager=False, screen=SCREEN):
+        self.window_manager, self.screen = window_manager, screen
+        self.manager = None
+
+    def __enter__(self):
+        self.process, display = start_xvfb(self.screen)
+        self.env = dict(sanitizer_env(), DISPLAY=display)
+        self.env.pop("WAYLAND_DISPLAY", None)
+        if self.window_manager:
+            self.start_window_manager()
+        return self
+
+    def start_window_manager(self):
+        self.manager = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wait_for(lambda: "window id" in subprocess.run(
+            ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env, capture_output=True,
+            text=True, timeout=DEADLINE).stdout, "openbox did not start")
+
+    def __exit__(self, *_):
+        if self.manager:
+            self.manager.terminate()
+            self.manager.wait(timeout=DEADLINE)
+        self.process.terminate()
+        self.process.wait(timeout=DEADLINE)
+
+
+class Show:
+    """kepl in a window: its process, its window, keys typed into it."""
+
+    def __init__(self, tools, display, *args):
+        self.tools, self.env = tools, display.env
+        self.process = subprocess.Popen([tools.kepl, *args], cwd=tools.work, env=self.env,
+                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        self.window = self.find_window()
+
+    def find_window(self):
+        found = []
+
+        def visible():
+            if self.process.poll() is not None:
+                raise Failure("kepl ended before its window appeared: "
+                              + self.process.stderr.read())
+            found[:] = self.run(["xdotool", "search", "--onlyvisible", "--pid",
+                                 str(self.process.pid)], check=False).stdout.split()
+            return bool(found)
+
+        wait_for(visible, "no window appeared")
+        return found[-1]
+
+    def run(self, command, check=True):
+        return subprocess.run(command, env=self.env, capture_output=True, text=True,
+                              timeout=DEADLINE, check=check)
+
+    def key(self, name):
+        self.run(["xdotool", "windowfocus", "--sync", self.window, "key", name])
+
+    def shot(self):
+        path = Path(self.tools.work) / "shot.ppm"
+        self.run([self.tools.x_window, "shot", self.window, str(path)])
+        return read_ppm(path)
+
+    def finish(self):
+        try:
+            out, err = self.process.communicate(timeout=DEADLINE)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.communicate()
+            raise Failure("the show did not end")
+        return self.process.returncode, out, err
+
+    def expect_end(self, status, output):
+        code, out, err = self.finish()
+        check((code, out) == (status, output),
+              f"ended with {code} and {out!r} (stderr {err!r}), not {status} and {output!r}")
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.communicate()
+
+
+@contextlib.contextmanager
+def showing(tools, *args, window_manager=False):
+    """kepl in a window on an X server of its own, killed if a check leaves it running."""
+    with Xvfb(window_manager) as display:
+        show = Show(tools, display, *args)
+        try:
+            yield show
+        finally:
+            show.stop()
+
+
+def read_ppm(path):
+    data = path.read_bytes()
+    magic, width, height, depth, pixels = data.split(maxsplit=4)
+    check(magic == b"P6" and depth == b"255", "not a PPM picture")
+    return int(width), int(height), pixels
+
+
+def frame_colours(frame):
+    """The frame as 320x200 RGB bytes, each index through its DAC entry."""
+    palette, picture = frame[:768], frame[768:]
+    rgb = bytearray(64000 * 3)
+    for channel in range(3):
+        table = bytes(expand(palette[i * 3 + channel]) for i in range(256))
+        rgb[channel::3] = picture.translate(table)
+    return bytes(rgb)
+
+
+def sample(width, pixels, block):
+    """The colour at the centre of each of the picture's 320x200 blocks."""
+    bx, by = block
+    rgb = bytearray()
+    for y in range(200):
+        start = ((y * by + by // 2) * width + bx // 2) * 3
+        row = bytearray(320 * 3)
+        for channel in range(3):
+            row[channel::3] = pixels[start + channel::bx * 3][:320]
+        rgb += row
+    return bytes(rgb)
+
+
+def upscale(rgb, block):
+    bx, by = block
+    rows = []
+    for y in range(200):
+        row = b"".join(rgb[i:i + 3] * bx for i in range(y * 960, y * 960 + 960, 3))
+        rows.append(row * by)
+    return b"".join(rows)
+
+
+def picture_case(args, size, block):
+    """The window opens at `size` and, held at the last of --frames, shows that headless
+    frame of the same seed exactly, every pixel a block of `block` window pixels; a key then
+    ends the show. Frame 70 of seed 7 is bright in every channel, so every step of the 6-bit
+    to 8-bit expansion is seen."""
+
+    def run(tools):
+        expected = frame_colours(headless_frames(tools.kepl, 7, 70)[-1])
+        with showing(tools, "--seed", "7", "--unlimited", "--frames", "70", "--hold",
+                     *args) as show:
+            shots = []
+
+            def held():
+                shots[:] = [show.shot()]
+                return sample(shots[0][0], shots[0][2], block) == expected
+
+            wait_for(held, "the window never showed frame 70")
+            width, height, pixels = shots[0]
+            check((width, height) == size, f"the window is {width}x{height}, not {size}")
+            check(pixels == upscale(expected, block), "the blocks are not even")
+            show.key("space")
+            show.expect_end(0, CLOSING)
+
+    return run
+
+
+def keys_of_the_frontend(tools):
+    """Modifiers and lock keys alone leave the show running, and so does F12, which saves a
+    screenshot named for the seed and the frame, at the --scale asked for; a key then ends the
+    show. The title tells the seed."""
+    with showing(tools, "--seed", "3", "--scale", "2") as show:
+        title = show.run(["xdotool", "getwindowname", show.window]).stdout.strip()
+        check(title == "kepl --seed 3", f"the window's title is {title!r}")
+        for key in ["shift", "ctrl", "alt", "super", "Num_Lock", "Print", "F12"]:
+            show.key(key)
+        wait_for(lambda: list(Path(tools.work).glob("kepl-seed-3-frame-*.png")),
+                 "F12 saved no screenshot")
+        screenshot, = Path(tools.work).glob("kepl-seed-3-frame-*.png")
+        time.sleep(0.5)  # dozens of frames, each of which would have seen a keystroke
+        check(show.process.poll() is None, "a key that is no keystroke ended the show")
+        png = screenshot.read_bytes()
+        check(png[:8] == b"\x89PNG\r\n\x1a\n", "the screenshot is no PNG")
+        size = int.from_bytes(png[16:20], "big"), int.from_bytes(png[20:24], "big")
+        check(size == (640, 480), f"the screenshot is {size}, not 640x480 at --scale 2")
+        show.key("Escape")
+        show.expect_end(0, CLOSING)
+
+
+def fullscreen_toggles(tools):
+    """--fullscreen covers the screen with the 4:3 picture centred on black; F11 goes back to
+    the window, Alt+Enter to fullscreen again."""
+    screen, window = (2000, 1400), (1600, 1200)
+    with showing(tools, "--seed", "5", "--fullscreen", window_manager=True) as show:
+        def size_is(size):
+            try:
+                return show.shot()[:2] == size
+            except subprocess.CalledProcessError:  # caught while the window was changing
+                return False
+
+        def size_becomes(size, after):
+            wait_for(lambda: size_is(size), f"the window did not become {size} {after}")
+
+        size_becomes(screen, "at the start")
+        wait_for(lambda: max(show.shot()[2]) > 0, "nothing lit in the picture")
+        width, height, pixels = show.shot()
+        left, right = 66, 66 + 1867  # 1400 rows at 4:3 are 1866.7 columns wide
+        rows = [pixels[y * width * 3:(y + 1) * width * 3] for y in range(height)]
+        check(all(max(row[:left * 3] + row[right * 3:]) == 0 for row in rows),
+              "the border beside the picture is not black")
+        show.key("F11")
+        size_becomes(window, "after F11")
+        show.key("alt+Return")
+        size_becomes(screen, "after Alt+Enter")
+        show.key("Return")
+        show.expect_end(0, CLOSING)
+
+
+def ending_case(act, status, output, args=("--seed", "3")):
+    """What ends the show, and how it ends."""
+
+    def run(tools):
+        with showing(tools, *args) as show:
+            act(show, tools)
+            show.expect_end(status, output)
+
+    return run
+
+
+def frame_limit_records_the_headless_stream(tools):
+    """With --frames the window ends by itself; what it records, to a file or as raw video on
+    standard output (the closing lines then on standard error), is what a headless run
+    records."""
+    run = ["--seed", "11", "--frames", "40"]
+    expected = b"".join(headless_frames(tools.kepl, 11, 40))
+    raw = subprocess.run([tools.kepl, "--headless", *run, "--record", "-"], cwd=tools.work,
+                         capture_output=True, timeout=DEADLINE, check=True).stdout
+    with Xvfb() as display:
+        done = subprocess.run([tools.kepl, *run, "--unlimited", "--record", "window.idx"],
+                              cwd=tools.work, env=display.env, capture_output=True, text=True,
+                              timeout=DEADLINE)
+        check((done.returncode, done.stdout) == (0, CLOSING), f"to a file: {done}")
+        check((Path(tools.work) / "window.idx").read_bytes() == expected,
+              "the window's recording differs from the headless one")
+        done = subprocess.run([tools.kepl, *run, "--unlimited", "--record", "-"],
+                              cwd=tools.work, env=display.env, capture_output=True,
+                              timeout=DEADLINE)
+        check((done.returncode, done.stderr) == (0, CLOSING.encode()),
+              f"raw video: {done.returncode}, {done.stderr!r}")
+        check(done.stdout == raw, "the window's raw video differs from the headless one")
+
+
+def no_display(tools):
+    """Without a display, or with only SDL's stand-ins for one, one line names --headless."""
+    with Xvfb() as display:
+        environments = {"no DISPLAY": {k: v for k, v in display.env.items() if k != "DISPLAY"}}
+        for driver in ["offscreen", "dummy"]:
+            environments[driver] = dict(display.env, SDL_VIDEODRIVER=driver)
+        for name, env in environments.items():
+            done = subprocess.run([tools.kepl, "--seed", "1"], cwd=tools.work, env=env,
+                                  capture_output=True, text=True, timeout=DEADLINE)
+            lines = done.stderr.splitlines()
+            check(done.returncode == 69 and done.stdout == "" and len(lines) == 1
+                  and "--headless" in lines[0],
+                  f"{name}: {done.returncode}, {done.stdout!r}, {done.stderr!r}")
+
+
+def font_failures(tools):
+    """The window opens, the font cannot be read: the failure line and its status."""
+    work = Path(tools.work)
+    (work / "short.dat").write_bytes(bytes(100))
+    cases = [("missing.dat", 2, failure_line(2, OPEN)),
+             ("short.dat", 100, failure_line(100, READ))]
+    with Xvfb() as display:
+        for font, status, line in cases:
+            done = subprocess.run([tools.kepl, "--font", font], cwd=tools.work, env=display.env,
+                                  capture_output=True, text=True, timeout=DEADLINE)
+            check((done.returncode, done.stdout) == (status, line),
+                  f"{font}: {done.returncode}, {done.stdout!r}, {done.stderr!r}")
+
+
+def present_cadence(tools):
+    """--stats tells what was presented. By default in step with the display: Xvfb names no
+    refresh rate, so 60 Hz is assumed and each refresh gets the frame due then, at most 6 of
+    every 7. With --vsync off every frame is presented, at the show's 70 a second. A busy
+    machine can only leave more frames out and present more slowly, so the bounds are the ones
+    load cannot cross: at most so many shown, never faster than the display or the show."""
+    frames = 140
+    cases = [([], 1, frames * 6 // 7 + 1, 1000 / 60),
+             (["--vsync", "off"], frames, frames, 1000 / 70)]
+    with Xvfb() as display:
+        for args, least, most, interval in cases:
+            done = subprocess.run([tools.kepl, "--seed", "1", "--frames", str(frames), "--stats",
+                                   *args], cwd=tools.work, env=display.env, capture_output=True,
+                                  text=True, timeout=DEADLINE)
+            found = re.search(r"(\d+) frames shown, (\d+) left out; between presents ([\d.]+) ms",
+                              done.stderr)
+            check(done.returncode == 0 and found, f"{args}: {done.returncode}, {done.stderr!r}")
+            shown, left_out, mean = int(found[1]), int(found[2]), float(found[3])
+            check(shown + left_out == frames, f"{args}: {shown} shown and {left_out} left out")
+            check(least <= shown <= most, f"{args}: {shown} frames shown, not {least} to {most}")
+            check(mean >= interval * 3 / 4,
+                  f"{args}: {mean} ms between presents, faster than {interval:.2f}")
+
+
+def pointer_hides(tools):
+    """Over the window the pointer shows while it moves and hides after two seconds still; in
+    fullscreen it stays hidden even when it moves."""
+    with showing(tools, "--seed", "3", window_manager=True) as show:
+        def pointer():
+            return show.run([tools.x_window, "pointer"]).stdout.strip()
+
+        def move_to(x, y):
+            show.run(["xdotool", "mousemove", "--window", show.window, str(x), str(y)])
+
+        move_to(100, 100)
+        wait_for(lambda: pointer() == "shown", "the pointer did not show when it moved")
+        moved = time.monotonic()
+        wait_for(lambda: pointer() == "hidden", "the pointer stayed when it was still")
+        check(time.monotonic() - moved >= 1.5, "the pointer hid before two seconds were up")
+        move_to(200, 200)
+        wait_for(lambda: pointer() == "shown", "the pointer did not come back when it moved")
+        show.key("F11")
+        wait_for(lambda: pointer() == "hidden", "the pointer shows in fullscreen")
+        for x in (300, 400, 500):
+            move_to(x, 300)
+            time.sleep(0.2)
+            check(pointer() == "hidden", "the pointer came back in fullscreen")
+        show.key("Escape")
+        show.expect_end(0, CLOSING)
+
+
+def windows_on_root(env):
+    listing = subprocess.run(["xwininfo", "-root", "-children"], env=env, capture_output=True,
+                             text=True, timeout=DEADLINE, check=True).stdout
+    return set(re.findall(r"^\s+(0x[0-9a-f]+) ", listing, re.MULTILINE))
+
+
+def screensaver_case(daemon_window):
+    """As a screensaver, on the root window or on the daemon's window (XSCREENSAVER_WINDOW,
+    taller than 4:3 here): frame 70 of seed 7, held, fills the window in the 4:3 shape exactly,
+    centred on black; no window of kepl's own appears; a key leaves it running; SIGTERM ends
+    it, silently, with 143."""
+
+    def run(tools):
+        expected = frame_colours(headless_frames(tools.kepl, 7, 70)[-1])
+        screen, top = ("2000x1400x24", 50) if daemon_window else ("1600x1200x24", 0)
+        with Xvfb(screen=screen) as display, contextlib.ExitStack() as cleanup:
+            env, target = display.env, "root"
+            if daemon_window:
+                daemon = subprocess.Popen([tools.x_window, "create", "1600", "1300"], env=env,
+                                          stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+                cleanup.callback(daemon.wait, timeout=DEADLINE)
+                cleanup.callback(daemon.stdin.close)
+                target = daemon.stdout.readline().strip()
+                env = dict(env, XSCREENSAVER_WINDOW=target)
+            windows = windows_on_root(env)
+            saver = subprocess.Popen([tools.kepl, "--root", "--seed", "7", "--frames", "70",
+                                      "--hold"], cwd=tools.work, env=env,
+                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+            cleanup.callback(lambda: saver.poll() is None and saver.kill())
+            shots = []
+
+            def held():
+                if saver.poll() is not None:
+                    raise Failure("the screensaver ended: " + saver.stderr.read())
+                path = Path(tools.work) / "shot.ppm"
+                subprocess.run([tools.x_window, "shot", target, str(path)], env=env,
+                               timeout=DEADLINE, check=True)
+                shots[:] = [read_ppm(path)]
+                width, _, pixels = shots[0]
+                picture = pixels[top * width * 3:(top + 1200) * width * 3]
+                return sample(width, picture, (5, 6)) == expected
+
+            wait_for(held, "the screensaver never showed frame 70")
+            width, height, pixels = shots[0]
+            check((width, height) == (1600, 1200 + 2 * top), f"the window is {width}x{height}")
+            border = pixels[:top * width * 3] + pixels[(top + 1200) * width * 3:]
+            check(not any(border), "the border above and below the picture is not black")
+            check(windows_on_root(env) == windows, "the screensaver made a window of its own")
+            subprocess.run(["xdotool", "key", "space"], env=env, timeout=DEADLINE, check=True)
+            time.sleep(0.3)  # some twenty frames, each of which would have seen a keystroke
+            check(saver.poll() is None, "a key ended the screensaver")
+            saver.send_signal(signal.SIGTERM)
+            out, err = saver.communicate(timeout=DEADLINE)
+            check((saver.returncode, out, err) == (143, "", ""),
+                  f"ended with {saver.returncode}, {out!r}, {err!r}")
+
+    return run
+
+
+def screensaver_without_its_window(tools):
+    """XSCREENSAVER_WINDOW naming no window, or not a window id: one line and 69."""
+    with Xvfb() as display:
+        for value in ["0x1fffffff", "window"]:
+            done = subprocess.run([tools.kepl, "--root"], cwd=tools.work, capture_output=True,
+                                  env=dict(display.env, XSCREENSAVER_WINDOW=value), text=True,
+                                  timeout=DEADLINE)
+            lines = done.stderr.splitlines()
+            check(done.returncode == 69 and done.stdout == "" and len(lines) == 1
+                  and "XSCREENSAVER_WINDOW" in lines[0],
+                  f"{value}: {done.returncode}, {done.stdout!r}, {done.stderr!r}")
+
+
+HOLDING = ("--seed", "3", "--unlimited", "--frames", "5", "--hold")
+CASES = {
+    "picture_4_3": picture_case([], (1600, 1200), (5, 6)),
+    "picture_square": picture_case(["--aspect", "square"], (1600, 1000), (5, 5)),
+    "keys_of_the_frontend": keys_of_the_frontend,
+    "fullscreen_toggles": fullscreen_toggles,
+    "break_ctrl_c": ending_case(lambda show, _: show.key("ctrl+c"), 255, BREAK),
+    "break_pause": ending_case(lambda show, _: show.key("Pause"), 255, BREAK),
+    "break_sigint": ending_case(lambda show, _: show.process.send_signal(signal.SIGINT), 255,
+                                BREAK),
+    # The window manager's close button sends WM_DELETE_WINDOW, as x_window does here.
+    "close_button": ending_case(
+        lambda show, tools: show.run([tools.x_window, "close", show.window]), 0, CLOSING),
+    "hold_sigint": ending_case(lambda show, _: show.process.send_signal(signal.SIGINT), 255,
+                               BREAK, HOLDING),
+    "hold_sigterm": ending_case(lambda show, _: show.process.send_signal(signal.SIGTERM), 143,
+                                "", HOLDING),
+    "frame_limit": frame_limit_records_the_headless_stream,
+    "no_display": no_display,
+    "font_failures": font_failures,
+    "screensaver_root": screensaver_case(daemon_window=False),
+    "screensaver_window": screensaver_case(daemon_window=True),
+    "screensaver_without_its_window": screensaver_without_its_window,
+    "present_cadence": present_cadence,
+    "pointer_hides": pointer_hides,
+}
+
+
+class Tools:
+    def __init__(self, kepl, x_window, work):
+        self.kepl, self.x_window, self.work = kepl, x_window, work
+
+
+def main():
+    kepl, x_window, case = sys.argv[1:]
+    with tempfile.TemporaryDirectory() as work:
+        try:
+            CASES[case](Tools(os.path.abspath(kepl), os.path.abspath(x_window), work))
+        except (Failure, subprocess.SubprocessError) as error:
+            print(f"{case}: FAILED: {error}")
+            return 1
+    print(f"{case}: passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
