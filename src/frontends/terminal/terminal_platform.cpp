@@ -36,7 +36,7 @@ std::optional<std::string> TerminalRefusal() {
 }
 
 TerminalPlatform::TerminalPlatform(PlatformConfig config, TerminalOptions options)
-    : Platform(std::move(config)),
+    : HostPlatform(std::move(config)),
       options_(options),
       session_(STDOUT_FILENO),
       blocks_(options.Depth, LayoutFor(session_.Size())),

@@ -27,7 +27,7 @@ bool OutputIsTerminal();
 // addressing), or none.
 std::optional<std::string> TerminalRefusal();
 
-class TerminalPlatform final : public Platform {
+class TerminalPlatform final : public HostPlatform {
  public:
   TerminalPlatform(PlatformConfig config, TerminalOptions options);
 
