@@ -4,7 +4,7 @@ before the window is there.
 
     window_paths.py KEPL CASE
 
-Each case starts an Xvfb of its own (tests/frontends/window/window_test.py); every wait has a deadline.
+Each case starts an Xvfb of its own (tests/support/x_display.py); every wait has a deadline.
 """
 import os
 import signal
