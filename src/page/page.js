@@ -187,7 +187,7 @@ var Module = (function () {
       return;
     }
     if (!seedNamed) keepSeed(seed);
-    if (font) Module.files[FontName] = font;
+    Module.page.font = font;
     show.frameMs = 1000 / Module._kepl_frames_per_second();
     show.run = Module._kepl_create(seed, frames || 0);
     if (show.keyEarly) Module._kepl_press_key(show.run);
@@ -272,8 +272,8 @@ var Module = (function () {
   }
 
   return {
-    files: {},
     page: {
+      font: null,  // the font file's bytes, as fetched
       showGraphics(memory, rgba) {
         image = new ImageData(new Uint8ClampedArray(memory, rgba, canvas.width * canvas.height * 4),
                               canvas.width, canvas.height);

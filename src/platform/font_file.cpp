@@ -67,12 +67,12 @@ uint8_t ReadAll(int fd, std::span<uint8_t> font, GiveUp giveUp) {
 // Opened for reading only, so that a read-only font file, as an installed one is, loads.
 // O_NONBLOCK keeps a FIFO without a writer from hanging the start-up. A break request ends the
 // wait for a slow pipe as its end would; a stop request ends the program.
-FileResult Platform::ReadFontFile(std::span<uint8_t> font) const {
-  const int fd = open(config_.FontPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return {OpenErrorNumber(errno, config_.FontPath), FileStep::Open};
+FileResult HostPlatform::ReadFont(std::span<uint8_t> font) const {
+  const int fd = open(FontPath().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return {OpenErrorNumber(errno, FontPath()), FileStep::Open};
   if (const uint8_t error = ReadAll(fd, font, [this] { return BreakOrStopPending(); })) {
     close(fd);
-    if (const int signal = stopSignal_.load()) throw ProgramExit{128 + signal};
+    if (const int signal = StopSignal()) throw ProgramExit{128 + signal};
     return {error, FileStep::Read};
   }
   if (close(fd) != 0 && errno != EINTR) return {ErrorNumber(errno), FileStep::Close};

@@ -10,13 +10,14 @@
 //   PollKey                              is a key waiting? a paced frontend waits for the
 //                                        frame's time first; holding, it waits for a key
 //   WriteConsole, WriteFailureLine       text; by default to the configured console stream
+//   ReadFont                             the font file's bytes
 //
 // The headless frontend writes no more than PollKey. The browser leaves ShowFrame out too: its
 // page runs the frames due in one display refresh together and has only the last of them
-// painted, so frames nobody sees cost nothing. The font file's read and the clock (the
-// seed's time of day) are POSIX calls made here, shared by every host, so no frontend writes
-// them: Linux, the BSDs and macOS have them, and the browser build answers the one read from a
-// small file store of its own.
+// painted, so frames nobody sees cost nothing. A host frontend derives from HostPlatform, whose
+// ReadFont reads the configured path with the POSIX file calls that Linux, the BSDs and macOS
+// have; the browser, which has no files, takes the bytes its page fetched. The clock (the
+// seed's time of day) is a POSIX call made here.
 #pragma once
 
 #include <atomic>
@@ -107,7 +108,7 @@ class Platform {
   [[noreturn]] void ReportFailure(uint8_t number, FailureSite site);
 
   // Reads the font file into `font`, which the file must fill completely.
-  FileResult ReadFontFile(std::span<uint8_t> font) const;
+  FileResult ReadFontFile(std::span<uint8_t> font) const { return ReadFont(font); }
 
   // The break watch: safe to call from a signal handler. Leaves a keystroke waiting, as
   // Ctrl-Break does, and flags the console writer.
@@ -133,8 +134,12 @@ class Platform {
   virtual void WriteConsole(std::string_view text);
   // The failure line, including its line break.
   virtual void WriteFailureLine(std::string_view line);
+  // The font file into `font`, which the file must fill completely.
+  virtual FileResult ReadFont(std::span<uint8_t> font) const = 0;
   // A break or stop request waits to be acted on: a frontend holding a frame lets go.
   bool BreakOrStopPending() const { return breakKeyWaiting_.load() || stopSignal_.load() != 0; }
+  int StopSignal() const { return stopSignal_.load(); }  // 0 while no stop is requested
+  const std::string& FontPath() const { return config_.FontPath; }
 
  private:
   PlatformConfig config_;
@@ -147,6 +152,15 @@ class Platform {
   std::atomic<bool> breakRequested_{false};
   std::atomic<bool> breakKeyWaiting_{false};
   std::atomic<int> stopSignal_{0};
+};
+
+// A platform on a machine with files: the font is read from the configured path.
+class HostPlatform : public Platform {
+ public:
+  using Platform::Platform;
+
+ protected:
+  FileResult ReadFont(std::span<uint8_t> font) const override;
 };
 
 }  // namespace kepl

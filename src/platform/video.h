@@ -4,12 +4,32 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <numeric>
 
 namespace kepl {
 
 inline constexpr int ScreenWidth = 320;
 inline constexpr int ScreenHeight = 200;
 inline constexpr int PictureSize = ScreenWidth * ScreenHeight;
+
+// A width to a height, in lowest terms.
+struct Shape {
+  int Width;
+  int Height;
+  bool operator==(const Shape&) const = default;
+};
+constexpr Shape Reduced(int width, int height) {
+  return {width / std::gcd(width, height), height / std::gcd(width, height)};
+}
+
+// The display's shape: the monitor showed the whole picture 4 wide to 3 tall.
+inline constexpr Shape DisplayShape{4, 3};
+// One pixel as the display showed it: 5 wide to 6 tall.
+inline constexpr Shape PixelShape =
+    Reduced(DisplayShape.Width * ScreenHeight, DisplayShape.Height * ScreenWidth);
+// The rows of the picture in the display's shape at one screen pixel per column: 240.
+inline constexpr int DisplayRows = ScreenWidth * DisplayShape.Height / DisplayShape.Width;
+static_assert(DisplayRows * DisplayShape.Width == ScreenWidth * DisplayShape.Height);
 
 // One palette index per pixel, row-major: pixel (x, y) is byte y * 320 + x.
 using Picture = std::array<uint8_t, PictureSize>;

@@ -9,7 +9,7 @@
 namespace kepl {
 namespace {
 
-constexpr uint32_t MonitorHeight = 240;  // the 4:3 height of 320 columns
+constexpr uint32_t MonitorHeight = DisplayRows;
 
 struct Indexed {
   uint32_t Width = ScreenWidth;

@@ -18,8 +18,18 @@ namespace {
 constexpr const char* EncoderProgram = "ffmpeg";
 constexpr const char* EncoderPackage = "ffmpeg";
 
-// Each pixel a block 5 wide and 6 tall, colours in BT.709 as the tags below say.
-constexpr const char* BlownUp = "scale=1600:1200:flags=neighbor:out_color_matrix=bt709,setsar=1";
+// Each pixel a block in the display's pixel shape (5 wide and 6 tall, 1600x1200 in all), colours
+// in BT.709 as the tags below say.
+std::string BlownUp() {
+  return "scale=" + std::to_string(PixelShape.Width * ScreenWidth) + ":" +
+         std::to_string(PixelShape.Height * ScreenHeight) +
+         ":flags=neighbor:out_color_matrix=bt709,setsar=1";
+}
+
+// The pixels' own shape, for a file that keeps them at 320x200.
+std::string PixelAspect() {
+  return "setsar=" + std::to_string(PixelShape.Width) + "/" + std::to_string(PixelShape.Height);
+}
 
 struct Codec {
   const char* Encoder;
@@ -28,7 +38,7 @@ struct Codec {
 
 // Tuned for flat colours and sharp edges; VP9 at a speed that keeps up with the H.264.
 Codec CodecOf(RecordingKind kind) {
-  const std::vector<std::string> bt709{"-vf", BlownUp, "-pix_fmt", "yuv420p",
+  const std::vector<std::string> bt709{"-vf", BlownUp(), "-pix_fmt", "yuv420p",
                                        "-colorspace", "bt709", "-color_primaries", "bt709",
                                        "-color_trc", "bt709"};
   auto with = [&bt709](std::vector<std::string> rest) {
@@ -44,7 +54,7 @@ Codec CodecOf(RecordingKind kind) {
                                 "-deadline", "realtime", "-cpu-used", "8", "-f", "webm"})};
   }
   // Every frame a key frame with its own checksums: an archive that survives damage.
-  return {"ffv1", {"-vf", "setsar=5/6", "-c:v", "ffv1", "-level", "3", "-g", "1", "-slicecrc",
+  return {"ffv1", {"-vf", PixelAspect(), "-c:v", "ffv1", "-level", "3", "-g", "1", "-slicecrc",
                    "1", "-pix_fmt", "bgr0", "-f", "matroska"}};
 }
 

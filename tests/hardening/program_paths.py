@@ -16,7 +16,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from program import BREAK, CLOSING, FRAME_BYTES, OPEN, READ, failure_line  # noqa: E402
+from program import BREAK, CLOSING, FRAME_BYTES, OPEN, READ, failure_line, gif_images  # noqa: E402
 
 KEPL = ""
 FONT = b""
@@ -261,33 +261,6 @@ class CommandLine(Sandbox):
                 result = self.run_kepl("--frames", "2", "--font", self.write("f.dat", FONT),
                                        "--record", path)
                 self.assertEnds(result, 74, "", f"kepl: cannot write {path}: {reason}\n")
-
-
-def gif_images(data):
-    """How many images a GIF holds; an error unless it is whole up to its trailer."""
-    def colour_table(flags):
-        return 3 << ((flags & 7) + 1) if flags & 0x80 else 0
-
-    if data[:6] != b"GIF89a":
-        raise ValueError("no GIF header")
-    at, images = 13 + colour_table(data[10]), 0
-    try:
-        while data[at] != 0x3B:
-            if data[at] == 0x21:  # an extension: its label, then sub-blocks
-                at += 2
-            elif data[at] == 0x2C:  # an image: its descriptor, colours, code size, sub-blocks
-                at += 10 + colour_table(data[at + 9]) + 1
-                images += 1
-            else:
-                raise ValueError(f"no block at byte {at}")
-            while data[at]:
-                at += data[at] + 1
-            at += 1
-    except IndexError:
-        raise ValueError(f"cut off after {images} images") from None
-    if at != len(data) - 1:
-        raise ValueError(f"{len(data) - 1 - at} bytes after the trailer")
-    return images
 
 
 class FullFiles(Sandbox):

@@ -4,7 +4,7 @@ limit, and a progress bar in a pane narrower than its line.
 
     terminal_paths.py KEPL CASE
 
-The tmux cases run in panes of their own tmux server (tests/frontends/terminal/tmux_test.py); the case of
+The tmux cases run in panes of their own tmux server (tests/support/tmux_pane.py); the case of
 a terminal that never reads runs on a pseudo-terminal whose other end nobody reads. Every wait
 has a deadline, so a hang fails its case.
 """
@@ -18,9 +18,8 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
-sys.path.insert(0, os.path.join(HERE, "..", "frontends", "terminal"))
-from program import CLOSING_LINES, DEADLINE, Failure, check, headless_frames  # noqa: E402
-from tmux_test import Pane, run_case, wait_for_picture  # noqa: E402
+from program import CLOSING_LINES, DEADLINE, Failure, check, headless_frames, run_case  # noqa: E402
+from tmux_pane import Pane, wait_for_picture  # noqa: E402
 
 # An interactive shell with job control in the pane, into which the command line is typed.
 INTERACTIVE = "exec bash --norc --noprofile --noediting -i\n"

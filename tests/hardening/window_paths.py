@@ -4,7 +4,7 @@ before the window is there.
 
     window_paths.py KEPL CASE
 
-Each case starts an Xvfb of its own (tests/frontends/window/window_test.py); every wait has a deadline.
+Each case starts an Xvfb of its own (tests/support/x_display.py); every wait has a deadline.
 """
 import os
 import signal
@@ -14,10 +14,8 @@ import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
-sys.path.insert(0, os.path.join(HERE, "..", "frontends", "window"))
-from program import BREAK, DEADLINE, FRAME_BYTES, Failure, check, wait_for  # noqa: E402
-from program_paths import gif_images  # noqa: E402
-from window_test import Show, Tools, Xvfb  # noqa: E402
+from program import BREAK, DEADLINE, FRAME_BYTES, Failure, check, gif_images, wait_for  # noqa: E402
+from x_display import Show, Tools, Xvfb  # noqa: E402
 
 LOST = "kepl: lost the connection to the display\n"
 

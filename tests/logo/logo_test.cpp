@@ -12,6 +12,7 @@ namespace {
 
 using testing::ReadyLogo;
 
+// model/test_reference_model.py reads these rows and checks the model's tables too.
 TEST(TrigTables, TellingRows) {
   TrigTables trig;
   trig.BuildTrigTables();

@@ -49,6 +49,7 @@ TEST(QuadFiller, ASinglePointFillsOnePixel) {
 
 // A span fills Right - Left pixels, but at least Right - Left + 1 when that difference is 0 or 1;
 // clipping pulls Left to 0 and Right to 319, and a row whose Right stays 0 counts as empty.
+// model/test_reference_model.py reads this table and fills every case with the model too.
 TEST(QuadFiller, SpansAlongOneRow) {
   struct Case {
     int16_t left, right;

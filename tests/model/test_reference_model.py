@@ -40,6 +40,20 @@ def fnv1a(data):
     return digest
 
 
+def cpp_test(name):
+    """The source of a C++ test file under tests/, whose case tables the model is checked
+    against, so that each table is written once."""
+    with open(os.path.join(HERE, "..", name)) as f:
+        return f.read()
+
+
+def cpp_cases(source, test):
+    """The text of the case table (cases[] = {...};) in the C++ test named `test`."""
+    body = source[source.index(test):]
+    body = body[body.index("cases[] = {"):]
+    return body[:body.index("};")]
+
+
 def filled_pixels(buf):
     return {(o % 320, o // 320) for o, v in enumerate(buf) if v}
 
@@ -57,12 +71,17 @@ class ScriptedRandom:
 
 
 class RandomTest(unittest.TestCase):
-    def test_known_values(self):
+    def test_the_known_values_of_the_cpp_tests(self):
+        # From seed 1: the first output and the state after it, and the first draws of
+        # Random(400), as the C++ generator's tests have them.
+        source = cpp_test(os.path.join("platform", "random_test.cpp"))
+        output = int(re.search(r"EXPECT_EQ\(random\.Next32\(\), (\d+)u\)", source)[1])
+        state = int(re.search(r"again\.Seed\((\d+)u\)", source)[1])
+        draws = [int(d) for d in re.search(r"vector<uint16_t>\{([\d, ]+)\}", source)[1].split(",")]
         g = rm.RandomGenerator(1)
-        self.assertEqual(g.next32(), 277803675)
-        self.assertEqual(g.state, 3639132858)
+        self.assertEqual((g.next32(), g.state), (output, state))
         g = rm.RandomGenerator(1)
-        self.assertEqual([g.random(400) for _ in range(6)], [25, 263, 60, 236, 66, 326])
+        self.assertEqual([g.random(400) for _ in range(len(draws))], draws)
 
     def test_bounds(self):
         # bound -> every value 0..n-1 turns up in 20000 draws, and nothing else
@@ -76,7 +95,8 @@ class RandomTest(unittest.TestCase):
         # Random(400) draws again while the low word of output * 400 lies below 2^32 mod 400.
         # That word is 16 times (25 * output mod 2^28): the outputs giving the word 16j are
         # j / 25 mod 2^28 plus any multiple of 2^28, and the output step undone gives the
-        # seeds that put them out first. These are the seeds of the C++ generator's test.
+        # seeds that put them out first. The C++ generator's test draws from those seeds; its
+        # table is read here.
         def smallest_seeds(low_words):
             inverse = pow(25, -1, 1 << 28)
             outputs = [(low // 16 * inverse) % (1 << 28) + (k << 28)
@@ -87,12 +107,16 @@ class RandomTest(unittest.TestCase):
 
         threshold = (1 << 32) % 400
         self.assertEqual(threshold, 96)
-        self.assertEqual(smallest_seeds(range(0, threshold, 16)), [0, 43581087])
-        self.assertEqual(smallest_seeds(range(threshold, 400, 16))[0], 4762252)
-        # seed, bound -> value, outputs used
-        cases = [((0, 400), (12, 2)), ((0, 200), (6, 2)), ((43581087, 400), (73, 2)),
-                 ((4762252, 400), (117, 1)), ((0, 2), (0, 1))]
-        for (seed, bound), (value, outputs) in cases:
+        table = cpp_cases(cpp_test(os.path.join("platform", "random_test.cpp")),
+                          "ADrawInTheBiasedRangeIsDrawnAgain")
+        # seed, bound, value, outputs used
+        cases = [tuple(int(n) for n in case)
+                 for case in re.findall(r"\{(\d+), (\d+), (\d+), (\d+)\}", table)]
+        self.assertEqual(len(cases), table.count("  {"), "a case of the table was not read")
+        self.assertEqual({seed for seed, bound, _, _ in cases if bound == 400},
+                         {*smallest_seeds(range(0, threshold, 16)),
+                          smallest_seeds(range(threshold, 400, 16))[0]})
+        for seed, bound, value, outputs in cases:
             with self.subTest(seed=seed, bound=bound):
                 g = rm.RandomGenerator(seed)
                 reference = rm.RandomGenerator(seed)
@@ -102,10 +126,14 @@ class RandomTest(unittest.TestCase):
 
 
 class TrigAndProjectionTest(unittest.TestCase):
-    def test_trig_rows(self):
+    def test_the_trig_rows_of_the_cpp_tests(self):
+        # angle, sine, cosine: the telling rows of the C++ tables' test
+        source = cpp_test(os.path.join("logo", "logo_test.cpp"))
+        body = source[source.index("TEST(TrigTables, TellingRows)"):]
+        rows = [tuple(int(n) for n in row) for row in
+                re.findall(r"Row\{(\d+), (-?\d+), (-?\d+)\}", body[:body.index("\n}\n")])]
+        self.assertGreater(len(rows), 0)
         show = new_show()
-        rows = [(0, 0, 256), (5, 31, 254), (32, 181, 181), (64, 256, 0),
-                (128, 0, -256), (192, -256, 0), (255, -6, 256)]
         for i, sin, cos in rows:
             with self.subTest(i=i):
                 self.assertEqual((show.sin_table[i], show.cos_table[i]), (sin, cos))
@@ -186,16 +214,21 @@ class QuadFillerTest(unittest.TestCase):
         def cols(a, b, rows=(10, 11, 12)):
             return {(x, y) for y in rows for x in range(a, b + 1)}
 
-        cases = [
+        # The spans along one row are read from the C++ filler's table.
+        table = cpp_cases(cpp_test(os.path.join("logo", "quad_filler_test.cpp")),
+                          "SpansAlongOneRow")
+        spans = re.findall(r"\{(-?\d+), (-?\d+), (?:Range\((\d+), (\d+)\)|\{([\d, ]*)\})\}", table)
+        self.assertEqual(len(spans), len(re.findall(r"\{-?\d+, -?\d+, (?:Range|\{)", table)),
+                         "a case of the table was not read")
+        cases = []
+        for left, right, first, last, listed in spans:
+            x1, x2 = int(left), int(right)
+            columns = range(int(first), int(last) + 1) if first else \
+                [int(c) for c in listed.split(",") if c.strip()]
+            cases.append((f"row {x1}..{x2}", (x1, 10, x2, 10, x2, 10, x1, 10),
+                          {(x, 10) for x in columns}))
+        cases += [
             ("one point", (10, 10) * 4, {(10, 10)}),
-            ("row 5..6", (5, 10, 6, 10, 6, 10, 5, 10), cols(5, 6, [10])),
-            ("row 5..7", (5, 10, 7, 10, 7, 10, 5, 10), cols(5, 6, [10])),
-            ("row 5..8", (5, 10, 8, 10, 8, 10, 5, 10), cols(5, 7, [10])),
-            ("-20..400", rows_10_to_12(-20, 400), cols(0, 318)),
-            ("310..400", rows_10_to_12(310, 400), cols(310, 318)),
-            ("330..400", rows_10_to_12(330, 400), set()),
-            ("-20..0", rows_10_to_12(-20, 0), set()),
-            ("-20..1", rows_10_to_12(-20, 1), cols(0, 1)),
             ("318..319", rows_10_to_12(318, 319), cols(318, 319)),
             ("diagonal", (0, 0, 3, 3, 3, 3, 0, 0), {(1, 1), (2, 2), (3, 3)}),
             ("above and below", (5, -30, 9, -30, 9, -2, 5, -2), set()),
@@ -236,10 +269,8 @@ class QuadFillerTest(unittest.TestCase):
     def test_the_clipping_digests_of_the_cpp_tests(self):
         # The C++ filler's clipping cases carry digests of the model's pictures: each case read
         # from that table and filled here into the same patterned picture.
-        with open(os.path.join(HERE, "..", "logo", "quad_filler_clip_test.cpp")) as f:
-            source = f.read()
-        table = source[source.index("cases[] = {"):]
-        table = table[:table.index("};")]
+        table = cpp_cases(cpp_test(os.path.join("logo", "quad_filler_clip_test.cpp")),
+                          "PicturesMatchTheDigestsOfTheModel")
         cases = re.findall(r'\{"([^"]+)",([-\d,\s]+),\s*(\d+)u\}', table)
         self.assertEqual(len(cases), table.count('{"'), "a case of the table was not read")
         self.assertGreater(len(cases), 0)

@@ -7,6 +7,8 @@
 namespace kepl {
 namespace {
 
+// model/test_reference_model.py reads the known values and the table below and checks the
+// model's generator against them too.
 TEST(RandomGenerator, Next32FromStateOneGivesTheKnownValueAndState) {
   RandomGenerator random;
   random.Seed(1);

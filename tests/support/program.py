@@ -1,6 +1,7 @@
 """What the tests that run the whole program share: the lines it ends with, the records of its
-indexed stream, headless recordings to compare a frontend with, and checks and waits that fail
-a case with a message instead of hanging it.
+indexed stream and their colours, headless recordings to compare a frontend with, a GIF's
+images counted, checks and waits that fail a case with a message instead of hanging it, the
+X server each window case starts, and the runner of a script's cases.
 
 A test script finds this module with
     sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
@@ -8,6 +9,7 @@ A test script finds this module with
 import os
 import select
 import subprocess
+import sys
 import tempfile
 import time
 
@@ -38,6 +40,16 @@ def failure_line(number, site):
 def expand(intensity):
     """A 6-bit DAC intensity as 8 bits, rounded."""
     return (intensity * 255 + 31) // 63
+
+
+def frame_colours(frame):
+    """The frame as 320x200 RGB bytes, each index through its DAC entry."""
+    palette, picture = frame[:768], frame[768:]
+    rgb = bytearray(64000 * 3)
+    for channel in range(3):
+        table = bytes(expand(palette[i * 3 + channel]) for i in range(256))
+        rgb[channel::3] = picture.translate(table)
+    return bytes(rgb)
 
 
 def headless_frames(kepl, seed, count):
@@ -87,3 +99,41 @@ def start_xvfb(screen):
                 raise Failure("Xvfb did not start")
             number += chunk
     return server, ":" + number.decode().strip()
+
+
+def gif_images(data):
+    """How many images a GIF holds; an error unless it is whole up to its trailer."""
+    def colour_table(flags):
+        return 3 << ((flags & 7) + 1) if flags & 0x80 else 0
+
+    if data[:6] != b"GIF89a":
+        raise ValueError("no GIF header")
+    at, images = 13 + colour_table(data[10]), 0
+    try:
+        while data[at] != 0x3B:
+            if data[at] == 0x21:  # an extension: its label, then sub-blocks
+                at += 2
+            elif data[at] == 0x2C:  # an image: its descriptor, colours, code size, sub-blocks
+                at += 10 + colour_table(data[at + 9]) + 1
+                images += 1
+            else:
+                raise ValueError(f"no block at byte {at}")
+            while data[at]:
+                at += data[at] + 1
+            at += 1
+    except IndexError:
+        raise ValueError(f"cut off after {images} images") from None
+    if at != len(data) - 1:
+        raise ValueError(f"{len(data) - 1 - at} bytes after the trailer")
+    return images
+
+
+def run_case(cases):
+    """Runs the case of `cases` that the command line names after KEPL; exits 1 if it fails."""
+    kepl, case = os.path.abspath(sys.argv[1]), sys.argv[2]
+    try:
+        cases[case](kepl)
+    except Failure as failure:
+        print("FAIL %s: %s" % (case, failure))
+        sys.exit(1)
+    print("ok %s" % case)

@@ -9,11 +9,11 @@
 
 namespace kepl::testing {
 
-class TestPlatform final : public Platform {
+class TestPlatform final : public HostPlatform {
  public:
   explicit TestPlatform(uint32_t seed = 1, std::optional<uint64_t> keyAfterFrames = std::nullopt,
                         std::string fontPath = "vc-van1.dat")
-      : Platform(Config(seed, keyAfterFrames, std::move(fontPath))) {}
+      : HostPlatform(Config(seed, keyAfterFrames, std::move(fontPath))) {}
 
   std::string Console;
   std::string FailureLine;

@@ -11,8 +11,23 @@ EM_JS(void, PageWrite, (const char* text, size_t length),
       { Module.page.write(UTF8ToString(text, length)); });
 EM_JS(void, PageFailure, (const char* text, size_t length),
       { Module.page.failure(UTF8ToString(text, length)); });
+// Up to `size` bytes of the font file into `into`: how many, or -1 when the page has none.
+EM_JS(int, PageFont, (uint8_t* into, size_t size), {
+  const font = Module.page.font;
+  if (!font) return -1;
+  const part = font.subarray(0, size);
+  HEAPU8.set(part, into);
+  return part.length;
+});
 
 namespace kepl {
+namespace {
+
+// As the host's reads number them: no such file, and a file that ends too soon.
+constexpr uint8_t MissingFile = 2;
+constexpr uint8_t ShortRead = 100;
+
+}  // namespace
 
 void BrowserPlatform::ShowGraphicsScreen() { PageShowGraphics(canvas_.data()); }
 
@@ -46,6 +61,13 @@ void BrowserPlatform::WriteConsole(std::string_view text) { PageWrite(text.data(
 
 void BrowserPlatform::WriteFailureLine(std::string_view line) {
   PageFailure(line.data(), line.size());
+}
+
+FileResult BrowserPlatform::ReadFont(std::span<uint8_t> font) const {
+  const int got = PageFont(font.data(), font.size());
+  if (got < 0) return {MissingFile, FileStep::Open};
+  if (size_t(got) < font.size()) return {ShortRead, FileStep::Read};
+  return {};
 }
 
 }  // namespace kepl

@@ -1,4 +1,5 @@
-// The browser platform: the page's canvas and text screen, and its keys, taps and Ctrl+C.
+// The browser platform: the page's canvas and text screen, its keys, taps and Ctrl+C, and the
+// font file the page fetched.
 #pragma once
 
 #include <array>
@@ -24,6 +25,7 @@ class BrowserPlatform final : public Platform {
   bool PollKey(KeyWait wait) override;
   void WriteConsole(std::string_view text) override;
   void WriteFailureLine(std::string_view line) override;
+  FileResult ReadFont(std::span<uint8_t> font) const override;
 
  private:
   bool keyWaiting_ = false;

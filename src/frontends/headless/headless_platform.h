@@ -8,9 +8,9 @@ namespace kepl {
 
 // There is no keyboard: without a frame limit only a break request ends the show, and a held
 // last frame, which nobody sees, is let go at once.
-class HeadlessPlatform final : public Platform {
+class HeadlessPlatform final : public HostPlatform {
  public:
-  using Platform::Platform;
+  using HostPlatform::HostPlatform;
 
  protected:
   bool PollKey(KeyWait wait) override { return wait == KeyWait::ForKey; }

@@ -3,9 +3,19 @@
 #include <curses.h>
 #include <term.h>
 
+#include <array>
 #include <string_view>
 
+#include "frontends/terminal/kitty_encoder.h"
+#include "frontends/terminal/sixel_encoder.h"
+
 namespace kepl {
+namespace {
+
+// In the order auto prefers them.
+constexpr std::array<const PixelMode*, 2> PixelModes{&KittyGraphics, &SixelGraphics};
+
+}  // namespace
 
 bool InsideMultiplexer(const char* term, const char* tmux, const char* sty) {
   const std::string_view name = term ? term : "";
@@ -24,25 +34,26 @@ bool AddressesCursor(const char* term) {
 }
 
 bool NeedsAnswers(Graphics asked, bool insideMultiplexer) {
-  return asked == Graphics::Kitty || asked == Graphics::Sixel ||
-         (asked == Graphics::Auto && !insideMultiplexer);
+  return asked == Graphics::Auto ? !insideMultiplexer : PixelModeOf(asked) != nullptr;
 }
 
 Graphics ChooseGraphics(Graphics asked, const TerminalAnswers& answers, bool insideMultiplexer) {
-  const bool registers = answers.ColorRegisters.value_or(SixelRegistersNeeded) >= SixelRegistersNeeded;
-  switch (asked) {
-    case Graphics::Kitty:
-    case Graphics::Blocks:
-      return asked;
-    case Graphics::Sixel:
-      return registers ? Graphics::Sixel : Graphics::Blocks;
-    case Graphics::Auto:
-      break;
+  if (asked != Graphics::Auto) {
+    const PixelMode* mode = PixelModeOf(asked);
+    return !mode || mode->Usable(answers) ? asked : Graphics::Blocks;
   }
   if (insideMultiplexer) return Graphics::Blocks;
-  if (answers.Kitty) return Graphics::Kitty;
-  if (answers.Sixel && registers) return Graphics::Sixel;
+  for (const PixelMode* mode : PixelModes) {
+    if (mode->Answered(answers) && mode->Usable(answers)) return mode->Id;
+  }
   return Graphics::Blocks;
+}
+
+const PixelMode* PixelModeOf(Graphics graphics) {
+  for (const PixelMode* mode : PixelModes) {
+    if (mode->Id == graphics) return mode;
+  }
+  return nullptr;
 }
 
 }  // namespace kepl

@@ -1,16 +1,10 @@
 // Which way the terminal draws the picture: asked for, or found out from the terminal itself.
 #pragma once
 
-#include <cstdint>
-
+#include "frontends/terminal/pixel_encoder.h"
 #include "frontends/terminal/terminal_query.h"
 
 namespace kepl {
-
-enum class Graphics : uint8_t { Auto, Kitty, Sixel, Blocks };
-
-// Sixel registers the frame's indices need: any of the 256 may be in a picture.
-inline constexpr int SixelRegistersNeeded = 256;
 
 // Inside tmux or screen, which pass no graphics through unless told to.
 bool InsideMultiplexer(const char* term, const char* tmux, const char* sty);
@@ -22,8 +16,11 @@ bool AddressesCursor(const char* term);
 // Whether the start-up round trip is worth making for `asked`.
 bool NeedsAnswers(Graphics asked, bool insideMultiplexer);
 
-// Never Auto: kitty where it answered its query, else sixel where attribute 4 is set and it has
-// the registers, else blocks. A mode asked for is kept, except sixel without the registers.
+// Never Auto: the first pixel mode the terminal answered it has and can use (kitty, then
+// sixel), else blocks. A mode asked for is kept where it can be used, else blocks.
 Graphics ChooseGraphics(Graphics asked, const TerminalAnswers& answers, bool insideMultiplexer);
+
+// The pixel mode's row; none for blocks and auto.
+const PixelMode* PixelModeOf(Graphics graphics);
 
 }  // namespace kepl

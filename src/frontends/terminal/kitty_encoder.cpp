@@ -43,7 +43,16 @@ int CellsFor(int pixels, int scale, int cell) {
 
 }  // namespace
 
-const std::string_view KittyEncoder::DeleteBytes = "\x1b_Gq=2,m=0;\x1b\\\x1b_Ga=d,d=I,i=7717,q=2\x1b\\";
+const PixelMode KittyGraphics{
+    Graphics::Kitty,
+    [](const TerminalAnswers& answers) { return answers.Kitty; },
+    [](const TerminalAnswers&) { return true; },
+    0,
+    [](PixelSize pixels, const TerminalAnswers&) { return pixels; },
+    KittyEncoder::DeleteBytes,
+    [](const CellGrid& grid, PixelPlacement placement) -> std::unique_ptr<PixelEncoder> {
+      return std::make_unique<KittyEncoder>(grid, placement);
+    }};
 
 KittyEncoder::KittyEncoder(const CellGrid& grid, PixelPlacement placement)
     : placement_(placement) {

@@ -7,11 +7,12 @@
 namespace kepl {
 
 std::optional<PixelScale> FitScale(PixelSize room) {
-  const int most = std::min(room.Width / (5 * ScreenWidth), room.Height / (6 * ScreenHeight));
-  if (most > 0) return PixelScale{5 * most, 6 * most};
+  const auto [w, h] = PixelShape;
+  const int most = std::min(room.Width / (w * ScreenWidth), room.Height / (h * ScreenHeight));
+  if (most > 0) return PixelScale{w * most, h * most};
   const int columnsFit = room.Width / ScreenWidth;
-  for (int y = std::min(room.Height / ScreenHeight, 6); y > 0; --y) {
-    const int x = std::max((5 * y + 3) / 6, 1);
+  for (int y = std::min(room.Height / ScreenHeight, h); y > 0; --y) {
+    const int x = std::max((2 * w * y + h) / (2 * h), 1);  // w * y / h, rounded
     if (x <= columnsFit) return PixelScale{x, y};
   }
   return std::nullopt;

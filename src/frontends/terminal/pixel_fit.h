@@ -14,8 +14,9 @@ struct PixelScale {
   bool operator==(const PixelScale&) const = default;
 };
 
-// The largest 5k x 6k blocks that fit (the 4:3 shape, as the video files use); in a room too
-// small for 5 x 6, the largest height factor whose 4:3 width factor, rounded, fits as well.
+// The largest 5k x 6k blocks that fit (the display's pixel shape, as the video files use); in a
+// room too small for 5 x 6, the largest height factor whose width factor in that shape,
+// rounded, fits as well.
 // None when the room is smaller than the picture.
 std::optional<PixelScale> FitScale(PixelSize room);
 

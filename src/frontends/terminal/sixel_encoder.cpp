@@ -16,6 +16,22 @@ void AppendNumber(int value, std::string& out) {
 
 }  // namespace
 
+const PixelMode SixelGraphics{
+    Graphics::Sixel,
+    [](const TerminalAnswers& answers) { return answers.Sixel; },
+    [](const TerminalAnswers& answers) {
+      return answers.ColorRegisters.value_or(SixelRegistersNeeded) >= SixelRegistersNeeded;
+    },
+    1,  // a picture that reaches the last row would scroll the screen
+    [](PixelSize pixels, const TerminalAnswers& answers) {
+      const PixelSize limit = answers.SixelLimit.value_or(pixels);
+      return PixelSize{std::min(pixels.Width, limit.Width), std::min(pixels.Height, limit.Height)};
+    },
+    {},
+    [](const CellGrid&, PixelPlacement placement) -> std::unique_ptr<PixelEncoder> {
+      return std::make_unique<SixelEncoder>(placement);
+    }};
+
 SixelEncoder::SixelEncoder(PixelPlacement placement)
     : placement_(placement), masks_(size_t(DacEntryCount) * ScreenWidth) {}
 

@@ -7,20 +7,21 @@
 #include <string>
 #include <vector>
 
-#include "frontends/terminal/pixel_fit.h"
-#include "platform/video.h"
+#include "frontends/terminal/pixel_encoder.h"
 
 namespace kepl {
 
 // A DAC level 0..63 as a sixel colour percentage, rounded: every level keeps its own.
 constexpr int SixelPercent(uint8_t level) { return (level * 100 + 31) / 63; }
 
-class SixelEncoder {
+// Sixel registers the frame's indices need: any of the 256 may be in a picture.
+inline constexpr int SixelRegistersNeeded = 256;
+
+class SixelEncoder final : public PixelEncoder {
  public:
   explicit SixelEncoder(PixelPlacement placement);
 
-  // Appends the bytes that draw this frame over the last one.
-  void Encode(const Picture& picture, const Dac& dac, std::string& out);
+  void Encode(const Picture& picture, const Dac& dac, std::string& out) override;
 
  private:
   void DefineColours(const Picture& picture, const Dac& dac, std::string& out);
@@ -32,5 +33,8 @@ class SixelEncoder {
   std::vector<uint8_t> used_;   // the colours in the band, in order of first use
   std::array<bool, DacEntryCount> inBand_{};
 };
+
+// Sixels where the terminal has them and the registers for every index, kept off the last row.
+extern const PixelMode SixelGraphics;
 
 }  // namespace kepl

@@ -3,7 +3,6 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdlib>
@@ -37,7 +36,7 @@ std::optional<std::string> TerminalRefusal() {
 }
 
 TerminalPlatform::TerminalPlatform(PlatformConfig config, TerminalOptions options)
-    : Platform(std::move(config)),
+    : HostPlatform(std::move(config)),
       options_(options),
       session_(STDOUT_FILENO),
       blocks_(options.Depth, LayoutFor(session_.Size())),
@@ -58,7 +57,8 @@ void TerminalPlatform::ShowGraphicsScreen() {
 
 void TerminalPlatform::Choose() {
   graphics_ = ChooseGraphics(options_.Asked, answers_, InsideMultiplexerHere());
-  if (graphics_ == Graphics::Kitty) session_.SetLeaveBytes(KittyEncoder::DeleteBytes);
+  const PixelMode* mode = PixelModeOf(graphics_);
+  if (mode && !mode->RemoveBytes.empty()) session_.SetLeaveBytes(mode->RemoveBytes);
 }
 
 // As a text mode set would: the normal screen, cleared, the cursor in the top-left cell.
@@ -119,38 +119,34 @@ std::optional<CellGrid> TerminalPlatform::Grid() const {
 
 // The pixel mode's encoder for the window as it is now, or blocks while there is no room.
 void TerminalPlatform::Lay() {
-  const bool hadKitty = kitty_.has_value();
-  kitty_.reset();
-  sixel_.reset();
-  const std::optional<CellGrid> grid = graphics_ == Graphics::Blocks ? std::nullopt : Grid();
+  const PixelMode* dropped = std::exchange(pixelsMode_, nullptr);
+  pixels_.reset();
+  const PixelMode* mode = PixelModeOf(graphics_);
+  const std::optional<CellGrid> grid = mode ? Grid() : std::nullopt;
   if (grid && grid->Cell.Width > 0 && grid->Cell.Height > 0) {
-    // A sixel picture that reaches the last row would scroll the screen.
-    const int rows = graphics_ == Graphics::Sixel ? grid->Rows - 1 : grid->Rows;
-    PixelSize room{grid->Columns * grid->Cell.Width, rows * grid->Cell.Height};
-    if (graphics_ == Graphics::Sixel && answers_.SixelLimit) {
-      room = {std::min(room.Width, answers_.SixelLimit->Width),
-              std::min(room.Height, answers_.SixelLimit->Height)};
-    }
+    const int rows = grid->Rows - mode->RowsKeptClear;
+    const PixelSize room =
+        mode->Room({grid->Columns * grid->Cell.Width, rows * grid->Cell.Height}, answers_);
     if (const std::optional<PixelScale> scale = FitScale(room)) {
-      const PixelPlacement placement = PlacePicture(*grid, rows, *scale);
-      if (graphics_ == Graphics::Kitty) kitty_.emplace(*grid, placement);
-      if (graphics_ == Graphics::Sixel) sixel_.emplace(placement);
+      pixels_ = mode->Make(*grid, PlacePicture(*grid, rows, *scale));
+      pixelsMode_ = mode;
     }
   }
-  if (hadKitty && !kitty_) session_.Send(KittyEncoder::DeleteBytes);
+  if (dropped && dropped != pixelsMode_ && !dropped->RemoveBytes.empty()) {
+    session_.Send(dropped->RemoveBytes);
+  }
   clearPending_ = true;
   blocks_.SetLayout(LayoutFor(session_.Size()));
 }
 
 void TerminalPlatform::Draw(const Picture& videoMemory, const Dac& dac) {
   bytes_.clear();
-  if (!kitty_ && !sixel_) {
+  if (!pixels_) {
     blocks_.Encode(videoMemory, dac, bytes_);
   } else {
     bytes_ += BeginFrame;
     if (std::exchange(clearPending_, false)) bytes_ += ClearToBlack;
-    if (kitty_) kitty_->Encode(videoMemory, dac, bytes_);
-    if (sixel_) sixel_->Encode(videoMemory, dac, bytes_);
+    pixels_->Encode(videoMemory, dac, bytes_);
     bytes_ += EndFrame;
   }
   session_.Send(bytes_);

@@ -3,14 +3,13 @@
 #pragma once
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "platform/platform.h"
 #include "frontends/terminal/frame_encoder.h"
 #include "frontends/terminal/graphics_choice.h"
-#include "frontends/terminal/kitty_encoder.h"
-#include "frontends/terminal/sixel_encoder.h"
 #include "frontends/terminal/terminal_session.h"
 
 namespace kepl {
@@ -28,7 +27,7 @@ bool OutputIsTerminal();
 // addressing), or none.
 std::optional<std::string> TerminalRefusal();
 
-class TerminalPlatform final : public Platform {
+class TerminalPlatform final : public HostPlatform {
  public:
   TerminalPlatform(PlatformConfig config, TerminalOptions options);
 
@@ -59,8 +58,8 @@ class TerminalPlatform final : public Platform {
   Graphics graphics_ = Graphics::Blocks;
   FrameEncoder blocks_;
   // The pixel mode's encoder while the window has room for the picture; else blocks.
-  std::optional<KittyEncoder> kitty_;
-  std::optional<SixelEncoder> sixel_;
+  std::unique_ptr<PixelEncoder> pixels_;
+  const PixelMode* pixelsMode_ = nullptr;  // the mode of pixels_
   bool clearPending_ = false;
   std::string bytes_;
   std::optional<Clock::time_point> showStart_;

@@ -9,7 +9,7 @@ namespace {
 
 // The picture's shape on the screen: 320 by 240 at 4:3, 320 by 200 with square pixels.
 Extent Unit(Aspect aspect) {
-  return {ScreenWidth, aspect == Aspect::FourByThree ? 240 : ScreenHeight};
+  return {ScreenWidth, aspect == Aspect::FourByThree ? DisplayRows : ScreenHeight};
 }
 
 int32_t CeilDiv(int32_t a, int32_t b) { return (a + b - 1) / b; }

@@ -106,7 +106,7 @@ void WindowPlatform::Deleter::operator()(SDL_Texture* texture) const {
 
 WindowPlatform::WindowPlatform(PlatformConfig config, WindowSettings settings,
                                VideoSystem& video)
-    : Platform(std::move(config)), settings_(settings), video_(video) {}
+    : HostPlatform(std::move(config)), settings_(settings), video_(video) {}
 
 WindowPlatform::~WindowPlatform() { ShowTextScreen(); }
 

@@ -52,7 +52,7 @@ class VideoSystem final : public WindowFrontend {
   bool lost_ = false;  // set from inside Xlib
 };
 
-class WindowPlatform final : public Platform {
+class WindowPlatform final : public HostPlatform {
  public:
   // `video` reaches a display and outlives the platform.
   WindowPlatform(PlatformConfig config, WindowSettings settings, VideoSystem& video);

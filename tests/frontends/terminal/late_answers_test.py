@@ -14,32 +14,22 @@ import pty
 import re
 import select
 import struct
-import subprocess
 import sys
-import tempfile
 import termios
 import time
 import zlib
 
-SEED, FRAMES, FRAME_BYTES = 5, 40, 768 + 64000
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+from program import DEADLINE, frame_colours, headless_frames  # noqa: E402
+
+SEED, FRAMES = 5, 40
 COLUMNS, ROWS = 110, 45  # cells of 10x20 pixels: room for the picture at 3x4
 ANSWERS = b"\x1b_Gi=31;OK\x1b\\\x1b[6;20;10t\x1b[4;900;1100t\x1b[?62;22c"
-DEADLINE = 30
 
 
 def fail(message):
     print("FAIL late_answers: " + message)
     sys.exit(1)
-
-
-def recorded_frame(kepl):
-    with tempfile.TemporaryDirectory() as work:
-        path = os.path.join(work, "show.idx")
-        subprocess.run([kepl, "--headless", "--seed", str(SEED), "--frames", str(FRAMES),
-                        "--record", path], check=True, capture_output=True, timeout=DEADLINE)
-        with open(path, "rb") as f:
-            f.seek((FRAMES - 1) * FRAME_BYTES)
-            return f.read(FRAME_BYTES)
 
 
 def last_picture(stream):
@@ -72,7 +62,7 @@ def shows(picture, want):
 
 
 def main(kepl):
-    frame = recorded_frame(kepl)
+    want = frame_colours(headless_frames(kepl, SEED, FRAMES)[-1])
     env = {k: v for k, v in os.environ.items()
            if k not in ("DISPLAY", "WAYLAND_DISPLAY", "TMUX", "STY")}
     env["TERM"] = "xterm-kitty"
@@ -81,8 +71,6 @@ def main(kepl):
         os.execve(kepl, [kepl, "--seed", str(SEED), "--frames", str(FRAMES), "--hold"], env)
     fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLUMNS, 0, 0))
     stream, answered, asked_at, end = b"", False, None, time.monotonic() + DEADLINE
-    dac, indices = frame[:768], frame[768:]
-    want = bytes(v for i in indices for v in ((c * 255 + 31) // 63 for c in dac[i * 3:i * 3 + 3]))
     while time.monotonic() < end:
         if select.select([fd], [], [], 0.05)[0]:
             stream += os.read(fd, 1 << 20)

@@ -16,21 +16,11 @@ import sys
 import tempfile
 from pathlib import Path
 
-# The X server, the waits and the screenshot reader of the window's tests.
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "window"))
-from window_test import DEADLINE, Failure, Xvfb, check, read_ppm, wait_for  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+from program import DEADLINE, Failure, check, expand, headless_frames, wait_for  # noqa: E402
+from x_display import Xvfb, read_ppm  # noqa: E402
 
-FRAME_BYTES = 768 + 64000
 SEED, FRAMES = 3, 150
-
-
-def recorded_frame(kepl, work):
-    path = os.path.join(work, "show.idx")
-    subprocess.run([kepl, "--headless", "--seed", str(SEED), "--frames", str(FRAMES), "--record",
-                    path], check=True, capture_output=True, timeout=DEADLINE)
-    with open(path, "rb") as f:
-        f.seek((FRAMES - 1) * FRAME_BYTES)
-        return f.read(FRAME_BYTES)
 
 
 def find_picture(shot, frame, scale, tolerance):
@@ -39,7 +29,7 @@ def find_picture(shot, frame, scale, tolerance):
     the offsets to try: wherever the window shows its colour."""
     width, height, pixels = shot
     dac, indices = frame[:768], frame[768:]
-    colours = [tuple((v * 255 + 31) // 63 for v in dac[i * 3:i * 3 + 3]) for i in range(256)]
+    colours = [tuple(expand(v) for v in dac[i * 3:i * 3 + 3]) for i in range(256)]
     sx, sy = scale
     lit = [(i % 320, i // 320) for i, index in enumerate(indices) if colours[index] != (0, 0, 0)]
 
@@ -79,7 +69,7 @@ def run_case(kepl, x_window, terminal, scale, tolerance, key="q", status=0):
     try:
         with Xvfb() as display:
             env = {k: v for k, v in display.env.items() if k not in ("TMUX", "STY")}
-            frame = recorded_frame(kepl, str(work))
+            frame = headless_frames(kepl, SEED, FRAMES)[-1]
             (work / "run.sh").write_text(WRAPPER % " ".join(shlex.quote(a) for a in [
                 kepl, "--seed", str(SEED), "--frames", str(FRAMES), "--hold"]))
             shell = subprocess.Popen(terminal + ["sh", str(work / "run.sh")], cwd=work, env=env,
