@@ -1,6 +1,7 @@
 // kepl-docs writes, at build time, what is made from the option table: the manual page (its
 // hand-kept parts from a template) and the bash, zsh and fish completions.
 //   kepl-docs man TEMPLATE VERSION OUT | kepl-docs bash|zsh|fish OUT
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <fstream>

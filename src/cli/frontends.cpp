@@ -118,6 +118,11 @@ constexpr auto Rows = std::to_array<FrontendRow>({
      [](const Surroundings&) { return true; }, "", nullptr, RunHeadless},
 });
 
+const FrontendRow& RowOf(Frontend frontend) {
+  return *std::find_if(Rows.begin(), Rows.end(),
+                       [frontend](const FrontendRow& row) { return row.Kind == frontend; });
+}
+
 // What an option does where it applies, for the refusal where it does not.
 std::string WhatItDoes(const OptionInfo& option) {
   if (!option.Applies.empty()) return std::string(option.Applies);
@@ -130,11 +135,6 @@ std::string WhatItDoes(const OptionInfo& option) {
 }  // namespace
 
 std::span<const FrontendRow> FrontendTable() { return Rows; }
-
-const FrontendRow& RowOf(Frontend frontend) {
-  return *std::find_if(Rows.begin(), Rows.end(),
-                       [frontend](const FrontendRow& row) { return row.Kind == frontend; });
-}
 
 std::optional<Frontend> AskedFrontend(const Options& options) {
   if (options.Asked) return options.Asked;

@@ -50,7 +50,6 @@ struct FrontendRow {
 };
 
 std::span<const FrontendRow> FrontendTable();
-const FrontendRow& RowOf(Frontend frontend);
 
 // The frontend the options ask for: --headless, --terminal, or the window for a screensaver.
 std::optional<Frontend> AskedFrontend(const Options& options);

@@ -378,6 +378,14 @@ std::string UnknownOption(std::string_view word) {
   return refusal + "; did you mean " + std::string(nearest->Name) + "?";
 }
 
+// By its long or short name.
+const OptionInfo* FindOption(std::string_view name) {
+  const auto found = std::find_if(Table.begin(), Table.end(), [name](const OptionInfo& option) {
+    return option.Name == name || (!option.Short.empty() && option.Short == name);
+  });
+  return found == Table.end() ? nullptr : &*found;
+}
+
 CommandLineEnd Refusal(const std::string& line) { return {UsageStatus, "kepl: " + line + "\n"}; }
 
 std::string NeedsList(const OptionInfo& option) {
@@ -436,13 +444,6 @@ bool Options::Has(std::string_view name) const {
 
 std::span<const OptionInfo> OptionTable() { return Table; }
 
-const OptionInfo* FindOption(std::string_view name) {
-  const auto found = std::find_if(Table.begin(), Table.end(), [name](const OptionInfo& option) {
-    return option.Name == name || (!option.Short.empty() && option.Short == name);
-  });
-  return found == Table.end() ? nullptr : &*found;
-}
-
 std::string_view GroupTitle(OptionGroup group) {
   switch (group) {
     case Show: return "The show";
@@ -486,19 +487,19 @@ std::string HelpLine(const OptionInfo& option) {
 std::vector<HelpRow> ExitStatusRows() {
   const auto status = [](int value) { return std::to_string(value); };
   return {
-      {Program, status(SuccessStatus), "a normal run"},
-      {Program, status(BreakStatus), "after a break request"},
-      {Program, "2-5, 100, 150-162, 203",
+      {status(SuccessStatus), "a normal run"},
+      {status(BreakStatus), "after a break request"},
+      {"2-5, 100, 150-162, 203",
        "a failure report, the line \"Runtime error NNN at SSSS:OOOO.\" on standard output",
        "the font does not exist (2), a part of its path is missing (3), no file handle is left "
        "(4), access is denied (5), the font is shorter than 2048 bytes (100), a device error "
        "(150 and up), no memory for the picture (203)"},
-      {Program, status(UsageStatus), "a wrong option or value, or one the run cannot apply"},
-      {Program, status(UnavailableStatus),
+      {status(UsageStatus), "a wrong option or value, or one the run cannot apply"},
+      {status(UnavailableStatus),
        "nothing can show the picture: no display and no terminal, or a terminal that cannot "
        "move its cursor; or a part of kepl or a video's encoder (ffmpeg) is not installed"},
-      {Program, status(OutputErrorStatus), "a recording or standard output could not be written"},
-      {Program, status(StoppedStatus(1)) + ", " + status(StoppedStatus(15)),
+      {status(OutputErrorStatus), "a recording or standard output could not be written"},
+      {status(StoppedStatus(1)) + ", " + status(StoppedStatus(15)),
        "SIGHUP or SIGTERM ended the run"},
   };
 }

@@ -99,7 +99,6 @@ struct OptionInfo {
 };
 
 std::span<const OptionInfo> OptionTable();
-const OptionInfo* FindOption(std::string_view name);  // by its long or short name
 std::string_view GroupTitle(OptionGroup group);
 // "N", "FILE", or a choice's words: "auto|kitty|sixel|blocks"; empty for a switch.
 std::string ValueName(const OptionInfo& option);
@@ -108,7 +107,6 @@ std::string NeedsText(const OptionInfo& option);
 
 // Rows of two columns in --help and the manual page.
 struct HelpRow {
-  OptionGroup Group;
   std::string Left;
   std::string Right;
   std::string More = {};  // said only in the manual page, after Right

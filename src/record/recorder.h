@@ -51,7 +51,7 @@ struct RecordingFormat {
   std::string_view Plural;  // what its recordings are called: "GIFs", "videos"
   std::string_view About;   // what a recording holds, for the manual page
   bool NeedsImages;         // written through the images module (image_files.h)
-  bool Video;               // encoded at a rate of its own (--video-fps)
+  bool Video;               // encoded at a rate of its own, which the command line may set
   bool Scaled;              // its pixels as blocks of --scale
   // Opens a recorder of `path`; throws EncoderMissing when the program that encodes it is not
   // there, std::runtime_error when it cannot open it.
