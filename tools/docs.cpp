@@ -64,6 +64,7 @@ std::string ManOptions() {
       if (const std::string needs = NeedsText(option); !needs.empty()) {
         out += "It " + Roff(needs) + ".\n";
       }
+      if (!option.Manual.empty()) out += Roff(option.Manual) + "\n";
       if (option.Help.find("{targets}") == std::string_view::npos) continue;
       out += ".RS\n";
       for (const RecordingFormat& format : RecordingFormats()) {

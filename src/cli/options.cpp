@@ -185,9 +185,13 @@ constexpr Frontends InTerminal = Only(Frontend::Terminal);
 using enum OptionGroup;
 using O = Options;
 constexpr auto Table = std::to_array<OptionInfo>({
-    {"--seed", "", Number<&O::Seed, 0, MaxSeed>, Show,
-     "seed the random generator with N, 0 to 4294967295; without it, the time of day (--stats "
-     "and the window's title tell which)"},
+    {.Name = "--seed",
+     .Value = Number<&O::Seed, 0, MaxSeed>,
+     .Group = Show,
+     .Help = "seed the random generator with N, 0 to 4294967295; without it, the time of day "
+             "(--stats and the window's title tell which)",
+     .Manual = "The names F12 gives its screenshots tell it too, so that --seed plays a run "
+               "again."},
     {"--frames", "", Number<&O::Frames, 1, MaxFrames>, Show,
      "end the show after frame N, as a key pressed during it would: exactly N frames are shown"},
     {.Name = "--duration",
@@ -214,8 +218,12 @@ constexpr auto Table = std::to_array<OptionInfo>({
      "no pacing: frames as fast as the machine can make them"},
     {"--font", "", {ValueKind::File, "PATH", StoreFont}, Show,
      "read the font from PATH and nowhere else"},
-    {"--stats", "", Switch<&O::Stats>, Show,
-     "at the end, the seed, frames per second and time per frame on standard error"},
+    {.Name = "--stats",
+     .Value = Switch<&O::Stats>,
+     .Group = Show,
+     .Help = "at the end, the seed, frames per second and time per frame on standard error",
+     .Manual = "In a window also the frames shown and left out and the spread of the intervals "
+               "between presents."},
     {"--aspect", "", Choice<&O::Shape, AspectChoices>, Window,
      "the picture in the monitor's 4:3 shape (the default) or with square pixels (16:10)",
      InWindow},
@@ -241,23 +249,32 @@ constexpr auto Table = std::to_array<OptionInfo>({
      .Group = Terminal,
      .Help = "draw the show in this terminal, even where there is a display",
      .Excludes = "--headless"},
-    {"--graphics", "", Choice<&O::GraphicsMode, GraphicsChoices>, Terminal,
-     "how the terminal draws: as it answers when asked at start (the default; half blocks in "
-     "tmux or screen), kitty graphics, sixels or half blocks",
-     InTerminal},
+    {.Name = "--graphics",
+     .Value = Choice<&O::GraphicsMode, GraphicsChoices>,
+     .Group = Terminal,
+     .Help = "how the terminal draws: as it answers when asked at start (the default; half "
+             "blocks in tmux or screen), kitty graphics, sixels or half blocks",
+     .AppliesTo = InTerminal,
+     .Manual = "The terminal is asked once, within 100 ms; kitty graphics come first, then "
+               "sixels, then half blocks, two picture rows per cell."},
     {"--colors", "", Choice<&O::Colors, ColorChoices>, Terminal,
      "the half blocks in 24-bit colours (the default) or the xterm 256-colour cube and greys",
      InTerminal},
     {"--headless", "", {ValueKind::Switch, {}, Ask<Frontend::Headless>}, Recordings,
      "run without a display or a terminal: frames stay in memory, unpaced"},
-    {"--record", "", {ValueKind::File, "FILE", StoreRecording, RecordingSuffixes}, Recordings,
-     "record every frame to {targets}, the suffix in any case; - is raw video (rgb24) to "
-     "standard output"},
+    {.Name = "--record",
+     .Value = {ValueKind::File, "FILE", StoreRecording, RecordingSuffixes},
+     .Group = Recordings,
+     .Help = "record every frame to {targets}, the suffix in any case; - is raw video (rgb24) "
+             "to standard output",
+     .Manual = "The videos are written by ffmpeg, which kepl runs itself; without it, one line "
+               "names the package to install."},
     {.Name = "--video-fps",
      .Value = Choice<&O::VideoFps, VideoRates>,
      .Group = Recordings,
      .Help = "a video ({videos}) at 60, 50 or 30 frames per second instead of every frame at 70",
-     .Needs = {"--record"}},
+     .Needs = {"--record"},
+     .Manual = "Video frame k is presented frame floor(k x 70 / F) + 1, F the rate."},
     {"--screenshot", "", {ValueKind::File, "FILE", StoreScreenshot, ScreenshotSuffixes},
      Recordings, "save the last frame as FILE.png"},
     {.Name = "--scale",

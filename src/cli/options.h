@@ -96,6 +96,7 @@ struct OptionInfo {
   std::array<std::string_view, 2> Needs = {};  // it means nothing without one of these
   std::string_view Excludes = {};              // an option it contradicts
   std::string (*Ends)() = nullptr;             // prints this on standard output and ends (--help)
+  std::string_view Manual = {};                // said only in the manual page, after Help
 };
 
 std::span<const OptionInfo> OptionTable();
