@@ -29,10 +29,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   kepl::Require(!options.Frames || *options.Frames >= 1, "at least one frame");
-  kepl::Require(!options.Record || kepl::RecordingKindOf(*options.Record),
-                "recordings are of a known kind");
+  kepl::Require(!options.Record || kepl::RecordingTargetOf(options.Record->Path)->Kind ==
+                                       options.Record->Kind,
+                "a recording is of the kind its name tells");
   kepl::Require(!options.VideoFps ||
-                    (kepl::IsVideo(*kepl::RecordingKindOf(*options.Record)) &&
+                    (options.Record->Format().Video &&
                      (*options.VideoFps == 60 || *options.VideoFps == 50 || *options.VideoFps == 30)),
                 "a video's rate, 60, 50 or 30, and only with a video");
   kepl::Require(!options.Fps || (*options.Fps >= 1 && *options.Fps <= 1000), "1 to 1000 fps");

@@ -54,4 +54,8 @@ std::filesystem::path InstalledDataDir(const std::filesystem::path& executableDi
   return (executableDir / fromExecutable).lexically_normal();
 }
 
+std::filesystem::path InstalledFontDir(const std::filesystem::path& executableDir) {
+  return InstalledDataDir(executableDir, KEPL_DATA_FROM_BIN);
+}
+
 }  // namespace kepl

@@ -33,4 +33,7 @@ std::filesystem::path ExecutableDir();
 std::filesystem::path InstalledDataDir(const std::filesystem::path& executableDir,
                                        const std::filesystem::path& fromExecutable);
 
+// Where the package installs the font, found from the executable's own place.
+std::filesystem::path InstalledFontDir(const std::filesystem::path& executableDir);
+
 }  // namespace kepl

@@ -1,146 +1,303 @@
 #include "cli/options.h"
 
-#include <CLI/CLI.hpp>
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <cstdio>
 #include <limits>
-#include <map>
+#include <type_traits>
 #include <utility>
-#include <vector>
 
-#include "record/recorder.h"
+#include "platform/random.h"
 #include "record/screenshot.h"
 
 namespace kepl {
 namespace {
 
-template <typename Enum, size_t N = 2>
-using Choices = std::array<std::pair<std::string_view, Enum>, N>;
-constexpr Choices<ColorDepth> ColorChoices{{{"truecolor", ColorDepth::TrueColor},
-                                            {"256", ColorDepth::Palette256}}};
-constexpr Choices<Aspect> AspectChoices{{{"4:3", Aspect::FourByThree}, {"square", Aspect::Square}}};
+// The type a field holds a value as: T of std::optional<T>, else the field's own.
+template <typename T>
+struct Held {
+  using Type = T;
+};
+template <typename T>
+struct Held<std::optional<T>> {
+  using Type = T;
+};
+template <auto Member>
+using HeldBy = typename Held<std::remove_cvref_t<decltype(std::declval<Options&>().*Member)>>::Type;
+
+std::string Listed(const std::vector<std::string>& words, std::string_view last = " or ") {
+  std::string text;
+  for (size_t i = 0; i < words.size(); ++i) {
+    text += i == 0 ? "" : i + 1 < words.size() ? ", " : std::string(last);
+    text += words[i];
+  }
+  return text;
+}
+
+template <auto Member>
+std::string SetSwitch(std::string_view, Options& options) {
+  options.*Member = true;
+  return "";
+}
+
+template <Frontend Asked>
+std::string Ask(std::string_view, Options& options) {
+  options.Asked = Asked;
+  return "";
+}
+
+template <auto Member>
+constexpr ValueInfo Switch{ValueKind::Switch, {}, SetSwitch<Member>};
+
+// Plain decimal digits only, so that a leading zero is no octal and a sign no wrap-around.
+template <auto Member, uint64_t Lo, uint64_t Hi>
+std::string StoreNumber(std::string_view text, Options& options) {
+  uint64_t number = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, number);
+  if (text.empty() || error != std::errc() || stop != end || number < Lo || number > Hi) {
+    return "a whole number from " + std::to_string(Lo) + " to " + std::to_string(Hi);
+  }
+  options.*Member = HeldBy<Member>(number);
+  return "";
+}
+
+template <auto Member, uint64_t Lo, uint64_t Hi>
+constexpr ValueInfo Number{ValueKind::Text, "N", StoreNumber<Member, Lo, Hi>};
+
+template <typename Value, size_t N>
+using Choices = std::array<std::pair<std::string_view, Value>, N>;
+constexpr Choices<ColorDepth, 2> ColorChoices{{{"truecolor", ColorDepth::TrueColor},
+                                               {"256", ColorDepth::Palette256}}};
+constexpr Choices<Aspect, 2> AspectChoices{{{"4:3", Aspect::FourByThree},
+                                            {"square", Aspect::Square}}};
 constexpr Choices<Graphics, 4> GraphicsChoices{{{"auto", Graphics::Auto},
                                                 {"kitty", Graphics::Kitty},
                                                 {"sixel", Graphics::Sixel},
                                                 {"blocks", Graphics::Blocks}}};
-constexpr Choices<bool> VsyncChoices{{{"on", true}, {"off", false}}};
+constexpr Choices<bool, 2> VsyncChoices{{{"on", true}, {"off", false}}};
+constexpr Choices<uint32_t, 3> VideoRates{{{"60", 60}, {"50", 50}, {"30", 30}}};
 
-// Plain decimal digits only, so that a leading zero is no octal and a sign no wrap-around.
-template <uint64_t Lo, uint64_t Hi>
-std::string CheckWholeNumber(std::string& value) {
-  uint64_t number = 0;
-  const char* end = value.data() + value.size();
-  const auto [stop, error] = std::from_chars(value.data(), end, number);
-  if (value.empty() || error != std::errc() || stop != end || number < Lo || number > Hi) {
-    return "a whole number from " + std::to_string(Lo) + " to " + std::to_string(Hi);
+template <const auto& List>
+std::vector<std::string> WordsOf() {
+  std::vector<std::string> words;
+  for (const auto& choice : List) words.emplace_back(choice.first);
+  return words;
+}
+
+template <auto Member, const auto& List>
+std::string StoreChoice(std::string_view text, Options& options) {
+  for (const auto& [name, value] : List) {
+    if (text == name) {
+      options.*Member = value;
+      return "";
+    }
   }
-  value = std::to_string(number);
+  return Listed(WordsOf<List>());
+}
+
+template <auto Member, const auto& List>
+constexpr ValueInfo Choice{ValueKind::Choice, {}, StoreChoice<Member, List>, WordsOf<List>};
+
+// Whole seconds and a decimal fraction, as frames at the show's rate: floor(seconds x 70),
+// worked out on the digits themselves, so that 2.3 is 161 frames and never 160.99... .
+std::optional<uint64_t> DurationFrames(std::string_view text) {
+  const size_t point = text.find('.');
+  const std::string_view whole = text.substr(0, point);
+  const std::string_view fraction =
+      point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+  const auto digits = [](std::string_view part) {
+    return std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  if (whole.empty() || !digits(whole) || !digits(fraction)) return std::nullopt;
+  if (point != std::string_view::npos && fraction.empty()) return std::nullopt;
+  uint64_t seconds = 0;
+  const auto [stop, error] = std::from_chars(whole.data(), whole.data() + whole.size(), seconds);
+  if (error != std::errc()) return std::nullopt;
+  // 70 x 0.d1d2...dn, multiplied from the last digit on: what carries out of d1 is its floor.
+  uint64_t carry = 0;
+  for (auto digit = fraction.rbegin(); digit != fraction.rend(); ++digit) {
+    carry = (uint64_t(*digit - '0') * ShowFramesPerSecond + carry) / 10;
+  }
+  constexpr uint64_t Most = std::numeric_limits<uint64_t>::max();
+  if (seconds > (Most - carry) / ShowFramesPerSecond) return std::nullopt;
+  return seconds * ShowFramesPerSecond + carry;
+}
+
+std::string StoreDuration(std::string_view text, Options& options) {
+  const std::optional<uint64_t> frames = DurationFrames(text);
+  if (!frames || *frames == 0) {
+    return "seconds such as 10 or 2.5, at least one frame's (1/70 s)";
+  }
+  options.Frames = frames;
   return "";
 }
 
-template <const auto& List>
-std::string CheckChoice(std::string& value) {
-  for (const auto& choice : List) {
-    if (value == choice.first) return "";
+std::string StoreRecording(std::string_view text, Options& options) {
+  options.Record = RecordingTargetOf(text);
+  if (options.Record) return "";
+  return TargetNames() + " (raw video to standard output)";
+}
+
+std::vector<std::string> RecordingSuffixes() {
+  std::vector<std::string> suffixes;
+  for (const RecordingFormat& format : RecordingFormats()) {
+    if (!format.Whole) suffixes.emplace_back(format.Name.substr(1));
   }
-  std::string names;
-  for (size_t i = 0; i < List.size(); ++i) {
-    names += i == 0 ? "" : i + 1 < List.size() ? ", " : " or ";
-    names += List[i].first;
-  }
-  return names;
+  return suffixes;
 }
 
-std::string CheckPath(std::string& path) { return path.empty() ? "a path to the font file" : ""; }
+constexpr std::string_view ScreenshotSuffix = ".png";
 
-std::string CheckRecording(std::string& target) {
-  if (RecordingKindOf(target)) return "";
-  return "FILE.idx, FILE.gif, FILE.rgb, FILE.mp4, FILE.webm, FILE.mkv or - (raw video to "
-         "standard output)";
+std::string StoreScreenshot(std::string_view text, Options& options) {
+  if (!HasSuffix(text, ScreenshotSuffix)) return "FILE" + std::string(ScreenshotSuffix);
+  options.Screenshot = text;
+  return "";
 }
 
-std::string CheckVideoRate(std::string& rate) {
-  return rate == "60" || rate == "50" || rate == "30" ? "" : "60, 50 or 30";
+std::vector<std::string> ScreenshotSuffixes() {
+  return {std::string(ScreenshotSuffix.substr(1))};
 }
 
-std::string CheckScreenshot(std::string& path) {
-  constexpr std::string_view suffix = ".png";
-  if (path.size() > suffix.size() && path.ends_with(suffix)) return "";
-  return "FILE.png";
+std::string StoreFont(std::string_view text, Options& options) {
+  if (text.empty()) return "a path to the font file";
+  options.Font = text;
+  return "";
 }
+
+// --scale sizes --screenshot and GIFs wherever the run is; else the window's F12 screenshots
+// alone, and a recording it does not size is the reason to name.
+std::optional<std::string> ScaleRule(const Options& options, Frontend where) {
+  if (options.Screenshot || (options.Record && options.Record->Format().Scaled)) return "";
+  if (where == Frontend::Window || !options.Record) return std::nullopt;
+  return "--scale does not size " + std::string(options.Record->Format().Plural) +
+         "; it sizes --screenshot, GIFs and the window's F12 screenshots";
+}
+
+std::string VersionText() { return "kepl " KEPL_VERSION "\n"; }
 
 constexpr uint64_t MaxSeed = std::numeric_limits<uint32_t>::max();
 constexpr uint64_t MaxFrames = std::numeric_limits<uint64_t>::max();
+constexpr Frontends Paced = Only(Frontend::Window) | Only(Frontend::Terminal);
+constexpr Frontends InWindow = Only(Frontend::Window);
+constexpr Frontends InTerminal = Only(Frontend::Terminal);
 
 using enum OptionGroup;
+using O = Options;
 constexpr auto Table = std::to_array<OptionInfo>({
-    {"--seed", "", "N", Show,
-     "seed the random generator with N, 0 to 4294967295; without it, the time of day (--stats "
-     "and the window's title tell which)",
-     CheckWholeNumber<0, MaxSeed>},
-    {"--frames", "", "N", Show,
-     "end the show after frame N, as a key pressed during it would: exactly N frames are shown",
-     CheckWholeNumber<1, MaxFrames>},
-    {"--hold", "", "", Show, "with --frames: frame N stays on screen until a key is pressed",
-     nullptr, "--frames"},
-    {"--fps", "", "N", Show,
-     "show N frames per second, 1 to 1000, in a window or this terminal (default 70)",
-     CheckWholeNumber<1, 1000>, "", "--unlimited"},
-    {"--unlimited", "", "", Show, "no pacing: frames as fast as the machine can make them",
-     nullptr},
-    {"--font", "", "PATH", Show, "read the font from PATH and nowhere else", CheckPath},
-    {"--stats", "", "", Show,
-     "at the end, the seed, frames per second and time per frame on standard error", nullptr},
-    {"--aspect", "", "4:3|square", Window,
+    {.Name = "--seed",
+     .Value = Number<&O::Seed, 0, MaxSeed>,
+     .Group = Show,
+     .Help = "seed the random generator with N, 0 to 4294967295; without it, the time of day "
+             "(--stats and the window's title tell which)",
+     .Manual = "The names F12 gives its screenshots tell it too, so that --seed plays a run "
+               "again."},
+    {"--frames", "", Number<&O::Frames, 1, MaxFrames>, Show,
+     "end the show after frame N, as a key pressed during it would: exactly N frames are shown"},
+    {.Name = "--duration",
+     .Value = {ValueKind::Text, "SECONDS", StoreDuration},
+     .Group = Show,
+     .Help = "end the show after the last frame presented within SECONDS (such as 10 or 2.5) at "
+             "70 frames per second: floor(SECONDS x 70) frames, at least one; 10 is 700",
+     .Excludes = "--frames"},
+    {.Name = "--hold",
+     .Value = Switch<&O::Hold>,
+     .Group = Show,
+     .Help = "with --frames or --duration: the last frame stays on screen until a key is pressed",
+     .AppliesTo = Paced,
+     .Applies = "holds a frame in a window or a terminal",
+     .Needs = {"--frames", "--duration"}},
+    {.Name = "--fps",
+     .Value = Number<&O::Fps, 1, 1000>,
+     .Group = Show,
+     .Help = "show N frames per second, 1 to 1000, in a window or this terminal (default 70)",
+     .AppliesTo = Paced,
+     .Applies = "paces a window or a terminal",
+     .Excludes = "--unlimited"},
+    {"--unlimited", "", Switch<&O::Unlimited>, Show,
+     "no pacing: frames as fast as the machine can make them"},
+    {"--font", "", {ValueKind::File, "PATH", StoreFont}, Show,
+     "read the font from PATH and nowhere else"},
+    {.Name = "--stats",
+     .Value = Switch<&O::Stats>,
+     .Group = Show,
+     .Help = "at the end, the seed, frames per second and time per frame on standard error",
+     .Manual = "In a window also the frames shown and left out and the spread of the intervals "
+               "between presents."},
+    {"--aspect", "", Choice<&O::Shape, AspectChoices>, Window,
      "the picture in the monitor's 4:3 shape (the default) or with square pixels (16:10)",
-     CheckChoice<AspectChoices>},
-    {"--integer-scale", "", "", Window,
-     "the picture only at whole multiples of 320x240 (320x200 when square)", nullptr},
-    {"--fullscreen", "", "", Window, "start in desktop full screen", nullptr},
-    {"--vsync", "", "on|off", Window,
-     "present in step with the display (on, the default) or each frame as soon as it is drawn",
-     CheckChoice<VsyncChoices>, "", "--unlimited"},
-    {"--root", "", "", Window,
-     "be a screensaver: draw on the root window, or on the one XSCREENSAVER_WINDOW names",
-     nullptr, "", "--fullscreen"},
-    {"--terminal", "", "", Terminal,
-     "draw the show in this terminal, even where there is a display", nullptr, "", "--headless"},
-    {"--graphics", "", "auto|kitty|sixel|blocks", Terminal,
-     "how the terminal draws: as it answers when asked at start (the default; half blocks in "
-     "tmux or screen), kitty graphics, sixels or half blocks",
-     CheckChoice<GraphicsChoices>},
-    {"--colors", "", "truecolor|256", Terminal,
+     InWindow},
+    {"--integer-scale", "", Switch<&O::IntegerScale>, Window,
+     "the picture only at whole multiples of 320x240 (320x200 when square)", InWindow},
+    {"--fullscreen", "", Switch<&O::Fullscreen>, Window, "start in desktop full screen",
+     InWindow},
+    {.Name = "--vsync",
+     .Value = Choice<&O::Vsync, VsyncChoices>,
+     .Group = Window,
+     .Help = "present in step with the display (on, the default) or each frame as soon as it is "
+             "drawn",
+     .AppliesTo = InWindow,
+     .Excludes = "--unlimited"},
+    {.Name = "--root",
+     .Value = Switch<&O::Root>,
+     .Group = Window,
+     .Help = "be a screensaver: draw on the root window, or on the one XSCREENSAVER_WINDOW names",
+     .AppliesTo = InWindow,
+     .Excludes = "--fullscreen"},
+    {.Name = "--terminal",
+     .Value = {ValueKind::Switch, {}, Ask<Frontend::Terminal>},
+     .Group = Terminal,
+     .Help = "draw the show in this terminal, even where there is a display",
+     .Excludes = "--headless"},
+    {.Name = "--graphics",
+     .Value = Choice<&O::GraphicsMode, GraphicsChoices>,
+     .Group = Terminal,
+     .Help = "how the terminal draws: as it answers when asked at start (the default; half "
+             "blocks in tmux or screen), kitty graphics, sixels or half blocks",
+     .AppliesTo = InTerminal,
+     .Manual = "The terminal is asked once, within 100 ms; kitty graphics come first, then "
+               "sixels, then half blocks, two picture rows per cell."},
+    {"--colors", "", Choice<&O::Colors, ColorChoices>, Terminal,
      "the half blocks in 24-bit colours (the default) or the xterm 256-colour cube and greys",
-     CheckChoice<ColorChoices>},
-    {"--headless", "", "", Recordings,
-     "run without a display or a terminal: frames stay in memory, unpaced", nullptr},
-    {"--record", "", "FILE", Recordings,
-     "record every frame to FILE.idx, FILE.gif, FILE.rgb, FILE.mp4, FILE.webm or FILE.mkv, or "
-     "with - as raw video (rgb24) to standard output",
-     CheckRecording},
-    {"--video-fps", "", "60|50|30", Recordings,
-     "an MP4, WebM or MKV at 60, 50 or 30 frames per second instead of every frame at 70",
-     CheckVideoRate, "--record"},
-    {"--screenshot", "", "FILE", Recordings, "save the last frame as FILE.png", CheckScreenshot},
-    {"--scale", "", "N", Recordings,
-     "screenshots (--screenshot, F12) at 320N x 240N, the monitor's 4:3 shape, and GIFs in N x "
-     "N blocks, N from 1 to 10 (without it, 320x200)",
-     CheckWholeNumber<1, MaxScreenshotScale>},
-    {"--help", "-h", "", Program, "show this help and end", nullptr},
-    {"--version", "-V", "", Program, "show the version and end", nullptr},
+     InTerminal},
+    {"--headless", "", {ValueKind::Switch, {}, Ask<Frontend::Headless>}, Recordings,
+     "run without a display or a terminal: frames stay in memory, unpaced"},
+    {.Name = "--record",
+     .Value = {ValueKind::File, "FILE", StoreRecording, RecordingSuffixes},
+     .Group = Recordings,
+     .Help = "record every frame to {targets}, the suffix in any case; - is raw video (rgb24) "
+             "to standard output",
+     .Manual = "The videos are written by ffmpeg, which kepl runs itself; without it, one line "
+               "names the package to install."},
+    {.Name = "--video-fps",
+     .Value = Choice<&O::VideoFps, VideoRates>,
+     .Group = Recordings,
+     .Help = "a video ({videos}) at 60, 50 or 30 frames per second instead of every frame at 70",
+     .Needs = {"--record"},
+     .Manual = "Video frame k is presented frame floor(k x 70 / F) + 1, F the rate."},
+    {"--screenshot", "", {ValueKind::File, "FILE", StoreScreenshot, ScreenshotSuffixes},
+     Recordings, "save the last frame as FILE.png"},
+    {.Name = "--scale",
+     .Value = Number<&O::Scale, 1, MaxScreenshotScale>,
+     .Group = Recordings,
+     .Help = "screenshots (--screenshot, F12) at 320N x 240N, the monitor's 4:3 shape, and GIFs "
+             "in N x N blocks, N from 1 to 10 (without it, 320x200)",
+     .AppliesTo = InWindow,
+     .Applies = "sizes --screenshot, GIFs and the window's F12 screenshots",
+     .Rule = ScaleRule},
+    {.Name = "--help", .Short = "-h", .Group = Program, .Help = "show this help and end",
+     .Ends = HelpText},
+    {.Name = "--version", .Short = "-V", .Group = Program, .Help = "show the version and end",
+     .Ends = VersionText},
 });
 
-// Lines of two columns in --help; a key, status or example with no group of its own is
-// Program's.
-struct HelpRow {
+struct KeyRow {
   OptionGroup Group;
   std::string_view Left;
   std::string_view Right;
 };
 
-constexpr std::array<HelpRow, 6> Keys{{
+constexpr std::array<KeyRow, 6> Keys{{
     {Window, "any other key",
      "ends the show at the end of the frame, as closing the window does; modifiers and lock "
      "keys alone do nothing"},
@@ -153,25 +310,12 @@ constexpr std::array<HelpRow, 6> Keys{{
     {Terminal, "Ctrl-C", "the break request, as in the window"},
 }};
 
-constexpr std::array<HelpRow, 7> ExitStatuses{{
-    {Program, "0", "a normal run"},
-    {Program, "255", "after a break request"},
-    {Program, "2-5, 100, 150-162, 203",
-     "a failure report, the line \"Runtime error NNN at SSSS:OOOO.\" on standard output"},
-    {Program, "64", "a wrong option or value"},
-    {Program, "69",
-     "nothing can show the picture: no display and no terminal, or a terminal that cannot move "
-     "its cursor; or a video's encoder (ffmpeg) is not installed"},
-    {Program, "74", "a recording or standard output could not be written"},
-    {Program, "129, 143", "SIGHUP or SIGTERM ended the run"},
-}};
-
-constexpr std::array<HelpRow, 3> Examples{{
+constexpr std::array<KeyRow, 3> Examples{{
     {Program, "kepl", "the show in a window, or in this terminal where there is no display"},
     {Program, "kepl --headless --frames 1016 --record show.gif",
      "one pass of the scroller as a GIF"},
-    {Program, "kepl --seed 7 --frames 700 --hold",
-     "the show of seed 7 to frame 700, held there until a key"},
+    {Program, "kepl --seed 7 --duration 10 --hold",
+     "the show of seed 7 to its 700th frame, held there until a key"},
 }};
 
 constexpr size_t HelpWidth = 80;
@@ -204,18 +348,11 @@ void AppendRow(std::string& out, std::string left, std::string_view right) {
   AppendWrapped(out, left, right);
 }
 
-template <size_t N>
-void AppendRows(std::string& out, const std::array<HelpRow, N>& rows, OptionGroup group) {
-  for (const HelpRow& row : rows) {
-    if (row.Group == group) AppendRow(out, std::string(row.Left), row.Right);
-  }
-}
-
 std::string NameAndValue(const OptionInfo& option) {
   std::string text;
   if (!option.Short.empty()) text = std::string(option.Short) + ", ";
   text += option.Name;
-  if (!option.Value.empty()) text += " " + std::string(option.Value);
+  if (const std::string value = ValueName(option); !value.empty()) text += " " + value;
   return text;
 }
 
@@ -258,7 +395,8 @@ std::string UnknownOption(std::string_view word) {
   return refusal + "; did you mean " + std::string(nearest->Name) + "?";
 }
 
-const OptionInfo* Find(std::string_view name) {
+// By its long or short name.
+const OptionInfo* FindOption(std::string_view name) {
   const auto found = std::find_if(Table.begin(), Table.end(), [name](const OptionInfo& option) {
     return option.Name == name || (!option.Short.empty() && option.Short == name);
   });
@@ -267,59 +405,59 @@ const OptionInfo* Find(std::string_view name) {
 
 CommandLineEnd Refusal(const std::string& line) { return {UsageStatus, "kepl: " + line + "\n"}; }
 
-template <typename Enum, size_t N>
-std::map<std::string, Enum> ChoiceMap(const Choices<Enum, N>& list) {
-  std::map<std::string, Enum> map;
-  for (const auto& [name, value] : list) map.emplace(name, value);
-  return map;
+std::string NeedsList(const OptionInfo& option) {
+  std::vector<std::string> names;
+  for (const std::string_view name : option.Needs) {
+    if (!name.empty()) names.emplace_back(name);
+  }
+  return Listed(names);
 }
 
-// The refusal of the first option given (in the order given) that lacks the option it needs or
-// meets the one it contradicts; empty when there is none.
-std::string Relations(const std::vector<const OptionInfo*>& given) {
-  const auto isGiven = [&given](std::string_view name) {
-    return std::any_of(given.begin(), given.end(),
-                       [name](const OptionInfo* option) { return option->Name == name; });
-  };
-  for (const OptionInfo* option : given) {
+// The refusal of the first option given that lacks what it needs or meets the one it
+// contradicts; empty when there is none.
+std::string Relations(const Options& options) {
+  for (const OptionInfo* option : options.Given) {
     const std::string name(option->Name);
-    if (!option->Needs.empty() && !isGiven(option->Needs)) {
-      return name + " needs " + std::string(option->Needs);
+    const bool needs = !option->Needs[0].empty();
+    if (needs && std::none_of(option->Needs.begin(), option->Needs.end(),
+                              [&](std::string_view need) { return options.Has(need); })) {
+      return name + " needs " + NeedsList(*option);
     }
-    if (!option->Excludes.empty() && isGiven(option->Excludes)) {
+    if (!option->Excludes.empty() && options.Has(option->Excludes)) {
       return name + " cannot go with " + std::string(option->Excludes);
     }
+  }
+  if (options.VideoFps && !options.Record->Format().Video) {
+    return "--video-fps needs a video: --record " + TargetNames(&RecordingFormat::Video);
   }
   return "";
 }
 
-// The options as CLI11 sees them once every argument is checked: it stores the values.
-void Bind(CLI::App& app, Options& options) {
-  app.set_help_flag();
-  app.add_flag("--headless", options.Headless);
-  app.add_flag("--unlimited", options.Unlimited);
-  app.add_flag("--stats", options.Stats);
-  app.add_option("--seed", options.Seed);
-  app.add_option("--frames", options.Frames);
-  app.add_option("--record", options.Record);
-  app.add_option("--screenshot", options.Screenshot);
-  app.add_option("--scale", options.Scale);
-  app.add_option("--video-fps", options.VideoFps);
-  app.add_option("--font", options.Font);
-  app.add_flag("--hold", options.Hold);
-  app.add_option("--fps", options.Fps);
-  app.add_flag("--terminal", options.Terminal);
-  app.add_option("--colors", options.Colors)->transform(CLI::Transformer(ChoiceMap(ColorChoices)));
-  app.add_option("--graphics", options.GraphicsMode)
-      ->transform(CLI::Transformer(ChoiceMap(GraphicsChoices)));
-  app.add_option("--aspect", options.Shape)->transform(CLI::Transformer(ChoiceMap(AspectChoices)));
-  app.add_flag("--integer-scale", options.IntegerScale);
-  app.add_flag("--fullscreen", options.Fullscreen);
-  app.add_option("--vsync", options.Vsync)->transform(CLI::Transformer(ChoiceMap(VsyncChoices)));
-  app.add_flag("--root", options.Root);
+// One option with its value, if it takes one: stored, or the refusal; the end of the line for
+// --help and --version.
+std::optional<CommandLineEnd> Take(const OptionInfo& option, std::optional<std::string_view> value,
+                                   Options& options) {
+  if (option.Ends) return CommandLineEnd{0, option.Ends()};
+  const std::string name(option.Name);
+  const bool takes = option.Value.Kind != ValueKind::Switch;
+  if (!takes && value) return Refusal(name + " takes no value");
+  if (takes && !value) {
+    Options scratch;
+    return Refusal(name + " needs " + ValueName(option) + ", " + option.Value.Store("", scratch));
+  }
+  if (const std::string what = option.Value.Store(value.value_or(""), options); !what.empty()) {
+    return Refusal(name + " takes " + what + ", not '" + std::string(*value) + "'");
+  }
+  if (!options.Has(option.Name)) options.Given.push_back(&option);
+  return std::nullopt;
 }
 
 }  // namespace
+
+bool Options::Has(std::string_view name) const {
+  return std::any_of(Given.begin(), Given.end(),
+                     [name](const OptionInfo* option) { return option->Name == name; });
+}
 
 std::span<const OptionInfo> OptionTable() { return Table; }
 
@@ -334,27 +472,79 @@ std::string_view GroupTitle(OptionGroup group) {
   return "";
 }
 
+std::string ValueName(const OptionInfo& option) {
+  if (option.Value.Kind != ValueKind::Choice) return std::string(option.Value.Shown);
+  std::string text;
+  for (const std::string& word : option.Value.Words()) text += (text.empty() ? "" : "|") + word;
+  return text;
+}
+
+std::string NeedsText(const OptionInfo& option) {
+  std::string text;
+  if (!option.Needs[0].empty()) text = "needs " + NeedsList(option);
+  if (!option.Excludes.empty()) {
+    text += (text.empty() ? "" : "; ") + std::string("cannot go with ") +
+            std::string(option.Excludes);
+  }
+  return text;
+}
+
+std::string HelpLine(const OptionInfo& option) {
+  std::string text(option.Help);
+  const std::pair<std::string_view, std::string> fills[] = {
+      {"{targets}", TargetNames()}, {"{videos}", TargetNames(&RecordingFormat::Video)}};
+  for (const auto& [mark, fill] : fills) {
+    if (const size_t at = text.find(mark); at != std::string::npos) {
+      text.replace(at, mark.size(), fill);
+    }
+  }
+  return text;
+}
+
+std::vector<HelpRow> ExitStatusRows() {
+  const auto status = [](int value) { return std::to_string(value); };
+  return {
+      {status(SuccessStatus), "a normal run"},
+      {status(BreakStatus), "after a break request"},
+      {"2-5, 100, 150-162, 203",
+       "a failure report, the line \"Runtime error NNN at SSSS:OOOO.\" on standard output",
+       "the font does not exist (2), a part of its path is missing (3), no file handle is left "
+       "(4), access is denied (5), the font is shorter than 2048 bytes (100), a device error "
+       "(150 and up), no memory for the picture (203)"},
+      {status(UsageStatus), "a wrong option or value, or one the run cannot apply"},
+      {status(UnavailableStatus),
+       "nothing can show the picture: no display and no terminal, or a terminal that cannot "
+       "move its cursor; or a part of kepl or a video's encoder (ffmpeg) is not installed"},
+      {status(OutputErrorStatus), "a recording or standard output could not be written"},
+      {status(StoppedStatus(1)) + ", " + status(StoppedStatus(15)),
+       "SIGHUP or SIGTERM ended the run"},
+  };
+}
+
 std::string HelpText() {
   std::string out =
       "Usage: kepl [OPTION]...\n\n"
       "A small loader show, exact to the bit: a logo turning in perspective, 100 stars,\n"
       "a palette fading at random and a one-line scroller, 320x200 in 256 colours. It\n"
       "runs in a window where there is a display, else in this terminal; a key ends it,\n"
-      "and four closing lines follow on standard output.\n";
+      "and four closing lines follow on standard output. A value follows its option or\n"
+      "an = sign; an option given again takes the last value.\n";
   for (const OptionGroup group : {Show, Window, Terminal, Recordings, Program}) {
     out += "\n" + std::string(GroupTitle(group)) + ":\n";
     for (const OptionInfo& option : Table) {
-      if (option.Group == group) AppendRow(out, NameAndValue(option), option.Help);
+      if (option.Group == group) AppendRow(out, NameAndValue(option), HelpLine(option));
     }
     if (group == Window || group == Terminal) {
       out += "  Keys:\n";
-      AppendRows(out, Keys, group);
+      for (const KeyRow& key : Keys) {
+        if (key.Group == group) AppendRow(out, std::string(key.Left), key.Right);
+      }
     }
   }
   out += "\nExit status:\n";
-  AppendRows(out, ExitStatuses, Program);
+  for (const HelpRow& row : ExitStatusRows()) AppendRow(out, row.Left, row.Right);
   out += "\nExamples:\n";
-  for (const HelpRow& example : Examples) {
+  for (const KeyRow& example : Examples) {
     out += "  " + std::string(example.Left) + "\n";
     AppendWrapped(out, std::string(RightColumn, ' '), example.Right);
   }
@@ -363,52 +553,44 @@ std::string HelpText() {
 
 std::optional<CommandLineEnd> ReadCommandLine(std::span<const char* const> args,
                                               Options& options) {
-  // Each option once, in the form --name or --name=value, for CLI11 (which takes them last
-  // first).
-  std::vector<std::string> checked;
-  std::vector<const OptionInfo*> given;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string_view arg = args[i];
     if (arg.size() < 2 || arg[0] != '-' || arg == "--") {
       return Refusal("'" + std::string(arg) + "' is no option: kepl takes options alone");
     }
-    const size_t equals = arg.find('=');
-    const OptionInfo* option = Find(arg.substr(0, equals));
-    if (!option) return Refusal(UnknownOption(arg.substr(0, equals)));
-    const std::string name(option->Name);
-    if (std::find(given.begin(), given.end(), option) != given.end()) {
-      return Refusal(name + " is given twice");
+    const auto next = [&]() -> std::optional<std::string_view> {
+      if (i + 1 < args.size()) return std::string_view(args[++i]);
+      return std::nullopt;
+    };
+    std::optional<CommandLineEnd> end;
+    if (arg[1] == '-') {  // --name, --name=value or --name value
+      const size_t equals = arg.find('=');
+      const OptionInfo* option = FindOption(arg.substr(0, equals));
+      if (!option) return Refusal(UnknownOption(arg.substr(0, equals)));
+      std::optional<std::string_view> value;
+      if (equals != std::string_view::npos) {
+        value = arg.substr(equals + 1);
+      } else if (option->Value.Kind != ValueKind::Switch) {
+        value = next();
+      }
+      end = Take(*option, value, options);
+    } else {  // -h, or short options together (-hV), the last one perhaps with its value
+      for (size_t at = 1; at < arg.size() && !end; ++at) {
+        const OptionInfo* option = FindOption(std::string{'-', arg[at]});
+        if (!option) return Refusal(UnknownOption(arg));
+        std::optional<std::string_view> value;
+        if (option->Value.Kind != ValueKind::Switch) {
+          value = at + 1 < arg.size() ? arg.substr(at + 1) : next();
+          at = arg.size();
+        }
+        end = Take(*option, value, options);
+      }
     }
-    given.push_back(option);
-    if (option->Value.empty()) {
-      if (equals != std::string_view::npos) return Refusal(name + " takes no value");
-      if (name == "--help") return CommandLineEnd{0, HelpText()};
-      if (name == "--version") return CommandLineEnd{0, "kepl " KEPL_VERSION "\n"};
-      checked.push_back(name);
-      continue;
-    }
-    std::string value;
-    if (equals != std::string_view::npos) {
-      value = arg.substr(equals + 1);
-    } else if (i + 1 < args.size()) {
-      value = args[++i];
-    } else {
-      std::string empty;
-      return Refusal(name + " needs " + std::string(option->Value) + ", " + option->Check(empty));
-    }
-    if (const std::string takes = option->Check(value); !takes.empty()) {
-      return Refusal(name + " takes " + takes + ", not '" + value + "'");
-    }
-    checked.push_back(name + "=" + value);
+    if (end) return end;
   }
-  if (const std::string refusal = Relations(given); !refusal.empty()) return Refusal(refusal);
-  CLI::App app;
-  Bind(app, options);
-  std::reverse(checked.begin(), checked.end());
-  app.parse(checked);  // cannot fail: every argument is a known option with a good value
-  if (options.VideoFps && !IsVideo(*RecordingKindOf(*options.Record))) {
-    return Refusal("--video-fps needs a video: --record FILE.mp4, FILE.webm or FILE.mkv");
-  }
+  if (const std::string refusal = Relations(options); !refusal.empty()) return Refusal(refusal);
+  // The one place a run without --seed gets its seed: from here on it is known, and told.
+  if (!options.Has("--seed")) options.Seed = TimeOfDaySeed();
   return std::nullopt;
 }
 

@@ -1,72 +1,124 @@
-// The command line: the options' one table, the manual page in small that --help prints from
-// it, and the parse.
+// The command line: the one table of its options, from which come the parse, --help, the manual
+// page and the shells' completions, and the typed values a parse leaves.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "frontends/terminal/cell_colors.h"
 #include "frontends/terminal/graphics_choice.h"
 #include "frontends/window/layout.h"
+#include "platform/exit_status.h"
+#include "record/recorder.h"
 
 namespace kepl {
 
+// What shows the show: a row of FrontendTable() (cli/frontends.h) each.
+enum class Frontend : uint8_t { Headless, Window, Terminal };
+
+// A set of frontends, one bit each.
+using Frontends = uint8_t;
+constexpr Frontends Only(Frontend frontend) { return Frontends(1u << uint8_t(frontend)); }
+inline constexpr Frontends AnyFrontend = 0xFF;
+
+struct OptionInfo;
+
+// The values of a command line, each of the kind it is used as: nothing after the parse reads
+// an argument again.
 struct Options {
-  bool Headless = false;
-  bool Unlimited = false;
-  bool Stats = false;
-  std::optional<uint32_t> Seed;
-  std::optional<uint64_t> Frames;
-  std::optional<std::string> Record;
-  std::optional<std::string> Screenshot;
-  std::optional<uint32_t> Scale;
-  std::optional<uint32_t> VideoFps;
-  std::optional<std::string> Font;
+  std::optional<Frontend> Asked;  // --headless or --terminal
+  uint32_t Seed = 0;              // given, or made from the time of day by the parse
+  std::optional<uint64_t> Frames;  // --frames, or --duration in frames
   bool Hold = false;
   std::optional<uint32_t> Fps;
-  // The terminal's.
-  bool Terminal = false;
-  std::optional<ColorDepth> Colors;
-  std::optional<Graphics> GraphicsMode;
+  bool Unlimited = false;
+  std::optional<std::string> Font;
+  bool Stats = false;
   // The window's.
   std::optional<Aspect> Shape;
   bool IntegerScale = false;
   bool Fullscreen = false;
   bool Vsync = true;
   bool Root = false;  // a screensaver: the root window, or the one its daemon names
+  // The terminal's.
+  std::optional<Graphics> GraphicsMode;
+  std::optional<ColorDepth> Colors;
+  // Recordings.
+  std::optional<RecordingTarget> Record;
+  std::optional<uint32_t> VideoFps;
+  std::optional<std::string> Screenshot;
+  std::optional<uint32_t> Scale;
+
+  // The options given, each once, in the order of their first appearance.
+  std::vector<const OptionInfo*> Given;
+  bool Has(std::string_view name) const;
 };
 
-// Where --help tells of an option.
+// Where --help and the manual page tell of an option.
 enum class OptionGroup : uint8_t { Show, Window, Terminal, Recordings, Program };
 
-// One option as its user sees it. --help is made from these, and so can other listings of the
-// options be.
+// What an option takes, and so what a shell completes after it.
+enum class ValueKind : uint8_t {
+  Switch,  // nothing
+  Text,    // a number or a name, nothing to complete
+  Choice,  // one of Words
+  File,    // a file's name: one ending in a suffix of Words, or any when there is none
+};
+
+struct ValueInfo {
+  ValueKind Kind = ValueKind::Switch;
+  std::string_view Shown = {};  // "N", "FILE"; a choice shows its words joined by |
+  // Stores the value (a switch's is empty) in its typed field; returns empty then, else what a
+  // value must be, for the refusal.
+  std::string (*Store)(std::string_view value, Options& options) = nullptr;
+  std::vector<std::string> (*Words)() = nullptr;
+};
+
+// One option: its row of the table is all that describes it.
 struct OptionInfo {
-  std::string_view Name;   // "--seed"
-  std::string_view Short;  // "-h", or empty
-  std::string_view Value;  // what it takes as --help names it ("N", "FILE"); empty for a flag
-  OptionGroup Group;
-  std::string_view Help;
-  // For an option with a value: checks one and writes it in its plain form (a number in decimal
-  // without leading zeros); returns empty then, else what a value must be. No value is empty.
-  std::string (*Check)(std::string& value);
-  std::string_view Needs = {};     // an option it means nothing without
-  std::string_view Excludes = {};  // an option it contradicts
+  std::string_view Name = {};   // "--seed"
+  std::string_view Short = {};  // "-h", or empty
+  ValueInfo Value = {};
+  OptionGroup Group = OptionGroup::Show;
+  std::string_view Help = {};
+  // The frontends it applies to; given where it does not, the run is refused. With more than one
+  // and not all, Applies says what it does ("paces a window or a terminal").
+  Frontends AppliesTo = AnyFrontend;
+  std::string_view Applies = {};
+  // A rule of its own in place of AppliesTo: none to leave it to AppliesTo, empty when it
+  // applies, else the refusal.
+  std::optional<std::string> (*Rule)(const Options& options, Frontend where) = nullptr;
+  std::array<std::string_view, 2> Needs = {};  // it means nothing without one of these
+  std::string_view Excludes = {};              // an option it contradicts
+  std::string (*Ends)() = nullptr;             // prints this on standard output and ends (--help)
+  std::string_view Manual = {};                // said only in the manual page, after Help
 };
 
 std::span<const OptionInfo> OptionTable();
 std::string_view GroupTitle(OptionGroup group);
+// "N", "FILE", or a choice's words: "auto|kitty|sixel|blocks"; empty for a switch.
+std::string ValueName(const OptionInfo& option);
+// "--hold needs --frames or --duration" and "--fps cannot go with --unlimited", for the manual.
+std::string NeedsText(const OptionInfo& option);
+
+// Rows of two columns in --help and the manual page.
+struct HelpRow {
+  std::string Left;
+  std::string Right;
+  std::string More = {};  // said only in the manual page, after Right
+};
+std::vector<HelpRow> ExitStatusRows();
+// An option's help line, its placeholders filled in: {targets} (every recording's target) and
+// {videos} (the videos').
+std::string HelpLine(const OptionInfo& option);
 
 // The manual page in small: usage, the options by group, the keys, exit statuses, examples.
 std::string HelpText();
-
-// Exit statuses of the program's own, below those of the show's failure reports.
-inline constexpr int UsageStatus = 64;
-inline constexpr int UnavailableStatus = 69;
-inline constexpr int OutputErrorStatus = 74;
 
 // The end of a command line that does not run the show: the text for standard output (status
 // 0, after --help or --version) or the one line for standard error (UsageStatus).

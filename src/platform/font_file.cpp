@@ -72,7 +72,7 @@ FileResult HostPlatform::ReadFont(std::span<uint8_t> font) const {
   if (fd < 0) return {OpenErrorNumber(errno, FontPath()), FileStep::Open};
   if (const uint8_t error = ReadAll(fd, font, [this] { return BreakOrStopPending(); })) {
     close(fd);
-    if (const int signal = StopSignal()) throw ProgramExit{128 + signal};
+    if (const int signal = StopSignal()) throw ProgramExit{StoppedStatus(signal)};
     return {error, FileStep::Read};
   }
   if (close(fd) != 0 && errno != EINTR) return {ErrorNumber(errno), FileStep::Close};

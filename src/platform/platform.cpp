@@ -49,7 +49,7 @@ void Platform::WriteDacEntries(uint8_t start, std::span<const uint8_t> rgb) {
 
 bool Platform::KeyWaiting() {
   for (FrameSink* sink : sinks_) sink->Frame(videoMemory_, dac_);
-  if (const int signal = stopSignal_.load()) ExitProgram(128 + signal);
+  if (const int signal = stopSignal_.load()) ExitProgram(StoppedStatus(signal));
   const bool last = config_.FrameLimit && framesPresented_ >= *config_.FrameLimit;
   ShowFrame(videoMemory_, dac_, last);
   bool key = last;
@@ -61,7 +61,7 @@ bool Platform::KeyWaiting() {
   return key || breakKeyWaiting_.load();
 }
 
-void Platform::SeedRandom() { random_.Seed(config_.Seed ? *config_.Seed : TimeOfDaySeed()); }
+void Platform::SeedRandom() { random_.Seed(config_.Seed); }
 
 void Platform::WriteConsoleLine(std::string_view text) {
   WriteConsole(text);
@@ -69,7 +69,7 @@ void Platform::WriteConsoleLine(std::string_view text) {
   if (breakRequested_.exchange(false)) {
     breakKeyWaiting_ = false;  // the waiting keystrokes are read and discarded
     WriteConsole("^C\n");
-    ExitProgram(255);
+    ExitProgram(BreakStatus);
   }
 }
 

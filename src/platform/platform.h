@@ -30,6 +30,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/exit_status.h"
 #include "platform/random.h"
 #include "platform/video.h"
 
@@ -62,7 +63,7 @@ class FrameSink {
 };
 
 struct PlatformConfig {
-  std::optional<uint32_t> Seed;  // without one the generator is seeded from the time of day
+  uint32_t Seed = 0;  // the command line makes a run without one a seed from the time of day
   std::string FontPath = "vc-van1.dat";
   std::optional<uint64_t> FrameLimit;  // a key is waiting from the end of that frame on
   bool HoldLastFrame = false;          // ... or rather, that frame stays until a key

@@ -11,7 +11,7 @@
 namespace kepl {
 namespace {
 
-int OpenTarget(const std::string& target, bool toStandardOutput) {
+int OpenTarget(const std::string& path, bool toStandardOutput) {
   if (toStandardOutput) {
     if (::isatty(STDOUT_FILENO)) {
       throw std::runtime_error(
@@ -19,17 +19,21 @@ int OpenTarget(const std::string& target, bool toStandardOutput) {
     }
     return STDOUT_FILENO;
   }
-  const int fd = CreateOutput(target);
-  if (fd < 0) throw std::runtime_error("cannot write " + target + ": " + std::strerror(errno));
+  const int fd = CreateOutput(path);
+  if (fd < 0) throw std::runtime_error("cannot write " + path + ": " + std::strerror(errno));
   return fd;
 }
 
 }  // namespace
 
-RawRecorder::RawRecorder(const std::string& target)
-    : toStandardOutput_(RecordingKindOf(target) == RecordingKind::StandardOutput),
-      path_(target),
-      fd_(OpenTarget(target, toStandardOutput_)),
+RawRecorder::RawRecorder(const std::string& path) : RawRecorder(path, false) {}
+
+RawRecorder::RawRecorder(ToStandardOutput) : RawRecorder("", true) {}
+
+RawRecorder::RawRecorder(const std::string& path, bool toStandardOutput)
+    : toStandardOutput_(toStandardOutput),
+      path_(path),
+      fd_(OpenTarget(path, toStandardOutput_)),
       rgb_(std::make_unique<std::array<uint8_t, Rgb24FrameSize>>()) {}
 
 RawRecorder::~RawRecorder() {

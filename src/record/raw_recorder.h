@@ -16,9 +16,13 @@ namespace kepl {
 
 class RawRecorder final : public Recorder {
  public:
-  // "-" is standard output, refused when it is a terminal. A reader that goes away shows as a
-  // write error: the program ignores SIGPIPE from its start.
-  explicit RawRecorder(const std::string& target);
+  struct ToStandardOutput {};
+
+  // A file or a named pipe.
+  explicit RawRecorder(const std::string& path);
+  // Refused when it is a terminal. A reader that goes away shows as a write error: the program
+  // ignores SIGPIPE from its start.
+  explicit RawRecorder(ToStandardOutput);
   ~RawRecorder() override;
   RawRecorder(const RawRecorder&) = delete;
   RawRecorder& operator=(const RawRecorder&) = delete;
@@ -29,6 +33,7 @@ class RawRecorder final : public Recorder {
   void Finish() override;
 
  private:
+  RawRecorder(const std::string& path, bool toStandardOutput);
   std::runtime_error WriteError(int error) const;
 
   bool toStandardOutput_;

@@ -1,7 +1,9 @@
 #include "record/recorder.h"
 
-#include <stdexcept>
-#include <utility>
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <vector>
 
 #include "record/idx_recorder.h"
 #include "record/image_files.h"
@@ -9,28 +11,88 @@
 #include "record/video_recorder.h"
 
 namespace kepl {
+namespace {
 
-std::optional<RecordingKind> RecordingKindOf(std::string_view target) {
-  if (target == StandardOutputTarget) return RecordingKind::StandardOutput;
-  constexpr std::pair<std::string_view, RecordingKind> suffixes[] = {
-      {".idx", RecordingKind::Idx},  {".gif", RecordingKind::Gif},   {".rgb", RecordingKind::Rgb},
-      {".mp4", RecordingKind::Mp4}, {".webm", RecordingKind::WebM}, {".mkv", RecordingKind::Mkv}};
-  for (const auto& [suffix, kind] : suffixes) {
-    if (target.size() > suffix.size() && target.ends_with(suffix)) return kind;
+using Opened = std::unique_ptr<Recorder>;
+
+template <RecordingKind Kind>
+Opened OpenVideo(const std::string& path, const RecorderSettings& settings, ImageFiles&) {
+  return std::make_unique<VideoRecorder>(path, Kind, settings.FramesPerSecond);
+}
+
+using enum RecordingKind;
+// In the order --help names them.
+constexpr auto Formats = std::to_array<RecordingFormat>({
+    {Idx, ".idx", false, "indexed streams", "the palette and picture of every frame", false, false, false,
+     [](const std::string& path, const RecorderSettings&, ImageFiles&) -> Opened {
+       return std::make_unique<IdxRecorder>(path);
+     }},
+    {Gif, ".gif", false, "GIFs", "an animated GIF at 50 frames per second", true, false, true,
+     [](const std::string& path, const RecorderSettings& settings, ImageFiles& images) {
+       return images.OpenGif(path, settings.Scale);
+     }},
+    {Rgb, ".rgb", false, "raw videos", "raw rgb24 video, 320x200", false, false, false,
+     [](const std::string& path, const RecorderSettings&, ImageFiles&) -> Opened {
+       return std::make_unique<RawRecorder>(path);
+     }},
+    {Mp4, ".mp4", false, "videos",
+     "H.264 by ffmpeg, 1600x1200, every pixel a 5x6 block: the monitor's 4:3", false, true, false, OpenVideo<Mp4>},
+    {WebM, ".webm", false, "videos", "VP9 by ffmpeg, the same picture", false, true, false, OpenVideo<WebM>},
+    {Mkv, ".mkv", false, "videos",
+     "lossless FFV1 by ffmpeg, 320x200 with the pixels' 5:6 shape marked", false, true, false, OpenVideo<Mkv>},
+    {StandardOutput, "-", true, "raw videos", "raw rgb24 video on standard output", false, false, false,
+     [](const std::string&, const RecorderSettings&, ImageFiles&) -> Opened {
+       return std::make_unique<RawRecorder>(RawRecorder::ToStandardOutput{});
+     }},
+});
+
+std::string TargetName(const RecordingFormat& format) {
+  return format.Whole ? std::string(format.Name) : "FILE" + std::string(format.Name);
+}
+
+}  // namespace
+
+std::span<const RecordingFormat> RecordingFormats() { return Formats; }
+
+const RecordingFormat& FormatOf(RecordingKind kind) {
+  return *std::find_if(Formats.begin(), Formats.end(),
+                       [kind](const RecordingFormat& format) { return format.Kind == kind; });
+}
+
+bool HasSuffix(std::string_view path, std::string_view suffix) {
+  if (path.size() <= suffix.size()) return false;
+  return std::equal(suffix.begin(), suffix.end(), path.end() - std::ptrdiff_t(suffix.size()),
+                    [](char a, char b) {
+                      return std::tolower(static_cast<unsigned char>(a)) ==
+                             std::tolower(static_cast<unsigned char>(b));
+                    });
+}
+
+std::optional<RecordingTarget> RecordingTargetOf(std::string_view name) {
+  for (const RecordingFormat& format : Formats) {
+    if (format.Whole ? name == format.Name : HasSuffix(name, format.Name)) {
+      return RecordingTarget{format.Kind, std::string(name)};
+    }
   }
   return std::nullopt;
 }
 
-std::unique_ptr<Recorder> OpenRecorder(const std::string& target,
-                                       const RecorderSettings& settings, ImageFiles& images) {
-  const std::optional<RecordingKind> kind = RecordingKindOf(target);
-  if (!kind) throw std::runtime_error("cannot record to " + target + ": not a recording's name");
-  if (IsVideo(*kind)) {
-    return std::make_unique<VideoRecorder>(target, *kind, settings.FramesPerSecond);
+std::string TargetNames(bool RecordingFormat::*property) {
+  std::vector<std::string> names;
+  for (const RecordingFormat& format : Formats) {
+    if (!property || format.*property) names.push_back(TargetName(format));
   }
-  if (*kind == RecordingKind::Idx) return std::make_unique<IdxRecorder>(target);
-  if (*kind == RecordingKind::Gif) return images.OpenGif(target, settings.Scale);
-  return std::make_unique<RawRecorder>(target);  // FILE.rgb or standard output
+  std::string text;
+  for (size_t i = 0; i < names.size(); ++i) {
+    text += i == 0 ? "" : i + 1 < names.size() ? ", " : " or ";
+    text += names[i];
+  }
+  return text;
+}
+
+std::unique_ptr<Recorder> OpenRecorder(const RecordingTarget& target,
+                                       const RecorderSettings& settings, ImageFiles& images) {
+  return target.Format().Open(target.Path, settings, images);
 }
 
 }  // namespace kepl

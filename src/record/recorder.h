@@ -1,9 +1,10 @@
-// What every recording of presented frames is, and the choice of one by its target's name.
+// What every recording of presented frames is, and the table of the formats a target may name.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -25,19 +26,7 @@ class EncoderMissing : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The target that sends raw video to standard output.
-inline constexpr const char* StandardOutputTarget = "-";
-
 enum class RecordingKind : uint8_t { Idx, Gif, Rgb, StandardOutput, Mp4, WebM, Mkv };
-
-// The kind that a target names: FILE.idx, FILE.gif, FILE.rgb, FILE.mp4, FILE.webm, FILE.mkv or
-// "-". A suffix alone names no file, so ".gif" is none.
-std::optional<RecordingKind> RecordingKindOf(std::string_view target);
-
-// The kinds encoded as video, with a rate of their own.
-constexpr bool IsVideo(RecordingKind kind) {
-  return kind == RecordingKind::Mp4 || kind == RecordingKind::WebM || kind == RecordingKind::Mkv;
-}
 
 // Frame k (from 0) of a recording at `framesPerSecond` shows presented frame
 // floor(k * 70 / framesPerSecond) + 1, so the recording keeps the show's own time.
@@ -45,7 +34,7 @@ constexpr uint64_t SourceFrame(uint64_t frame, uint64_t framesPerSecond) {
   return frame * ShowFramesPerSecond / framesPerSecond + 1;
 }
 
-// How a recording is made, where its kind leaves a choice.
+// How a recording is made, where its format leaves a choice.
 struct RecorderSettings {
   uint32_t Scale = 1;                              // a GIF's pixels as Scale x Scale blocks
   uint32_t FramesPerSecond = ShowFramesPerSecond;  // a video's rate
@@ -53,10 +42,45 @@ struct RecorderSettings {
 
 class ImageFiles;
 
-// Opens the recorder that the target names, a GIF's through `images`; throws EncoderMissing
-// when the program that encodes it is not there, std::runtime_error when it cannot open it or
-// the target names no kind.
-std::unique_ptr<Recorder> OpenRecorder(const std::string& target,
+// One format a recording may have: a row of RecordingFormats().
+struct RecordingFormat {
+  RecordingKind Kind;
+  // The suffix that names it, in any case (".gif"); or, with Whole, the whole target ("-").
+  std::string_view Name;
+  bool Whole;
+  std::string_view Plural;  // what its recordings are called: "GIFs", "videos"
+  std::string_view About;   // what a recording holds, for the manual page
+  bool NeedsImages;         // written through the images module (image_files.h)
+  bool Video;               // encoded at a rate of its own, which the command line may set
+  bool Scaled;              // its pixels as blocks of --scale
+  // Opens a recorder of `path`; throws EncoderMissing when the program that encodes it is not
+  // there, std::runtime_error when it cannot open it.
+  std::unique_ptr<Recorder> (*Open)(const std::string& path, const RecorderSettings& settings,
+                                    ImageFiles& images);
+};
+
+std::span<const RecordingFormat> RecordingFormats();
+const RecordingFormat& FormatOf(RecordingKind kind);
+
+// Whether `path` ends in `suffix` in any case and is more than the suffix: ".gif" names no file.
+bool HasSuffix(std::string_view path, std::string_view suffix);
+
+// Where a run records to, as the command line named it.
+struct RecordingTarget {
+  RecordingKind Kind;
+  std::string Path;
+  const RecordingFormat& Format() const { return FormatOf(Kind); }
+};
+
+// The target that `name` gives, by the first format whose name it bears; none when it bears no
+// format's name.
+std::optional<RecordingTarget> RecordingTargetOf(std::string_view name);
+
+// The targets that formats with `property` take, for messages: "FILE.mp4, FILE.webm or
+// FILE.mkv" (every format when `property` is null).
+std::string TargetNames(bool RecordingFormat::*property = nullptr);
+
+std::unique_ptr<Recorder> OpenRecorder(const RecordingTarget& target,
                                        const RecorderSettings& settings, ImageFiles& images);
 
 }  // namespace kepl

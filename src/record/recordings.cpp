@@ -7,7 +7,7 @@
 namespace kepl {
 
 bool RecordsToStandardOutput(const RecordingRequest& request) {
-  return request.Record && RecordingKindOf(*request.Record) == RecordingKind::StandardOutput;
+  return request.Record && request.Record->Kind == RecordingKind::StandardOutput;
 }
 
 Recordings::Recordings(const RecordingRequest& request, Platform& platform, ImageFiles& images)

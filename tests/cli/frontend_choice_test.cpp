@@ -1,89 +1,115 @@
 #include <gtest/gtest.h>
 
-#include "cli/program.h"
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/frontends.h"
 
 namespace kepl {
 namespace {
 
+Options Parsed(const std::string& line) {
+  std::vector<std::string> words;
+  std::istringstream in(line);
+  for (std::string word; in >> word;) words.push_back(word);
+  std::vector<const char*> args;
+  for (const std::string& word : words) args.push_back(word.c_str());
+  Options options;
+  EXPECT_EQ(ReadCommandLine(args, options), std::nullopt) << line;
+  return options;
+}
+
 TEST(ChooseFrontend, TakesTheOneAskedForElseAWindowElseThisTerminal) {
   struct Case {
-    bool Headless, Terminal, Root, Display, OutputIsTerminal;
+    const char* Line;
+    bool Display, OutputIsTerminal;
     std::optional<Frontend> Expected;
   };
   const Case cases[] = {
-      {false, false, false, true, true, Frontend::Window},
-      {false, false, false, false, true, Frontend::Terminal},
-      {false, false, false, false, false, std::nullopt},
-      {false, true, false, true, true, Frontend::Terminal},
-      {false, true, false, false, false, std::nullopt},  // --terminal with the output redirected
-      {true, false, false, false, false, Frontend::Headless},
-      {false, false, true, true, true, Frontend::Window},  // the screensaver
-      {false, false, true, false, true, std::nullopt},     // ... never in the terminal
+      {"", true, true, Frontend::Window},
+      {"", false, true, Frontend::Terminal},
+      {"", false, false, std::nullopt},
+      {"--terminal", true, true, Frontend::Terminal},
+      {"--terminal", false, false, std::nullopt},  // with the output redirected
+      {"--headless", false, false, Frontend::Headless},
+      {"--headless --headless", true, true, Frontend::Headless},
+      {"--root", true, true, Frontend::Window},  // the screensaver
+      {"--root", false, true, std::nullopt},     // ... never in the terminal
   };
   for (const Case& c : cases) {
-    Options options;
-    options.Headless = c.Headless;
-    options.Terminal = c.Terminal;
-    options.Root = c.Root;
-    EXPECT_EQ(ChooseFrontend(options, c.Display, c.OutputIsTerminal), c.Expected)
-        << c.Headless << c.Terminal << c.Root << c.Display << c.OutputIsTerminal;
+    const FrontendRow* row = ChooseFrontend(Parsed(c.Line), {c.Display, c.OutputIsTerminal});
+    EXPECT_EQ(row ? std::optional(row->Kind) : std::nullopt, c.Expected)
+        << c.Line << " " << c.Display << c.OutputIsTerminal;
   }
 }
 
+TEST(NoFrontendReason, NamesWhatWasAskedForAndWhatItNeeds) {
+  EXPECT_EQ(NoFrontendReason(Parsed("--terminal")),
+            "kepl: --terminal needs standard output to be a terminal");
+  EXPECT_EQ(NoFrontendReason(Parsed("--root")), "kepl: --root needs an X display");
+  EXPECT_NE(NoFrontendReason(Parsed("")).find("try: kepl --headless"), std::string::npos);
+}
+
 // An option is refused where it cannot apply, never ignored: the frontend is known only once a
-// display is looked for, so a run that falls back to the terminal is refused the window's.
-TEST(RefusalForFrontend, NamesTheOptionAndWhereTheRunIs) {
+// display is looked for, so a run that falls back to the terminal is refused the window's. The
+// refusal names the real reason.
+TEST(RefusalForFrontend, NamesTheOptionAndWhyItCannotApply) {
   struct Case {
-    void (*Set)(Options&);
+    const char* Line;
     Frontend Where;
     std::string Refusal;
   };
   const Case cases[] = {
-      {[](Options& o) { o.Fps = 20; }, Frontend::Terminal, ""},
-      {[](Options& o) { o.Fps = 20; }, Frontend::Window, ""},
-      {[](Options& o) { o.Fps = 20; }, Frontend::Headless,
+      {"--fps 20", Frontend::Terminal, ""},
+      {"--fps 20", Frontend::Window, ""},
+      {"--fps 20", Frontend::Headless,
        "kepl: --fps paces a window or a terminal, and this run is headless"},
-      {[](Options& o) { o.Hold = true; }, Frontend::Headless,
+      {"--hold --frames 3", Frontend::Headless,
        "kepl: --hold holds a frame in a window or a terminal, and this run is headless"},
-      {[](Options& o) { o.Colors = ColorDepth::Palette256; }, Frontend::Terminal, ""},
-      {[](Options& o) { o.Colors = ColorDepth::Palette256; }, Frontend::Window,
+      {"--colors 256", Frontend::Terminal, ""},
+      {"--colors 256", Frontend::Window,
        "kepl: --colors is the terminal's, and this run is in a window"},
-      {[](Options& o) { o.Shape = Aspect::Square; }, Frontend::Terminal,
+      {"--aspect square", Frontend::Terminal,
        "kepl: --aspect is the window's, and this run is in the terminal"},
-      {[](Options& o) { o.IntegerScale = true; }, Frontend::Headless,
+      {"--integer-scale", Frontend::Headless,
        "kepl: --integer-scale is the window's, and this run is headless"},
-      {[](Options& o) { o.Fullscreen = true; }, Frontend::Window, ""},
-      {[](Options& o) { o.Scale = 2; }, Frontend::Window, ""},
-      {[](Options& o) { o.Scale = 2; o.Record = "a.gif"; }, Frontend::Headless, ""},
-      {[](Options& o) { o.Scale = 2; o.Screenshot = "a.png"; }, Frontend::Terminal, ""},
-      {[](Options& o) { o.Scale = 2; o.Record = "a.mp4"; }, Frontend::Headless,
+      {"--vsync off", Frontend::Terminal,
+       "kepl: --vsync is the window's, and this run is in the terminal"},
+      {"--fullscreen", Frontend::Window, ""},
+      {"--scale 2", Frontend::Window, ""},
+      {"--scale 2 --record a.gif", Frontend::Headless, ""},
+      {"--scale 2 --record A.GIF", Frontend::Terminal, ""},
+      {"--scale 2 --screenshot a.png", Frontend::Terminal, ""},
+      {"--scale 2 --record a.mp4 --screenshot a.png", Frontend::Headless, ""},
+      {"--scale 2 --record a.mp4", Frontend::Window, ""},  // F12's screenshots
+      {"--scale 2", Frontend::Headless,
        "kepl: --scale sizes --screenshot, GIFs and the window's F12 screenshots, and this run is "
        "headless"},
-      {[](Options& o) { o.Fullscreen = true; }, Frontend::Terminal,
+      {"--scale 2 --record show.mp4", Frontend::Headless,
+       "kepl: --scale does not size videos; it sizes --screenshot, GIFs and the window's F12 "
+       "screenshots"},
+      {"--record show.idx --scale 2", Frontend::Terminal,
+       "kepl: --scale does not size indexed streams; it sizes --screenshot, GIFs and the "
+       "window's F12 screenshots"},
+      {"--fullscreen", Frontend::Terminal,
        "kepl: --fullscreen is the window's, and this run is in the terminal"},
   };
   for (const Case& c : cases) {
-    Options options;
-    c.Set(options);
-    EXPECT_EQ(RefusalForFrontend(options, c.Where), c.Refusal) << c.Refusal;
+    EXPECT_EQ(RefusalForFrontend(Parsed(c.Line), c.Where), c.Refusal) << c.Line;
   }
 }
 
 TEST(FramesPerSecond, PaceTheWindowAndTheTerminalAlike) {
   struct Case {
-    std::optional<uint32_t> Fps;
-    bool Unlimited;
+    const char* Line;
     std::optional<uint32_t> Expected;
   };
-  const Case cases[] = {
-      {std::nullopt, false, 70}, {20, false, 20}, {std::nullopt, true, std::nullopt}};
+  const Case cases[] = {{"", 70}, {"--fps 20", 20}, {"--unlimited", std::nullopt}};
   for (const Case& c : cases) {
-    Options options;
-    options.Seed = 1;
-    options.Fps = c.Fps;
-    options.Unlimited = c.Unlimited;
-    EXPECT_EQ(TerminalOptionsFor(options).FramesPerSecond, c.Expected);
-    EXPECT_EQ(WindowSettingsFor(options).FramesPerSecond, c.Expected);
+    const Options options = Parsed(c.Line);
+    EXPECT_EQ(TerminalOptionsFor(options).FramesPerSecond, c.Expected) << c.Line;
+    EXPECT_EQ(WindowSettingsFor(options).FramesPerSecond, c.Expected) << c.Line;
   }
 }
 

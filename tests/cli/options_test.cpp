@@ -45,7 +45,8 @@ TEST(CommandLine, ValuesAfterTheOptionOrAnEqualsSign) {
   Options options;
   ASSERT_EQ(Read("--seed=0 --record - --font=--odd.dat --aspect=square", options), std::nullopt);
   EXPECT_EQ(options.Seed, 0u);
-  EXPECT_EQ(options.Record, "-");
+  ASSERT_TRUE(options.Record);
+  EXPECT_EQ(options.Record->Kind, RecordingKind::StandardOutput);
   EXPECT_EQ(options.Font, "--odd.dat");
   EXPECT_EQ(options.Shape, Aspect::Square);
 }
@@ -73,12 +74,17 @@ TEST(CommandLine, RefusalsAreOneLineOfOurs) {
       {"--seed 12a", "--seed takes a whole number from 0 to 4294967295, not '12a'"},
       {"--colors 16", "--colors takes truecolor or 256, not '16'"},
       {"--screenshot a.jpg", "--screenshot takes FILE.png, not 'a.jpg'"},
-      {"--seed 1 --seed 2", "--seed is given twice"},
+      {"--duration 0", "--duration takes seconds such as 10 or 2.5, at least one frame's "
+                       "(1/70 s), not '0'"},
+      {"--duration 1 --frames 70", "--duration cannot go with --frames"},
+      {"-xh", "no option -xh; kepl --help lists them"},
       {"--headless=yes", "--headless takes no value"},
       {"--headless extra more", "'extra' is no option: kepl takes options alone"},
       {"--bogus --frame 3 extra", "no option --bogus; kepl --help lists them"},
       {"extra --bogus", "'extra' is no option: kepl takes options alone"},
-      {"--hold", "--hold needs --frames"},
+      {"--hold", "--hold needs --frames or --duration"},
+      {"--record SHOW.MP3", "--record takes FILE.idx, FILE.gif, FILE.rgb, FILE.mp4, FILE.webm, "
+                            "FILE.mkv or - (raw video to standard output), not 'SHOW.MP3'"},
   };
   for (const auto& [line, refusal] : cases) {
     Options options;
@@ -87,6 +93,75 @@ TEST(CommandLine, RefusalsAreOneLineOfOurs) {
     EXPECT_EQ(end->Status, UsageStatus) << line;
     EXPECT_EQ(end->Text, std::string("kepl: ") + refusal + "\n") << line;
   }
+}
+
+// As shells' aliases and wrappers expect of getopt's tools: the last of a repeated option wins,
+// a repeated switch does no harm, and --help and --version end the line where they stand.
+TEST(CommandLine, TheLastOfARepeatedOptionWins) {
+  Options options;
+  ASSERT_EQ(Read("--seed 1 --headless --record a.gif --seed=2 --record b.idx --headless --frames 9 "
+                 "--frames 3",
+                 options),
+            std::nullopt);
+  EXPECT_EQ(options.Seed, 2u);
+  EXPECT_EQ(options.Frames, 3u);
+  EXPECT_EQ(options.Asked, Frontend::Headless);
+  ASSERT_TRUE(options.Record);
+  EXPECT_EQ(options.Record->Kind, RecordingKind::Idx);
+  EXPECT_EQ(options.Record->Path, "b.idx");
+  EXPECT_EQ(options.Given.size(), 4u);  // each option once
+}
+
+// floor(seconds x 70), exact on the decimal digits: no binary rounding makes 2.3 s 160 frames.
+TEST(CommandLine, DurationIsTheFramesPresentedWithinIt) {
+  const std::pair<const char*, std::optional<uint64_t>> cases[] = {
+      {"10", 700},
+      {"2.5", 175},
+      {"2.3", 161},
+      {"0.1", 7},
+      {"1.0", 70},
+      {"010", 700},
+      {"0.0142857", std::nullopt},  // 0.999999 of a frame: none
+      {"0.0142858", 1},
+      {"0.02", 1},
+      {"0.99999999999999999999999999", 69},
+      {"263524915338707880", 18446744073709551600u},
+      {"263524915338707881", std::nullopt},  // more frames than there are numbers for
+      {"0", std::nullopt},
+      {"1.", std::nullopt},
+      {".5", std::nullopt},
+      {"1e1", std::nullopt},
+      {"-1", std::nullopt},
+      {"1,5", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& [seconds, frames] : cases) {
+    Options options;
+    const std::vector<const char*> args{"--duration", seconds};
+    const std::optional<CommandLineEnd> end = ReadCommandLine(args, options);
+    EXPECT_EQ(!end, frames.has_value()) << seconds;
+    if (frames) {
+      EXPECT_EQ(options.Frames, frames) << seconds;
+    }
+  }
+}
+
+TEST(CommandLine, ShortOptionsGoTogether) {
+  for (const char* line : {"-hV", "-Vh"}) {
+    Options options;
+    const std::optional<CommandLineEnd> end = Read(line, options);
+    ASSERT_TRUE(end) << line;
+    EXPECT_EQ(end->Text, line[1] == 'h' ? HelpText() : "kepl " KEPL_VERSION "\n") << line;
+  }
+}
+
+TEST(CommandLine, SuffixesInAnyCase) {
+  Options options;
+  ASSERT_EQ(Read("--record SHOW.MP4 --screenshot Shot.PNG", options), std::nullopt);
+  ASSERT_TRUE(options.Record);
+  EXPECT_EQ(options.Record->Kind, RecordingKind::Mp4);
+  EXPECT_EQ(options.Record->Path, "SHOW.MP4");
+  EXPECT_EQ(options.Screenshot, "Shot.PNG");
 }
 
 TEST(CommandLine, PresentsWaitForTheDisplayUnlessVsyncIsOff) {
@@ -127,6 +202,7 @@ TEST(CommandLine, HelpAndVersionInTheirShortAndLongForms) {
 TEST(CommandLine, EveryOptionOfTheTableIsTaken) {
   const std::map<std::string_view, std::string> uses = {
       {"--seed", "--seed 1"},           {"--frames", "--frames 1"},
+      {"--duration", "--duration 1"},
       {"--hold", "--hold --frames 1"},  {"--fps", "--fps 1"},
       {"--font", "--font f.dat"},       {"--aspect", "--aspect square"},
       {"--colors", "--colors 256"},     {"--graphics", "--graphics sixel"},
@@ -138,7 +214,7 @@ TEST(CommandLine, EveryOptionOfTheTableIsTaken) {
     if (option.Group == OptionGroup::Program) continue;
     const auto use = uses.find(option.Name);
     const std::string line = use == uses.end() ? std::string(option.Name) : use->second;
-    EXPECT_TRUE(option.Value.empty() || use != uses.end()) << option.Name << " needs a use here";
+    EXPECT_TRUE(option.Value.Kind == ValueKind::Switch || use != uses.end()) << option.Name << " needs a use here";
     Options options;
     const std::optional<CommandLineEnd> end = Read(line, options);
     EXPECT_FALSE(end) << line << ": " << (end ? end->Text : "");

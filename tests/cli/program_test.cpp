@@ -101,6 +101,9 @@ TEST_F(Program, RefusalsNameTheOption) {
   const std::pair<const char*, const char*> cases[] = {
       {"--headless --frame 10", "kepl: no option --frame; did you mean --frames?\n"},
       {"--headless --fps 20", "kepl: --fps paces a window or a terminal, and this run is headless\n"},
+      {"--headless --record show.mp4 --scale 2",
+       "kepl: --scale does not size videos; it sizes --screenshot, GIFs and the window's F12 "
+       "screenshots\n"},
   };
   for (const auto& [args, line] : cases) {
     const Outcome run = Kepl(args);

@@ -42,7 +42,7 @@ INSTALLED = sorted(
      "usr/share/doc/kepl/changelog.gz"]
     + [f"usr/share/icons/hicolor/{n}x{n}/apps/kepl.png" for n in ICON_SIZES])
 # The options whose values the completions offer, and a start of a value to narrow them.
-VALUE_OPTIONS = ["--colors", "--graphics", "--aspect", "--video-fps"]
+VALUE_OPTIONS = ["--colors", "--graphics", "--aspect", "--video-fps", "--vsync"]
 
 
 def run(command, **kwargs):
@@ -193,8 +193,8 @@ SHELLS = {"bash": complete_bash, "zsh": complete_zsh, "fish": complete_fish}
 
 
 def completions(tree, shell):
-    """Every option of `kepl --help`, and nothing else; each value offered is one kepl takes;
-    a file name after an option that names a file."""
+    """Every option of `kepl --help`, and nothing else; each value offered is one kepl takes,
+    after a space and after =; a file name after an option that names a file."""
     with tempfile.TemporaryDirectory() as work:
         Path(work, "show.gif").write_bytes(b"")
 
@@ -212,6 +212,9 @@ def completions(tree, shell):
             for value in values:
                 status = tree.kepl(option, value, "--version").returncode
                 check(status == 0, f"{shell} offers {option} {value}, which kepl refuses")
+            joined = {v.removeprefix(f"{option}=") for v in offered(f"kepl {option}=")}
+            check(joined == values, f"{shell} offers {sorted(joined)} after {option}=, "
+                                    f"{sorted(values)} after {option} and a space")
             first = sorted(values)[0]
             check(offered(f"kepl {option} {first[0]}") == {v for v in values if v[0] == first[0]},
                   f"{shell} does not narrow the values of {option}")

@@ -5,7 +5,7 @@
 namespace kepl {
 namespace {
 
-TEST(RecordingKindOf, TellsTheKindByTheWholeNameAndItsSuffix) {
+TEST(RecordingTargetOf, TellsTheKindByTheWholeNameOrItsSuffixInAnyCase) {
   struct Case {
     const char* Target;
     std::optional<RecordingKind> Kind;
@@ -21,14 +21,22 @@ TEST(RecordingKindOf, TellsTheKindByTheWholeNameAndItsSuffix) {
       {"d/.gif", RecordingKind::Gif},
       {"a.rgb.idx", RecordingKind::Idx},
       {".gif", std::nullopt},  // a suffix alone names no file
-      {"show.GIF", std::nullopt},
+      {"show.GIF", RecordingKind::Gif},
+      {"SHOW.MP4", RecordingKind::Mp4},
+      {"a.WebM", RecordingKind::WebM},
       {"show.gif.bak", std::nullopt},
       {"show.mp3", std::nullopt},
       {".webm", std::nullopt},
       {"--", std::nullopt},
       {"", std::nullopt},
   };
-  for (const Case& c : cases) EXPECT_EQ(RecordingKindOf(c.Target), c.Kind) << c.Target;
+  for (const Case& c : cases) {
+    const std::optional<RecordingTarget> target = RecordingTargetOf(c.Target);
+    EXPECT_EQ(target ? std::optional(target->Kind) : std::nullopt, c.Kind) << c.Target;
+    if (target) {
+      EXPECT_EQ(target->Path, c.Target);
+    }
+  }
 }
 
 }  // namespace

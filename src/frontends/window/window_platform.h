@@ -24,7 +24,7 @@ namespace kepl {
 
 // The status a show ends with when its display goes away: the display is unavailable, as when
 // there is none to begin with.
-inline constexpr int DisplayLostStatus = 69;
+inline constexpr int DisplayLostStatus = UnavailableStatus;
 
 // The window module's frontend: SDL's video while it lives, started once.
 class VideoSystem final : public WindowFrontend {

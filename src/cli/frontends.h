@@ -1,0 +1,72 @@
+// The frontends as rows: what asks for each, how to tell it can run, how to run the show in it.
+// Choosing one, refusing the options it cannot apply and running it are loops over the rows.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "cli/options.h"
+#include "cli/signal_watch.h"
+#include "frontends/terminal/terminal_platform.h"
+#include "frontends/window/present_stats.h"
+#include "frontends/window/window_frontend.h"
+#include "record/frame_stats.h"
+
+namespace kepl {
+
+class ImagesModule;
+
+// What a run of the show has besides its options: the watch of its signals, the frame timing
+// (if asked for), GIF and PNG, and the window module once it is loaded.
+struct RunContext {
+  SignalWatch& Watch;
+  std::optional<FrameStats>& Stats;
+  ImagesModule& Images;
+  std::unique_ptr<WindowFrontend> Window;
+  std::optional<PresentStats> Presents;  // the window's
+};
+
+// What a frontend needs to run where kepl was started.
+struct Surroundings {
+  bool DisplayAvailable = false;
+  bool OutputIsTerminal = false;
+};
+
+struct FrontendRow {
+  Frontend Kind;
+  std::string_view Flag;   // the option that asks for it; empty when none does
+  std::string_view Owner;  // whose its own options are, in refusals: "the window's"
+  std::string_view Where;  // "this run is in a window"
+  bool Automatic;          // chosen unasked where it can run, the first such row first
+  bool (*CanRun)(const Surroundings& around);
+  std::string_view Needs;  // what it lacks when it was asked for and cannot run
+  // Once chosen: the line that refuses a place it cannot draw on after all, or none.
+  std::optional<std::string> (*Unfit)();
+  // Runs the show; returns its exit status.
+  int (*Run)(const Options& options, RunContext& run);
+};
+
+std::span<const FrontendRow> FrontendTable();
+
+// The frontend the options ask for: --headless, --terminal, or the window for a screensaver.
+std::optional<Frontend> AskedFrontend(const Options& options);
+
+// The frontend asked for if it can run; else, unasked, the first automatic row that can: a
+// window where there is a display, else this terminal when standard output is one.
+const FrontendRow* ChooseFrontend(const Options& options, const Surroundings& around);
+
+// The one line on standard error when no frontend can run.
+std::string NoFrontendReason(const Options& options);
+
+// The line that refuses an option given that the frontend cannot apply, rather than ignore it;
+// else empty.
+std::string RefusalForFrontend(const Options& options, Frontend frontend);
+
+// How the chosen frontend is to run. A screensaver's window is the window module's to find.
+TerminalOptions TerminalOptionsFor(const Options& options);
+WindowSettings WindowSettingsFor(const Options& options);
+
+}  // namespace kepl
