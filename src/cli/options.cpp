@@ -140,7 +140,7 @@ struct HelpRow {
   std::string_view Right;
 };
 
-constexpr std::array<HelpRow, 6> Keys{{
+constexpr std::array<HelpRow, 7> Keys{{
     {Window, "any other key",
      "ends the show at the end of the frame, as closing the window does; modifiers and lock "
      "keys alone do nothing"},
@@ -149,8 +149,9 @@ constexpr std::array<HelpRow, 6> Keys{{
     {Window, "F12",
      "save the frame shown as kepl-seed-S-frame-N.png in the current directory, never over "
      "another file"},
-    {Terminal, "any other key", "ends the show, Ctrl-Z too"},
+    {Terminal, "any other key", "ends the show"},
     {Terminal, "Ctrl-C", "the break request, as in the window"},
+    {Terminal, "Ctrl-Z", "stops the show and gives the terminal back; fg goes on with it"},
 }};
 
 constexpr std::array<HelpRow, 7> ExitStatuses{{
@@ -163,7 +164,8 @@ constexpr std::array<HelpRow, 7> ExitStatuses{{
      "nothing can show the picture: no display and no terminal, or a terminal that cannot move "
      "its cursor; or a video's encoder (ffmpeg) is not installed"},
     {Program, "74", "a recording or standard output could not be written"},
-    {Program, "129, 143", "SIGHUP or SIGTERM ended the run"},
+    {Program, "SIGTERM, SIGHUP",
+     "ended by that signal (and by any other that ends a run), the recordings finished"},
 }};
 
 constexpr std::array<HelpRow, 3> Examples{{
