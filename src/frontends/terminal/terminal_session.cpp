@@ -161,7 +161,8 @@ void TerminalSession::GiveBack() {
 
 void TerminalSession::GiveBackNow() {
   RestoreModes();
-  // Both read before either is changed: LeaveScreen sets one before it clears the other.
+  // LeaveScreen marks the way back unsent before it counts the screen as left: at any moment
+  // one of the two tells that it is still to be sent.
   const bool unsent = leaveUnsent_.exchange(false);
   if (screenTaken_.exchange(false) || unsent) SendLeaveAtOnce();
 }
