@@ -297,7 +297,7 @@ struct KeyRow {
   std::string_view Right;
 };
 
-constexpr std::array<KeyRow, 6> Keys{{
+constexpr std::array<KeyRow, 7> Keys{{
     {Window, "any other key",
      "ends the show at the end of the frame, as closing the window does; modifiers and lock "
      "keys alone do nothing"},
@@ -306,8 +306,9 @@ constexpr std::array<KeyRow, 6> Keys{{
     {Window, "F12",
      "save the frame shown as kepl-seed-S-frame-N.png in the current directory, never over "
      "another file"},
-    {Terminal, "any other key", "ends the show, Ctrl-Z too"},
+    {Terminal, "any other key", "ends the show"},
     {Terminal, "Ctrl-C", "the break request, as in the window"},
+    {Terminal, "Ctrl-Z", "stops the show and gives the terminal back; fg goes on with it"},
 }};
 
 constexpr std::array<KeyRow, 3> Examples{{
@@ -516,8 +517,10 @@ std::vector<HelpRow> ExitStatusRows() {
        "nothing can show the picture: no display and no terminal, or a terminal that cannot "
        "move its cursor; or a part of kepl or a video's encoder (ffmpeg) is not installed"},
       {status(OutputErrorStatus), "a recording or standard output could not be written"},
-      {status(StoppedStatus(1)) + ", " + status(StoppedStatus(15)),
-       "SIGHUP or SIGTERM ended the run"},
+      {"SIGTERM, SIGHUP",
+       "ended by that signal (and by any other that ends a run), the recordings finished",
+       "SIGTERM, SIGHUP and the other signals that stop a run end it by that same signal once "
+       "the recordings are finished, not with a status: a shell shows 128 plus its number"},
   };
 }
 

@@ -1,21 +1,29 @@
 #include "cli/signal_watch.h"
 
+#include <array>
 #include <atomic>
+#include <cstdio>
 
 namespace kepl {
 namespace {
 
-// A signal handler reaches the watch only through globals; it only loads and stores atomics.
+// A signal handler reaches the watch only through globals, indexed by signal number; it only
+// loads and stores atomics.
 struct WatchState {
   std::atomic<Platform*> platform{nullptr};
   std::atomic<SignalWatch::LastWords> lastWords{nullptr};
   std::atomic<bool> atOnce{false};
-  std::array<std::atomic<bool>, SignalWatch::Signals.size()> seen{};
-  std::array<std::atomic<bool>, SignalWatch::Signals.size()> pending{};
-  std::array<bool, SignalWatch::Signals.size()> installed{};
-  std::array<struct sigaction, SignalWatch::Signals.size()> previous{};
+  std::array<std::atomic<bool>, NSIG> seen{};
+  std::array<std::atomic<bool>, NSIG> pending{};
+  std::array<bool, NSIG> installed{};
+  std::array<struct sigaction, NSIG> previous{};
 };
 WatchState state;
+
+// Sent from outside and ending the program by default. SIGPIPE and SIGXFSZ are ignored (a
+// write fails instead), SIGQUIT and the fault signals are the terminal session's.
+constexpr std::array FixedSignals{SIGINT,  SIGTERM, SIGHUP,    SIGUSR1, SIGUSR2, SIGALRM,
+                                  SIGVTALRM, SIGPROF, SIGXCPU, SIGIO,   SIGPWR,  SIGSTKFLT};
 
 void Request(Platform& platform, int signal) {
   if (signal == SIGINT) {
@@ -25,27 +33,40 @@ void Request(Platform& platform, int signal) {
   }
 }
 
-void Deliver(size_t n) {
+void Deliver(int signal) {
   Platform* platform = state.platform.load();
-  if (platform && state.pending[n].exchange(false)) Request(*platform, SignalWatch::Signals[n]);
+  if (platform && state.pending[size_t(signal)].exchange(false)) Request(*platform, signal);
 }
 
-void EndAtOnce(size_t n) {
+void EndAtOnce(int signal) {
   if (const SignalWatch::LastWords words = state.lastWords.load()) words();
-  sigaction(SignalWatch::Signals[n], &state.previous[n], nullptr);
-  raise(SignalWatch::Signals[n]);  // delivered on return, to the action that was there before
+  sigaction(signal, &state.previous[size_t(signal)], nullptr);
+  raise(signal);  // delivered on return, to the action that was there before
 }
 
 void OnSignal(int signal) {
-  size_t n = 0;
-  while (SignalWatch::Signals[n] != signal) ++n;
-  if (state.atOnce.load() || state.seen[n].exchange(true)) {
-    EndAtOnce(n);
+  if (state.atOnce.load() || state.seen[size_t(signal)].exchange(true)) {
+    EndAtOnce(signal);
     return;
   }
   // Noted first, so that a platform attached meanwhile still gets it, and only once.
-  state.pending[n] = true;
-  Deliver(n);
+  state.pending[size_t(signal)] = true;
+  Deliver(signal);
+}
+
+bool Watched(int signal) {
+  if (signal >= SIGRTMIN && signal <= SIGRTMAX) return true;
+  for (const int fixed : FixedSignals) {
+    if (fixed == signal) return true;
+  }
+  return false;
+}
+
+template <class Each>
+void ForEachWatched(Each each) {
+  for (int signal = 1; signal < NSIG; ++signal) {
+    if (Watched(signal)) each(signal);
+  }
 }
 
 }  // namespace
@@ -54,31 +75,48 @@ SignalWatch::SignalWatch() {
   struct sigaction action {};
   action.sa_handler = OnSignal;
   sigemptyset(&action.sa_mask);
+  ForEachWatched([&](int signal) { sigaddset(&action.sa_mask, signal); });
   action.sa_flags = SA_RESTART;  // restarted calls keep a frame that is being written whole
-  for (size_t n = 0; n < Signals.size(); ++n) {
-    sigaction(Signals[n], nullptr, &state.previous[n]);
-    state.installed[n] = state.previous[n].sa_handler != SIG_IGN;
-    if (state.installed[n]) sigaction(Signals[n], &action, nullptr);
-  }
+  ForEachWatched([&](int signal) {
+    const size_t n = size_t(signal);
+    sigaction(signal, nullptr, &state.previous[n]);
+    state.installed[n] = state.previous[n].sa_handler == SIG_DFL;
+    if (state.installed[n]) sigaction(signal, &action, nullptr);
+  });
 }
 
 SignalWatch::~SignalWatch() {
-  for (size_t n = 0; n < Signals.size(); ++n) {
-    if (state.installed[n]) sigaction(Signals[n], &state.previous[n], nullptr);
-  }
+  ForEachWatched([](int signal) {
+    if (state.installed[size_t(signal)]) sigaction(signal, &state.previous[size_t(signal)], nullptr);
+  });
 }
 
 SignalWatch::Attached::Attached(Platform& platform, LastWords lastWords) {
   state.lastWords = lastWords;
   state.platform = &platform;
-  for (size_t n = 0; n < Signals.size(); ++n) Deliver(n);
+  ForEachWatched(Deliver);
 }
 
-SignalWatch::Attached::~Attached() {
-  state.platform = nullptr;
-  state.lastWords = nullptr;
-}
+SignalWatch::Attached::~Attached() { state.platform = nullptr; }
 
 void SignalWatch::SetAtOnce(bool atOnce) { state.atOnce = atOnce; }
+
+int SignalWatch::EndAsRequested(int status) {
+  const int signal = status - 128;
+  if (signal <= 0 || signal >= NSIG || signal == SIGINT || !state.seen[size_t(signal)]) {
+    return status;
+  }
+  std::fflush(nullptr);
+  struct sigaction fallback {};
+  fallback.sa_handler = SIG_DFL;
+  sigemptyset(&fallback.sa_mask);
+  sigaction(signal, &fallback, nullptr);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  raise(signal);
+  return status;
+}
 
 }  // namespace kepl

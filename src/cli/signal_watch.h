@@ -1,8 +1,9 @@
 // The signal watch, from the program's first step to its last: SIGINT (Ctrl-C) is the break
-// request, SIGTERM and SIGHUP are stop requests that end the show at the end of a frame.
+// request; SIGTERM, SIGHUP and every other signal whose default action would end the program
+// from outside (SIGUSR1, SIGALRM, SIGXCPU, the real-time signals...) are stop requests that end
+// the show at the end of a frame, after which the program ends by that signal.
 #pragma once
 
-#include <array>
 #include <csignal>
 
 #include "platform/platform.h"
@@ -13,7 +14,7 @@ namespace kepl {
 // after the show (while the recordings are finished) is noted and changes nothing. A second
 // signal of a kind ends the program at once by the action that was there before, for when it
 // cannot reach the end of a frame (a recording blocked on a full pipe). A signal that was
-// ignored when the program started stays ignored.
+// ignored or handled otherwise when the program started is left as it was.
 class SignalWatch {
  public:
   SignalWatch();
@@ -22,10 +23,12 @@ class SignalWatch {
   SignalWatch& operator=(const SignalWatch&) = delete;
 
   // Called from a signal handler just before the program ends at once by a signal: gives back
-  // what a frontend took (the terminal), without blocking.
+  // what a frontend took (the terminal), without blocking. It must be safe to call once the
+  // frontend is gone.
   using LastWords = void (*)();
 
-  // While it lives, requests go to the platform, those that came before it at once.
+  // While it lives, requests go to the platform, those that came before it at once. The last
+  // words stay until the program ends, for a frontend that is being taken down.
   class Attached {
    public:
     Attached(Platform& platform, LastWords lastWords);
@@ -48,7 +51,10 @@ class SignalWatch {
     SetAtOnce(false);
   }
 
-  static constexpr std::array<int, 3> Signals{SIGINT, SIGTERM, SIGHUP};
+  // The program's last step: a run that a stop request ended (status 128 + its signal) ends by
+  // that signal, with its default action, so that a parent sees it; any other status is
+  // returned.
+  static int EndAsRequested(int status);
 
  private:
   static void SetAtOnce(bool atOnce);

@@ -182,7 +182,7 @@ class FontFiles(Sandbox):
     def test_a_request_ends_the_wait_for_a_silent_font(self):
         cases = [
             (signal.SIGINT, 100, failure_line(100, READ)),
-            (signal.SIGTERM, 128 + signal.SIGTERM, ""),
+            (signal.SIGTERM, -signal.SIGTERM, ""),
         ]
         for number, status, line in cases:
             with self.subTest(signal=number.name):
@@ -347,13 +347,14 @@ class SignalsAndStreams(Sandbox):
             os.path.getsize(self.path("show.idx")) >= FRAME_BYTES
 
     def test_each_signal_ends_the_show_on_a_whole_frame(self):
-        cases = [
-            (signal.SIGINT, 255, BREAK),
-            (signal.SIGTERM, 128 + signal.SIGTERM, ""),
-            (signal.SIGHUP, 128 + signal.SIGHUP, ""),
-        ]
+        """The break with its line and status; every other signal that would end the program,
+        from outside, ends it by that signal once the frame is recorded whole."""
+        stops = [signal.SIGTERM, signal.SIGHUP, signal.SIGUSR1, signal.SIGUSR2, signal.SIGALRM,
+                 signal.SIGVTALRM, signal.SIGPROF, signal.SIGXCPU, signal.SIGPWR, signal.SIGIO,
+                 signal.SIGRTMIN, signal.SIGRTMAX]
+        cases = [(signal.SIGINT, 255, BREAK)] + [(number, -number, "") for number in stops]
         for number, status, stdout in cases:
-            with self.subTest(signal=number.name):
+            with self.subTest(signal=signal.strsignal(number)):
                 self.fresh()
                 process = self.start_show()
                 self.wait_until(self.frames_recorded, "a frame recorded")
@@ -384,7 +385,7 @@ class SignalsAndStreams(Sandbox):
         received = 0
         while chunk := os.read(reader, 1 << 16):
             received += len(chunk)
-        self.assertEqual(process.wait(timeout=TIMEOUT), 128 + signal.SIGTERM)
+        self.assertEqual(process.wait(timeout=TIMEOUT), -signal.SIGTERM)
         self.assertEqual(received % FRAME_BYTES, 0)
 
     def test_a_second_request_ends_a_run_stuck_in_a_write(self):
@@ -416,7 +417,7 @@ class SignalsAndStreams(Sandbox):
                 self.assertIsNone(process.poll())
                 self.assertIn(ignored, signal_mask(process.pid, "SigIgn"))
                 process.send_signal(stop)
-                self.assertEqual(process.wait(timeout=TIMEOUT), 128 + stop)
+                self.assertEqual(process.wait(timeout=TIMEOUT), -stop)
                 self.assertWholeFrames(self.path("show.idx"))
 
     def test_a_stop_while_the_outputs_are_finished_waits_for_them(self):
@@ -451,7 +452,7 @@ class SignalsAndStreams(Sandbox):
         show on a whole frame; ffmpeg, in a group of its own, takes every frame up to there and
         finishes the file, which only then gets its name."""
         cases = [
-            ("SIGTERM to kepl", lambda pid: os.kill(pid, signal.SIGTERM), 128 + signal.SIGTERM),
+            ("SIGTERM to kepl", lambda pid: os.kill(pid, signal.SIGTERM), -signal.SIGTERM),
             ("Ctrl-C to kepl's process group", lambda pid: os.killpg(pid, signal.SIGINT), 255),
         ]
         for what, send, status in cases:

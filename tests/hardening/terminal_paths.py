@@ -1,24 +1,28 @@
 #!/usr/bin/env python3
 """The terminal frontend under a terminal that stops taking output, job control, a file-size
-limit, and a progress bar in a pane narrower than its line.
+limit, a progress bar in a pane narrower than its line, and the signals that end the program.
 
     terminal_paths.py KEPL CASE
 
-The tmux cases run in panes of their own tmux server (tests/support/tmux_pane.py); the case of
-a terminal that never reads runs on a pseudo-terminal whose other end nobody reads. Every wait
-has a deadline, so a hang fails its case.
+The tmux cases run in panes of their own tmux server (tests/support/tmux_pane.py); the cases of
+a terminal that never reads, and of the signals a parent sees, run on a pseudo-terminal of the
+test's own. Every wait has a deadline, so a hang fails its case.
 """
 import os
 import pty
+import resource
+import select
 import signal
 import subprocess
 import sys
 import termios
+import threading
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
-from program import CLOSING_LINES, DEADLINE, Failure, check, headless_frames, run_case  # noqa: E402
+from program import (CLOSING_LINES, DEADLINE, Failure, check, headless_frames,  # noqa: E402
+                     run_case, wait_for)
 from tmux_pane import Pane, wait_for_picture  # noqa: E402
 
 # An interactive shell with job control in the pane, into which the command line is typed.
@@ -37,30 +41,70 @@ def flow_control_key(kepl):
         check("ixon" in pane.read("stty.txt").split(), "flow control left off")
 
 
+def stop_and_fg(kepl, pane, stop, args, stopped_for=0):
+    """Starts kepl in the pane's interactive shell, stops it with `stop` once the show is on,
+    checks that the shell has the terminal back, and types fg `stopped_for` seconds later; the
+    time fg is typed."""
+    command = ("sh -c 'echo $$ > kepl.pid; exec \"$@\"' kepl %s --terminal %s"
+               % (kepl, " ".join(args)))
+    pane.tmux("send-keys", "-t", "0", command, "Enter")
+    pane.wait_for_show()
+    stop(pane)
+    pane.wait_for("the shell's prompt", lambda: "Stopped" in pane.capture(False))
+    check(pane.query("#{alternate_on} #{cursor_flag}") == "0 1",
+          "stopped, the screen is " + pane.query("#{alternate_on} #{cursor_flag}"))
+    modes = subprocess.run(["stty", "-F", pane.query("#{pane_tty}"), "-a"],
+                           capture_output=True, text=True, check=True).stdout.split()
+    check("echo" in modes and "icanon" in modes, "stopped, modes left: " + " ".join(modes))
+    time.sleep(stopped_for)
+    # The status and modes the show ends with, noted after fg returns them.
+    resumed = time.monotonic()
+    pane.tmux("send-keys", "-t", "0", "clear; fg" + NOTE_END, "Enter")
+    return resumed
+
+
+STOPS = [("SIGTSTP from outside", lambda pane: os.kill(int(pane.read("kepl.pid")), signal.SIGTSTP)),
+         ("Ctrl-Z", lambda pane: pane.tmux("send-keys", "-t", "0", "C-z"))]
+
+
 def job_control(kepl):
-    """Stopped, the show gives the terminal back to the shell; after fg it takes it again and
-    draws the whole picture, and a key still ends it."""
+    """Stopped, from outside or by Ctrl-Z, the show gives the terminal back to the shell; after
+    fg it takes it again and draws the whole picture, and a key still ends it."""
     frames, seed = 60, 7
     frame = headless_frames(kepl, seed, frames)[-1]
+    for name, stop in STOPS:
+        with Pane(kepl, [], 100, 30, wrapper=INTERACTIVE) as pane:
+            def held(pane):
+                wait_for_picture(pane, frame, "truecolor", frames)
+                stop(pane)
+            stop_and_fg(kepl, pane, held, ["--seed", str(seed), "--frames", str(frames), "--hold"])
+            pane.wait_for_show()
+            wait_for_picture(pane, frame, "truecolor", frames)
+            pane.tmux("send-keys", "-t", "0", "q")
+            check(pane.status() == 0, "%s: status %d" % (name, pane.status()))
+            pane.check_given_back(None)
+
+
+def no_burst_after_fg(kepl):
+    """After Ctrl-Z and fg the show goes on at its pace from where it stopped: the frames left
+    take their time, rather than coming at once to make up for the time stopped."""
+    frames, rate = 210, 70
     with Pane(kepl, [], 100, 30, wrapper=INTERACTIVE) as pane:
-        command = ("sh -c 'echo $$ > kepl.pid; exec \"$@\"' kepl %s --terminal --seed %d "
-                   "--frames %d --hold" % (kepl, seed, frames))
-        pane.tmux("send-keys", "-t", "0", command, "Enter")
-        pane.wait_for_show()
-        wait_for_picture(pane, frame, "truecolor", frames)
-        os.kill(int(pane.read("kepl.pid")), signal.SIGTSTP)
-        pane.wait_for("the shell's prompt", lambda: "Stopped" in pane.capture(False))
-        check(pane.query("#{alternate_on} #{cursor_flag}") == "0 1",
-              "stopped, the screen is " + pane.query("#{alternate_on} #{cursor_flag}"))
-        modes = subprocess.run(["stty", "-F", pane.query("#{pane_tty}"), "-a"],
-                               capture_output=True, text=True, check=True).stdout.split()
-        check("echo" in modes and "icanon" in modes, "stopped, modes left: " + " ".join(modes))
-        # The status and modes the show ends with, noted after fg returns them.
-        pane.tmux("send-keys", "-t", "0", "clear; fg" + NOTE_END, "Enter")
-        pane.wait_for_show()
-        wait_for_picture(pane, frame, "truecolor", frames)
-        pane.tmux("send-keys", "-t", "0", "q")
+        times = {}
+
+        def stop(pane):
+            time.sleep(0.5)
+            times["stopped"] = time.monotonic()
+            pane.tmux("send-keys", "-t", "0", "C-z")
+        times["started"] = time.monotonic()
+        # Stopped long enough for every frame to be due, were the show's clock to go on.
+        resumed = stop_and_fg(kepl, pane, stop, ["--frames", str(frames)], stopped_for=3)
         check(pane.status() == 0, "status %d" % pane.status())
+        after = time.monotonic() - resumed
+        # No more frames than the time since the start allows were shown before the stop.
+        left = frames / rate - (times["stopped"] - times["started"])
+        check(after >= left - 0.2, "the last %.2f s of the show took %.2f s after fg"
+              % (left, after))
         pane.check_given_back(None)
 
 
@@ -84,32 +128,120 @@ def narrow_progress_bar(kepl):
               and not any(screen[5:]), "the screen after the run:\n" + "\n".join(screen))
 
 
-def unread_terminal(kepl):
-    """On a terminal that takes no more output, the show goes on leaving frames out: a key or a
-    stop still ends it, and the modes are given back though the screen cannot be."""
-    cases = [("a key", lambda process, master: os.write(master, b"q"), 0),
-             ("SIGTERM", lambda process, _: process.send_signal(signal.SIGTERM), 143)]
-    for name, end, status in cases:
-        master, slave = pty.openpty()
+def no_core_files():
+    resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+
+
+class PtyShow:
+    """kepl --terminal on a pseudo-terminal of the test's own, read by a thread into `stream`
+    unless `reading` is false: then nobody reads it, as a frozen terminal would not. Ends
+    with the process killed, if it is still there, and the terminal closed."""
+
+    def __init__(self, kepl, reading):
+        self.master, self.slave = pty.openpty()
+        self.before = termios.tcgetattr(self.slave)
+        self.stream = bytearray()
+        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        env["TERM"] = "xterm-256color"
+        self.process = subprocess.Popen([kepl, "--terminal", "--seed", "5"], stdin=self.slave,
+                                        stdout=self.slave, stderr=self.slave, env=env,
+                                        preexec_fn=no_core_files)
+        self.reader = threading.Thread(target=self.read, daemon=True) if reading else None
+        if self.reader:
+            self.reader.start()
+
+    def read(self):
+        while self.process.poll() is None or select.select([self.master], [], [], 0.2)[0]:
+            if select.select([self.master], [], [], 0.05)[0]:
+                self.stream += os.read(self.master, 1 << 16)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exception):
+        if self.process.poll() is None:
+            self.process.kill()
+        self.process.wait()
+        if self.reader:
+            self.reader.join(DEADLINE)
+        os.close(self.master)
+        os.close(self.slave)
+
+    def end(self):
+        """How the process ended, as its parent sees it: its status, or minus the signal that
+        ended it (WIFSIGNALED)."""
         try:
-            before = termios.tcgetattr(slave)
-            process = subprocess.Popen([kepl, "--terminal", "--seed", "5"], stdin=slave,
-                                       stdout=slave, stderr=slave)
-            try:
-                time.sleep(1)  # long enough to fill what the terminal holds many times over
-                check(process.poll() is None, "%s: ended before it was asked to" % name)
-                end(process, master)
-                code = process.wait(timeout=DEADLINE)
-            except subprocess.TimeoutExpired:
-                raise Failure("%s: the show did not end" % name)
-            finally:
-                process.kill()
-                process.wait()
-            check(code == status, "%s: status %d" % (name, code))
-            check(termios.tcgetattr(slave) == before, "%s: the modes are not given back" % name)
-        finally:
-            os.close(master)
-            os.close(slave)
+            return self.process.wait(timeout=DEADLINE)
+        except subprocess.TimeoutExpired:
+            raise Failure("the show did not end")
+
+    def unread(self):
+        """What the terminal is still to read, once nobody else reads it."""
+        os.set_blocking(self.master, False)
+        try:
+            while chunk := os.read(self.master, 1 << 16):
+                self.stream += chunk
+        except BlockingIOError:
+            pass
+        return bytes(self.stream)
+
+    def check_given_back(self, what):
+        check(termios.tcgetattr(self.slave) == self.before, "%s: the modes are not given back"
+              % what)
+        stream = bytes(self.stream)
+        check(stream.rfind(b"\x1b[?1049l") > stream.rfind(b"\x1b[?2026h"),
+              "%s: the normal screen is not given back after the show's last bytes" % what)
+
+
+def unread_terminal(kepl):
+    """On a terminal that takes no more output, the show goes on leaving frames out: a key or
+    stop requests still end it, one or two of them in any order, and the modes and the screen
+    are given back, in place of the show's bytes that the terminal has not read."""
+    cases = [("a key", [], {0}), ("SIGTERM", [signal.SIGTERM], {-signal.SIGTERM})]
+    for first, second in [(signal.SIGTERM, signal.SIGTERM), (signal.SIGINT, signal.SIGINT),
+                          (signal.SIGHUP, signal.SIGHUP), (signal.SIGTERM, signal.SIGINT),
+                          (signal.SIGINT, signal.SIGTERM)]:
+        # The second one ends the program at once, unless it has already ended by the first.
+        alone = 255 if first == signal.SIGINT else -first
+        cases.append(("%s, then %s" % (first.name, second.name), [first, second],
+                      {alone, -second}))
+    for name, signals, statuses in cases:
+        with PtyShow(kepl, reading=False) as show:
+            time.sleep(1)  # long enough to fill what the terminal holds many times over
+            check(show.process.poll() is None, "%s: ended before it was asked to" % name)
+            if not signals:
+                os.write(show.master, b"q")
+            for number in signals:
+                show.process.send_signal(number)
+                time.sleep(0.3)  # the second while the first is being acted on
+            code = show.end()
+            check(code in statuses, "%s: status %d" % (name, code))
+            show.unread()
+            show.check_given_back(name)
+
+
+def ending_signals(kepl):
+    """Every signal whose default action ends the program gives the terminal back and then ends
+    it by that signal, as its parent sees; the ones sent from outside after the frame is
+    whole. SIGINT is the break, with its own status."""
+    numbers = [signal.SIGTERM, signal.SIGHUP, signal.SIGUSR1, signal.SIGUSR2, signal.SIGALRM,
+               signal.SIGVTALRM, signal.SIGPROF, signal.SIGXCPU, signal.SIGPWR, signal.SIGIO,
+               signal.SIGRTMIN + 3, signal.SIGQUIT, signal.SIGTRAP, signal.SIGSYS]
+    for number in numbers:
+        name = signal.strsignal(number)
+        with PtyShow(kepl, reading=True) as show:
+            wait_for(lambda: b"\x1b[?2026l" in show.stream, "%s: the show never drawn" % name)
+            show.process.send_signal(number)
+            code = show.end()
+            check(code == -number, "%s: status %d, not ended by the signal" % (name, code))
+            show.reader.join(DEADLINE)
+            show.check_given_back(name)
+    with PtyShow(kepl, reading=True) as show:
+        wait_for(lambda: b"\x1b[?2026l" in show.stream, "SIGINT: the show never drawn")
+        show.process.send_signal(signal.SIGINT)
+        check(show.end() == 255, "SIGINT: not the break's status")
+        show.reader.join(DEADLINE)
+        show.check_given_back("SIGINT")
 
 
 CASES = {
@@ -118,6 +250,8 @@ CASES = {
     "file_size_limit": file_size_limit,
     "narrow_progress_bar": narrow_progress_bar,
     "unread_terminal": unread_terminal,
+    "ending_signals": ending_signals,
+    "no_burst_after_fg": no_burst_after_fg,
 }
 
 if __name__ == "__main__":

@@ -58,8 +58,9 @@ def display_lost(tools):
 
 def requests_before_the_window(tools):
     """A break or stop that comes while the program waits for its X server, before any window,
-    is acted on as the show begins: the break's line and status, or the stop's status."""
-    cases = [(signal.SIGINT, 255, BREAK), (signal.SIGTERM, 143, "")]
+    is acted on as the show begins: the break's line and status, or the end by the stop's
+    signal."""
+    cases = [(signal.SIGINT, 255, BREAK), (signal.SIGTERM, -signal.SIGTERM, "")]
     for number, status, output in cases:
         with Xvfb() as display:
             display.process.send_signal(signal.SIGSTOP)  # it takes connections, answers none

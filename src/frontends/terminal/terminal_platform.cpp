@@ -39,6 +39,7 @@ TerminalPlatform::TerminalPlatform(PlatformConfig config, TerminalOptions option
     : HostPlatform(std::move(config)),
       options_(options),
       session_(STDOUT_FILENO),
+      late_(AnswerDeadline),
       blocks_(options.Depth, LayoutFor(session_.Size())),
       keysFromInput_(isatty(STDIN_FILENO) == 1) {}
 
@@ -47,7 +48,7 @@ void TerminalPlatform::ShowGraphicsScreen() {
   const bool multiplexer = InsideMultiplexerHere();
   if (keysFromInput_ && NeedsAnswers(options_.Asked, multiplexer)) {
     session_.Drain();  // the questions follow the screen's bytes, not overtake them
-    answers_ = AskTerminal(STDIN_FILENO, STDOUT_FILENO, AnswerDeadline, lateInput_);
+    answers_ = AskTerminal(STDIN_FILENO, STDOUT_FILENO, AnswerDeadline, late_);
     keyTyped_ = answers_.KeyTyped;
   }
   Choose();
@@ -107,14 +108,15 @@ bool TerminalPlatform::Relayout() {
 }
 
 // The cells and their pixels: the window's pixel size as the terminal reports it now, else the
-// cell size it answered at start.
+// cell size it answered at start, each no larger than it can be.
 std::optional<CellGrid> TerminalPlatform::Grid() const {
   const auto [columns, rows] = session_.Size();
+  std::optional<PixelSize> cell = answers_.CellPixels;
   if (const std::optional<PixelSize> window = session_.PixelsOfWindow()) {
-    return CellGrid{columns, rows, {window->Width / columns, window->Height / rows}};
+    cell = Plausible({window->Width / columns, window->Height / rows}, LargestCellPixels);
   }
-  if (answers_.CellPixels) return CellGrid{columns, rows, *answers_.CellPixels};
-  return std::nullopt;
+  if (!cell) return std::nullopt;
+  return CellGrid{columns, rows, *cell};
 }
 
 // The pixel mode's encoder for the window as it is now, or blocks while there is no room.
@@ -125,8 +127,9 @@ void TerminalPlatform::Lay() {
   const std::optional<CellGrid> grid = mode ? Grid() : std::nullopt;
   if (grid && grid->Cell.Width > 0 && grid->Cell.Height > 0) {
     const int rows = grid->Rows - mode->RowsKeptClear;
-    const PixelSize room =
-        mode->Room({grid->Columns * grid->Cell.Width, rows * grid->Cell.Height}, answers_);
+    const PixelSize screen{std::min(grid->Columns * grid->Cell.Width, LargestScreenPixels),
+                           std::min(rows * grid->Cell.Height, LargestScreenPixels)};
+    const PixelSize room = mode->Room(screen, answers_);
     if (const std::optional<PixelScale> scale = FitScale(room)) {
       pixels_ = mode->Make(*grid, PlacePicture(*grid, rows, *scale));
       pixelsMode_ = mode;
@@ -161,15 +164,22 @@ bool TerminalPlatform::KeyBy(std::optional<Clock::time_point> deadline) {
                                {session_.OutputFd(), POLLOUT, 0},
                                {STDIN_FILENO, POLLIN, 0}}};
   for (;;) {
+    if (LateAnswersGivenUp()) return true;
+    // An answer cut off is waited for only so long, even while holding a frame.
+    const std::optional<Clock::time_point> giveUp = late_.GiveUpAt();
+    const std::optional<Clock::time_point> wake =
+        deadline && giveUp ? std::min(*deadline, *giveUp) : deadline ? deadline : giveUp;
     int timeout = -1;
-    if (deadline) {
-      const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now());
+    if (wake) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(*wake - Clock::now());
       timeout = left.count() > 0 ? int(left.count()) : 0;
     }
     waits[1].fd = session_.Behind() ? session_.OutputFd() : -1;
     const int ready = poll(waits.data(), keysFromInput_ ? 3 : 2, timeout);
     if (ready > 0 && waits[2].revents && KeyIn()) return true;
-    if (ready == 0 || (ready < 0 && errno != EINTR)) return false;
+    if (ready == 0 && deadline && Clock::now() >= *deadline) return false;
+    if (ready == 0) continue;
+    if (ready < 0 && errno != EINTR) return false;
     if (waits[1].revents) {
       session_.CatchUp();
     } else if (Relayout()) {
@@ -188,14 +198,20 @@ bool TerminalPlatform::KeyIn() {
   std::array<char, 256> input{};
   const ssize_t got = read(STDIN_FILENO, input.data(), input.size());
   if (got <= 0) return keyTyped_ = true;
-  lateInput_.append(input.data(), size_t(got));
-  lateInput_.erase(0, ReadAnswers(lateInput_, false, answers_));
+  late_.Take({input.data(), size_t(got)}, Clock::now(), answers_);
   if (answers_.KeyTyped) return keyTyped_ = true;
   if (answers_.Complete) {
     Choose();
     session_.Note(session_.resized_);
   }
   return false;
+}
+
+// An answer cut off that did not finish in its time: its bytes were keys.
+bool TerminalPlatform::LateAnswersGivenUp() {
+  late_.Expire(Clock::now(), answers_);
+  if (answers_.KeyTyped) keyTyped_ = true;
+  return keyTyped_;
 }
 
 // Show time: frame n ends n frame periods after the show's start, whatever the terminal

@@ -49,12 +49,13 @@ class TerminalPlatform final : public HostPlatform {
   void Draw(const Picture& videoMemory, const Dac& dac);
   bool KeyBy(std::optional<Clock::time_point> deadline);
   bool KeyIn();
+  bool LateAnswersGivenUp();
   Clock::time_point Due(uint64_t frame);
 
   TerminalOptions options_;
   TerminalSession session_;
   TerminalAnswers answers_;
-  std::string lateInput_;  // answers after the deadline, the last one perhaps cut off
+  AnswerStream late_;  // answers after the deadline, the last one perhaps cut off
   Graphics graphics_ = Graphics::Blocks;
   FrameEncoder blocks_;
   // The pixel mode's encoder while the window has room for the picture; else blocks.

@@ -36,9 +36,10 @@ std::vector<int> Numbers(std::string_view text) {
   }
 }
 
-std::optional<PixelSize> SizeOf(const std::vector<int>& n, size_t height, size_t width) {
-  if (n.size() <= std::max(height, width) || n[height] <= 0 || n[width] <= 0) return std::nullopt;
-  return PixelSize{n[width], n[height]};
+std::optional<PixelSize> SizeOf(const std::vector<int>& n, size_t height, size_t width,
+                                int largest) {
+  if (n.size() <= std::max(height, width)) return std::nullopt;
+  return Plausible({n[width], n[height]}, largest);
 }
 
 // One control sequence: parameters (after any private marker) and final byte.
@@ -50,20 +51,23 @@ void TakeControl(std::string_view params, char final, TerminalAnswers& answers) 
     answers.Complete = true;
     answers.Sixel = std::find(n.begin() + 1, n.end(), 4) != n.end();
   } else if (final == 't' && n[0] == 6) {
-    answers.CellPixels = SizeOf(n, 1, 2);
+    answers.CellPixels = SizeOf(n, 1, 2, LargestCellPixels);
   } else if (final == 't' && n[0] == 4) {
-    answers.WindowPixels = SizeOf(n, 1, 2);
+    answers.WindowPixels = SizeOf(n, 1, 2, LargestScreenPixels);
   } else if (final == 'S' && isPrivate && n.size() >= 3 && n[1] == 0) {
     if (n[0] == 1) answers.ColorRegisters = n[2];
-    if (n[0] == 2) answers.SixelLimit = SizeOf(n, 3, 2);
+    if (n[0] == 2) answers.SixelLimit = SizeOf(n, 3, 2, LargestScreenPixels);
   }
 }
 
 // The length of the answer at the start of `input`: 0 when it is not one, npos when it is
-// cut off. Answers are a CSI sequence, or a string (APC, DCS, OSC) up to its terminator.
+// cut off. Answers are a CSI sequence, or a string (APC, DCS, OSC) up to its terminator, of at
+// most LongestAnswer bytes: only that much is ever looked at.
 size_t AnswerLength(std::string_view input, TerminalAnswers& answers) {
   if (input.size() < 2) return input[0] == '\x1b' ? std::string_view::npos : 0;
   if (input[0] != '\x1b') return 0;
+  const size_t cutOff = input.size() < LongestAnswer ? std::string_view::npos : 0;
+  input = input.substr(0, LongestAnswer);
   if (input[1] == '[') {
     for (size_t at = 2; at < input.size(); ++at) {
       const unsigned char c = uint8_t(input[at]);
@@ -76,11 +80,11 @@ size_t AnswerLength(std::string_view input, TerminalAnswers& answers) {
       }
       if (c < 0x20 || c > 0x3F) return 0;
     }
-    return std::string_view::npos;
+    return cutOff;
   }
   if (input[1] == '_' || input[1] == 'P' || input[1] == ']') {
     const size_t end = input.find("\x1b\\", 2);
-    if (end == std::string_view::npos) return end;
+    if (end == std::string_view::npos) return cutOff;
     const std::string_view body = input.substr(2, end - 2);
     if (body.substr(0, 6) == "Gi=31;") answers.Kitty = body.substr(6) == "OK";
     return end + 2;
@@ -89,6 +93,11 @@ size_t AnswerLength(std::string_view input, TerminalAnswers& answers) {
 }
 
 }  // namespace
+
+std::optional<PixelSize> Plausible(PixelSize size, int largest) {
+  if (size.Width <= 0 || size.Height <= 0) return std::nullopt;
+  return PixelSize{std::min(size.Width, largest), std::min(size.Height, largest)};
+}
 
 size_t ReadAnswers(std::string_view input, bool final, TerminalAnswers& answers) {
   size_t taken = 0;
@@ -105,8 +114,30 @@ size_t ReadAnswers(std::string_view input, bool final, TerminalAnswers& answers)
   return taken;
 }
 
+void AnswerStream::Take(std::string_view input, Clock::time_point now,
+                        TerminalAnswers& answers) {
+  Expire(now, answers);
+  const bool fresh = cutOff_.empty();
+  cutOff_.append(input);
+  const size_t taken = ReadAnswers(cutOff_, false, answers);
+  cutOff_.erase(0, taken);
+  // A new answer cut off began with this input.
+  if (fresh || taken > 0) since_ = now;
+}
+
+std::optional<AnswerStream::Clock::time_point> AnswerStream::GiveUpAt() const {
+  if (cutOff_.empty()) return std::nullopt;
+  return since_ + patience_;
+}
+
+void AnswerStream::Expire(Clock::time_point now, TerminalAnswers& answers) {
+  if (cutOff_.empty() || now < since_ + patience_) return;
+  ReadAnswers(cutOff_, true, answers);
+  cutOff_.clear();
+}
+
 TerminalAnswers AskTerminal(int inFd, int outFd, std::chrono::milliseconds deadline,
-                            std::string& leftover) {
+                            AnswerStream& late) {
   TerminalAnswers answers;
   for (std::string_view left = TerminalQuestions; !left.empty();) {
     const ssize_t written = write(outFd, left.data(), left.size());
@@ -115,8 +146,6 @@ TerminalAnswers AskTerminal(int inFd, int outFd, std::chrono::milliseconds deadl
     left.remove_prefix(size_t(written));
   }
   const Clock::time_point end = Clock::now() + deadline;
-  std::string& input = leftover;
-  input.clear();
   std::array<char, 256> chunk{};
   while (!answers.Complete) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - Clock::now()).count();
@@ -125,8 +154,7 @@ TerminalAnswers AskTerminal(int inFd, int outFd, std::chrono::milliseconds deadl
     if (ready < 0 && errno == EINTR) continue;
     const ssize_t got = ready > 0 ? read(inFd, chunk.data(), chunk.size()) : 0;
     if (got <= 0) break;
-    input.append(chunk.data(), size_t(got));
-    input.erase(0, ReadAnswers(input, false, answers));
+    late.Take({chunk.data(), size_t(got)}, Clock::now(), answers);
   }
   return answers;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +16,17 @@ struct PixelSize {
   int Height = 0;
   bool operator==(const PixelSize&) const = default;
 };
+
+// What the terminal says of its sizes is taken as at most what a screen can be, and a cell as
+// at most what a font makes one, so that a picture sized from them stays small and its sums
+// stay within an int.
+constexpr int LargestScreenPixels = 16384;
+constexpr int LargestCellPixels = 512;
+// A size the terminal told clamped to `largest` on each side; none when a side is not positive.
+std::optional<PixelSize> Plausible(PixelSize size, int largest);
+
+// The longest answer that is waited for; a longer one is no answer.
+constexpr size_t LongestAnswer = 512;
 
 struct TerminalAnswers {
   bool Complete = false;  // the device attributes came back, so every other answer is in
@@ -35,11 +47,33 @@ extern const std::string_view TerminalQuestions;
 // at the end is left for the next call, unless `final`, when it counts as typed keys.
 size_t ReadAnswers(std::string_view input, bool final, TerminalAnswers& answers);
 
+// Answers as they come, over any number of reads. One cut off at the end of a read waits for
+// its rest only for `patience` from when it began, and never past LongestAnswer bytes; then it
+// is no answer, and its bytes are keys.
+class AnswerStream {
+ public:
+  using Clock = std::chrono::steady_clock;
+  explicit AnswerStream(std::chrono::milliseconds patience) : patience_(patience) {}
+
+  // Reads `input`, which came at `now`.
+  void Take(std::string_view input, Clock::time_point now, TerminalAnswers& answers);
+  // When the answer cut off stops being waited for, if one is.
+  std::optional<Clock::time_point> GiveUpAt() const;
+  // Stops waiting for the answer cut off, if it is time.
+  void Expire(Clock::time_point now, TerminalAnswers& answers);
+  size_t Waiting() const { return cutOff_.size(); }
+
+ private:
+  std::chrono::milliseconds patience_;
+  std::string cutOff_;
+  Clock::time_point since_;
+};
+
 // The questions to `outFd` and the answers from `inFd` until they are complete or the deadline
-// passes; an answer cut off by the deadline is left in `leftover`, for the rest to follow. The
+// passes; an answer cut off by the deadline is left in `late`, for the rest to follow. The
 // terminal must already be out of canonical mode with echo off.
 TerminalAnswers AskTerminal(int inFd, int outFd, std::chrono::milliseconds deadline,
-                            std::string& leftover);
+                            AnswerStream& late);
 
 // True when every byte of `input` belongs to some terminal answer: one that came too late for
 // the round trip is not a keystroke.

@@ -14,9 +14,9 @@ namespace {
 std::atomic<TerminalSession*> current{nullptr};
 
 // CAN and ST first: they end an escape sequence or a picture's string that was cut off
-// halfway.
+// halfway; so does the end of a frame's synchronized output.
 constexpr std::string_view CancelBytes = "\x18\x1b\\";
-constexpr std::string_view LeaveScreenBytes = "\x1b[0m\x1b[?25h\x1b[?1049l";
+constexpr std::string_view LeaveScreenBytes = "\x1b[?2026l\x1b[0m\x1b[?25h\x1b[?1049l";
 constexpr std::string_view TakeScreenBytes = "\x1b[?1049h\x1b[?25l";
 
 // How long a terminal may take no byte at all before what is left for it is given up.
@@ -136,33 +136,48 @@ void TerminalSession::Take() {
     show_.c_iflag &= tcflag_t(~IXON);
     show_.c_cc[VMIN] = 1;
     show_.c_cc[VTIME] = 0;
-    show_.c_cc[VSUSP] = _POSIX_VDISABLE;
   }
   modesTaken_ = tcsetattr(fd_, TCSANOW, &show_) == 0;
   Send(TakeScreenBytes);
   screenTaken_ = true;
 }
 
+// Noted as unsent before the screen counts as left, so that a signal in between still sends it.
 void TerminalSession::LeaveScreen() {
-  if (!screenTaken_.exchange(false)) return;
+  if (!screenTaken_.load()) return;
+  leaveUnsent_ = true;
+  screenTaken_ = false;
   Send(CancelBytes);
   Send(leaveExtra_);
   Send(LeaveScreenBytes);
 }
 
+// The modes first, so that nothing a terminal that stopped reading does can keep them.
 void TerminalSession::GiveBack() {
-  LeaveScreen();
-  Drain();
   RestoreModes();
+  LeaveScreen();
+  if (!Drain() && leaveUnsent_.exchange(false)) SendLeaveAtOnce();
 }
 
 void TerminalSession::GiveBackNow() {
-  if (screenTaken_.exchange(false)) {
-    for (std::string_view bytes : {CancelBytes, leaveExtra_, LeaveScreenBytes}) {
-      WriteWithin(out_, bytes, true);
-    }
-  }
   RestoreModes();
+  // LeaveScreen marks the way back unsent before it counts the screen as left: at any moment
+  // one of the two tells that it is still to be sent.
+  const bool unsent = leaveUnsent_.exchange(false);
+  if (screenTaken_.exchange(false) || unsent) SendLeaveAtOnce();
+}
+
+// The way back to the normal screen, without waiting. When the terminal has no room for it,
+// what it has not read yet of the show is dropped to make room. Async-signal-safe.
+void TerminalSession::SendLeaveAtOnce() {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    bool sent = true;
+    for (std::string_view bytes : {CancelBytes, leaveExtra_, LeaveScreenBytes}) {
+      sent = WriteWithin(out_, bytes, false) && bytes.empty() && sent;
+    }
+    if (sent) return;
+    tcflush(out_, TCOFLUSH);
+  }
 }
 
 // At once, not after the output drains (which a terminal that stopped reading never lets
@@ -182,6 +197,7 @@ bool TerminalSession::CatchUp() {
   std::string_view left = queue_;
   if (!WriteWithin(out_, left, false)) left = {};  // nothing more can be shown
   queue_.erase(0, queue_.size() - left.size());
+  if (queue_.empty()) leaveUnsent_ = false;
   return queue_.empty();
 }
 
@@ -190,6 +206,7 @@ bool TerminalSession::Drain() {
   WriteWithin(out_, left, true);
   const bool sent = left.empty();
   queue_.clear();
+  if (sent) leaveUnsent_ = false;
   return sent;
 }
 

@@ -31,19 +31,22 @@ class TerminalSession {
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;
 
-  // No echo, non-canonical input, Ctrl-Z and Ctrl-S ordinary keys (no output flow control, so
-  // the terminal never holds the show up); the alternate screen, cursor hidden.
+  // No echo, non-canonical input, Ctrl-S an ordinary key (no output flow control, so the
+  // terminal never holds the show up); the alternate screen, cursor hidden. Ctrl-Z stays the
+  // terminal's stop key.
   void Take();
   // The normal screen and the cursor back; input modes stay until GiveBack.
   void LeaveScreen();
   // Bytes sent on leaving the screen before anything else is given back (an image to delete);
   // they must live as long as the session.
   void SetLeaveBytes(std::string_view bytes) { leaveExtra_ = bytes; }
-  // Everything back: what is still to be sent, within a bound, then the screen and the modes;
-  // keys typed during the show are discarded rather than left to the shell.
+  // Everything back: the modes at once (keys typed during the show are discarded rather than
+  // left to the shell), then what is still to be sent and the screen, within a bound; on a
+  // terminal that takes nothing for that long, the way back to the normal screen in place of
+  // what it has not read.
   void GiveBack();
   // The session's give-back from a signal handler, for the program's own watch of the signals
-  // that end it: the screen within a bound, then the modes. Async-signal-safe.
+  // that end it: the modes, then the screen without waiting. Async-signal-safe.
   static void GiveBackAtOnce();
 
   // Queues `bytes` for the terminal and sends what it takes now; never waits.
@@ -68,8 +71,10 @@ class TerminalSession {
   // stops; when it goes on, the terminal is taken again. Then what happened since the last call.
   TerminalEvents TakeEvents();
 
-  static constexpr std::array<int, 6> EndingSignals{SIGQUIT, SIGABRT, SIGSEGV,
-                                                   SIGBUS,  SIGFPE,  SIGILL};
+  // The signals of faults and SIGQUIT, which end the program at once; the program's own watch
+  // has the others that end it.
+  static constexpr std::array<int, 8> EndingSignals{SIGQUIT, SIGABRT, SIGSEGV, SIGBUS,
+                                                   SIGFPE,  SIGILL,  SIGTRAP, SIGSYS};
   // For the handlers.
   void Note(std::atomic<bool>& event) const;
   void GiveBackNow();
@@ -81,6 +86,7 @@ class TerminalSession {
  private:
   void StopHere();
   void RestoreModes();
+  void SendLeaveAtOnce();
 
   int fd_;
   int out_;  // the terminal opened anew without blocking, else `fd_`
@@ -89,6 +95,7 @@ class TerminalSession {
   termios show_{};
   std::atomic<bool> modesTaken_{false};
   std::atomic<bool> screenTaken_{false};
+  std::atomic<bool> leaveUnsent_{false};  // the way back to the normal screen is still queued
   std::string_view leaveExtra_;
   std::array<int, 2> eventPipe_{-1, -1};
   std::array<struct sigaction, EndingSignals.size()> previousEnding_{};

@@ -88,28 +88,95 @@ struct PipeTerminal {
   }
 };
 
+TEST(TerminalAnswers, SizesAreClampedToWhatAScreenCanBe) {
+  const struct {
+    std::string_view Input;
+    std::optional<PixelSize> Cell;
+    std::optional<PixelSize> Window;
+    std::optional<PixelSize> SixelLimit;
+  } cases[] = {
+      {"\x1b[6;2147483647;2147483647t", PixelSize{LargestCellPixels, LargestCellPixels}, {}, {}},
+      {"\x1b[6;99999999999999999999;7t", {}, {}, {}},  // beyond an int: no number
+      {"\x1b[6;20011;7919t", PixelSize{LargestCellPixels, LargestCellPixels}, {}, {}},
+      {"\x1b[6;-20;10t", {}, {}, {}},
+      {"\x1b[4;65521;65521t", {}, PixelSize{LargestScreenPixels, LargestScreenPixels}, {}},
+      {"\x1b[?2;0;2147483647;20S", {}, {}, PixelSize{LargestScreenPixels, 20}},
+  };
+  for (const auto& c : cases) {
+    const TerminalAnswers answers = Read(c.Input);
+    EXPECT_EQ(answers.CellPixels, c.Cell) << c.Input.substr(1);
+    EXPECT_EQ(answers.WindowPixels, c.Window) << c.Input.substr(1);
+    EXPECT_EQ(answers.SixelLimit, c.SixelLimit) << c.Input.substr(1);
+  }
+}
+
+// Keys that begin as an answer does (Alt+Shift+P, Alt+], Alt+_, a lone Escape), and answers
+// that never end, are keys once their time is over or they are longer than any answer.
+TEST(AnswerStream, AnAnswerThatDoesNotFinishInItsTimeIsKeys) {
+  using namespace std::chrono_literals;
+  const AnswerStream::Clock::time_point start{};
+  const struct {
+    std::string_view Begun;
+    std::string_view More;
+  } cases[] = {{"\x1bP", "qq"}, {"\x1b]", "1"}, {"\x1b_", "G"}, {"\x1b", ""}, {"\x1b[?6", "2;"}};
+  for (const auto& [begun, more] : cases) {
+    AnswerStream stream(100ms);
+    TerminalAnswers answers;
+    stream.Take(begun, start, answers);
+    stream.Take(more, start + 50ms, answers);
+    EXPECT_FALSE(answers.KeyTyped) << "still within its time: " << begun.substr(1);
+    EXPECT_EQ(stream.GiveUpAt(), start + 100ms);
+    stream.Expire(start + 99ms, answers);
+    EXPECT_FALSE(answers.KeyTyped);
+    stream.Expire(start + 100ms, answers);
+    EXPECT_TRUE(answers.KeyTyped) << begun.substr(1);
+    EXPECT_EQ(stream.GiveUpAt(), std::nullopt);
+  }
+
+  // Each answer has its own time, from its first byte; whole ones are read as they come.
+  AnswerStream stream(100ms);
+  TerminalAnswers answers;
+  stream.Take("\x1b[6;20;1", start, answers);
+  stream.Take("0t\x1b_Gi=31;O", start + 80ms, answers);
+  EXPECT_EQ(answers.CellPixels, (PixelSize{10, 20}));
+  stream.Take("K\x1b\\", start + 170ms, answers);
+  EXPECT_TRUE(answers.Kitty && !answers.KeyTyped);
+
+  // An answer that never ends is held no longer than the longest answer.
+  AnswerStream endless(100ms);
+  TerminalAnswers swallowed;
+  const std::string chunk(256, 'x');
+  endless.Take("\x1bP", start, swallowed);
+  for (int n = 0; n < 12000 && !swallowed.KeyTyped; ++n) endless.Take(chunk, start, swallowed);
+  EXPECT_TRUE(swallowed.KeyTyped);
+  EXPECT_LE(endless.Waiting(), LongestAnswer);
+}
+
 TEST(AskTerminal, OneRoundTripWithADeadline) {
+  using namespace std::chrono_literals;
   PipeTerminal answering;
   ASSERT_EQ(write(answering.input[1], XtermAnswers.data(), XtermAnswers.size()),
             ssize_t(XtermAnswers.size()));
-  std::string leftover;
+  AnswerStream late(100ms);
   const TerminalAnswers answers =
-      AskTerminal(answering.input[0], answering.output[1], std::chrono::seconds(5), leftover);
+      AskTerminal(answering.input[0], answering.output[1], std::chrono::seconds(5), late);
   EXPECT_EQ(answering.Questions(), TerminalQuestions);
   EXPECT_TRUE(answers.Complete && answers.Sixel);
-  EXPECT_EQ(leftover, "");
+  EXPECT_EQ(late.Waiting(), 0u);
 
   // A slow one: the deadline passes in the middle of an answer, which is kept for the rest.
   PipeTerminal slow;
   const std::string_view partial = "\x1b[6;20;10t\x1b[?6";
   ASSERT_EQ(write(slow.input[1], partial.data(), partial.size()), ssize_t(partial.size()));
   const auto start = std::chrono::steady_clock::now();
-  const TerminalAnswers early =
-      AskTerminal(slow.input[0], slow.output[1], std::chrono::milliseconds(50), leftover);
+  AnswerStream slowLate(100ms);
+  TerminalAnswers early = AskTerminal(slow.input[0], slow.output[1], 50ms, slowLate);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
   EXPECT_FALSE(early.Complete || early.KeyTyped);
   EXPECT_EQ(early.CellPixels, (PixelSize{10, 20}));
-  EXPECT_EQ(leftover, "\x1b[?6");
+  EXPECT_EQ(slowLate.Waiting(), 4u);
+  slowLate.Take("2;4c", std::chrono::steady_clock::now(), early);
+  EXPECT_TRUE(early.Complete && early.Sixel && !early.KeyTyped);
 }
 
 TEST(GraphicsChoice, FromWhatWasAskedAndWhatTheTerminalSaid) {

@@ -245,7 +245,7 @@ def screensaver_case(daemon_window):
     """As a screensaver, on the root window or on the daemon's window (XSCREENSAVER_WINDOW,
     taller than 4:3 here): frame 70 of seed 7, held, fills the window in the 4:3 shape exactly,
     centred on black; no window of kepl's own appears; a key leaves it running; SIGTERM ends
-    it, silently, with 143."""
+    it, silently, by that signal (as a screensaver daemon expects of its programs)."""
 
     def run(tools):
         expected = frame_colours(headless_frames(tools.kepl, 7, 70)[-1])
@@ -288,7 +288,7 @@ def screensaver_case(daemon_window):
             check(saver.poll() is None, "a key ended the screensaver")
             saver.send_signal(signal.SIGTERM)
             out, err = saver.communicate(timeout=DEADLINE)
-            check((saver.returncode, out, err) == (143, "", ""),
+            check((saver.returncode, out, err) == (-signal.SIGTERM, "", ""),
                   f"ended with {saver.returncode}, {out!r}, {err!r}")
 
     return run
@@ -322,8 +322,8 @@ CASES = {
         lambda show, tools: show.run([tools.x_window, "close", show.window]), 0, CLOSING),
     "hold_sigint": ending_case(lambda show, _: show.process.send_signal(signal.SIGINT), 255,
                                BREAK, HOLDING),
-    "hold_sigterm": ending_case(lambda show, _: show.process.send_signal(signal.SIGTERM), 143,
-                                "", HOLDING),
+    "hold_sigterm": ending_case(lambda show, _: show.process.send_signal(signal.SIGTERM),
+                                -signal.SIGTERM, "", HOLDING),
     "frame_limit": frame_limit_records_the_headless_stream,
     "no_display": no_display,
     "font_failures": font_failures,
