@@ -111,15 +111,16 @@ KEPL_BENCH_LIMIT(BM_GifCycle, bytes, 1716887);
 void BM_RawCycle(benchmark::State& state) { WholeCycle<RawRecorder>(state); }
 BENCHMARK(BM_RawCycle)->Unit(benchmark::kMillisecond);
 
-// A screenshot as F12 saves it, at the given scale (0: 320x200 as presented).
+// A screenshot as F12 saves it, at the given scale in 4:3 (0: 320x200 as presented).
 void BM_Screenshot(benchmark::State& state) {
   const std::vector<PresentedFrame> frames = ShowCycle(state);
   if (frames.empty()) return;
   const std::optional<uint32_t> scale =
       state.range(0) ? std::optional<uint32_t>(uint32_t(state.range(0))) : std::nullopt;
+  const ImageShape shape = ImageShape::Of(scale, false);
   const std::unique_ptr<ImageFiles> images(kepl_module_images());
   for (auto _ : state) {
-    WriteScreenshot(*images, Discard, frames.back().Pixels, frames.back().Palette, scale);
+    WriteScreenshot(*images, Discard, frames.back().Pixels, frames.back().Palette, shape);
   }
 }
 BENCHMARK(BM_Screenshot)->Arg(0)->Arg(5)->Unit(benchmark::kMillisecond);

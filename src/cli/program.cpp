@@ -39,8 +39,13 @@ int RunShow(Platform& platform) {
   }
 }
 
+// The shape of GIFs and screenshots, the window's F12 ones too.
+ImageShape ImageShapeOf(const Options& options) {
+  return ImageShape::Of(options.Scale, options.Shape == Aspect::Square);
+}
+
 RecordingRequest RecordingOf(const Options& options, bool headless) {
-  return {options.Record, options.Screenshot, options.Scale, options.VideoFps,
+  return {options.Record, options.Screenshot, ImageShapeOf(options), options.VideoFps,
           headless ? options.Frames : std::nullopt};
 }
 
@@ -76,12 +81,12 @@ class ImagesModule final : public ImageFiles {
     return *images_;
   }
 
-  std::unique_ptr<Recorder> OpenGif(const std::string& path, uint32_t scale) override {
-    return Loaded().OpenGif(path, scale);
+  std::unique_ptr<Recorder> OpenGif(const std::string& path, ImageShape shape) override {
+    return Loaded().OpenGif(path, shape);
   }
   std::string WritePng(std::FILE* file, const Picture& picture, const Dac& dac,
-                       std::optional<uint32_t> scale) override {
-    return Loaded().WritePng(file, picture, dac, scale);
+                       ImageShape shape) override {
+    return Loaded().WritePng(file, picture, dac, shape);
   }
 
  private:
@@ -127,12 +132,11 @@ int RunTerminal(const Options& options, RunContext& run) {
 
 // F12: a screenshot named for the seed and the frame; one that cannot be written is reported
 // and the show goes on.
-ScreenshotHook SaveScreenshots(uint32_t seed, std::optional<uint32_t> scale,
-                               ImagesModule& images) {
-  return [seed, scale, &images](const Picture& picture, const Dac& dac, uint64_t frame) {
+ScreenshotHook SaveScreenshots(uint32_t seed, ImageShape shape, ImagesModule& images) {
+  return [seed, shape, &images](const Picture& picture, const Dac& dac, uint64_t frame) {
     try {
       const std::string name =
-          SaveNamedScreenshot(images.Loaded(), picture, dac, seed, frame, scale);
+          SaveNamedScreenshot(images.Loaded(), picture, dac, seed, frame, shape);
       std::fprintf(stderr, "kepl: saved %s\n", name.c_str());
     } catch (const std::runtime_error& error) {
       std::fprintf(stderr, "kepl: %s\n", error.what());
@@ -151,7 +155,7 @@ int RunWindow(const Options& options, WindowFrontend& window, RunContext& run,
   }
   const std::unique_ptr<Platform> platform = window.OpenPlatform(
       ConfigFor(options, request), settings,
-      SaveScreenshots(*options.Seed, options.Scale, run.Images));
+      SaveScreenshots(*options.Seed, ImageShapeOf(options), run.Images));
   return RunRecorded(*platform, request, run);
 }
 

@@ -29,7 +29,7 @@ std::unique_ptr<Recorder> OpenRecorder(const std::string& target,
     return std::make_unique<VideoRecorder>(target, *kind, settings.FramesPerSecond);
   }
   if (*kind == RecordingKind::Idx) return std::make_unique<IdxRecorder>(target);
-  if (*kind == RecordingKind::Gif) return images.OpenGif(target, settings.Scale);
+  if (*kind == RecordingKind::Gif) return images.OpenGif(target, settings.Shape);
   return std::make_unique<RawRecorder>(target);  // FILE.rgb or standard output
 }
 

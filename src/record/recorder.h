@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/platform.h"
+#include "record/image_shape.h"
 
 namespace kepl {
 
@@ -47,7 +48,7 @@ constexpr uint64_t SourceFrame(uint64_t frame, uint64_t framesPerSecond) {
 
 // How a recording is made, where its kind leaves a choice.
 struct RecorderSettings {
-  uint32_t Scale = 1;                              // a GIF's pixels as Scale x Scale blocks
+  ImageShape Shape;                                // a GIF's
   uint32_t FramesPerSecond = ShowFramesPerSecond;  // a video's rate
 };
 

@@ -14,7 +14,7 @@ Recordings::Recordings(const RecordingRequest& request, Platform& platform, Imag
     : request_(request), images_(images) {
   if (request.Record) {
     recorder_ = OpenRecorder(*request.Record,
-                             {.Scale = request.Scale.value_or(1),
+                             {.Shape = request.Shape,
                               .FramesPerSecond = request.VideoFps.value_or(ShowFramesPerSecond)},
                              images);
     platform.AddFrameSink(*recorder_);
@@ -29,7 +29,7 @@ void Recordings::Finish(const Platform& platform) {
   if (recorder_) recorder_->Finish();
   if (request_.Screenshot && platform.FramesPresented() > 0) {
     WriteScreenshot(images_, *request_.Screenshot, platform.VideoMemory(), platform.DacEntries(),
-                    request_.Scale);
+                    request_.Shape);
   }
 }
 

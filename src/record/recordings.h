@@ -16,7 +16,7 @@ namespace kepl {
 struct RecordingRequest {
   std::optional<std::string> Record;       // a target that RecordingKindOf knows
   std::optional<std::string> Screenshot;   // FILE.png, the last presented frame
-  std::optional<uint32_t> Scale;           // of the screenshot and of a GIF
+  ImageShape Shape;                        // of the screenshot and of a GIF
   std::optional<uint32_t> VideoFps;        // of a video; without it, every presented frame
   std::optional<uint64_t> ProgressFrames;  // a headless run's length: shows the progress bar
 };
