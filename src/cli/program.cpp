@@ -46,7 +46,7 @@ ImageShape ImageShapeOf(const Options& options) {
 
 RecordingRequest RecordingOf(const Options& options, bool headless) {
   return {options.Record, options.Screenshot, ImageShapeOf(options), options.VideoFps,
-          headless ? options.Frames : std::nullopt};
+          headless ? options.Frames : std::nullopt, std::nullopt};
 }
 
 std::filesystem::path InstalledFontDir(const std::filesystem::path& executableDir) {

@@ -46,10 +46,15 @@ constexpr uint64_t SourceFrame(uint64_t frame, uint64_t framesPerSecond) {
   return frame * ShowFramesPerSecond / framesPerSecond + 1;
 }
 
+// The quality of the lossy videos, MP4 and WebM: 0 (the smallest file) to 100 (the sharpest),
+// each codec's constant rate factor over its own range (video_recorder.h).
+inline constexpr uint32_t MaxVideoQuality = 100;
+
 // How a recording is made, where its kind leaves a choice.
 struct RecorderSettings {
   ImageShape Shape;                                // a GIF's
   uint32_t FramesPerSecond = ShowFramesPerSecond;  // a video's rate
+  std::optional<uint32_t> Quality;                 // an MP4's or a WebM's; else the codec's own
 };
 
 class ImageFiles;

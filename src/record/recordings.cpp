@@ -15,7 +15,8 @@ Recordings::Recordings(const RecordingRequest& request, Platform& platform, Imag
   if (request.Record) {
     recorder_ = OpenRecorder(*request.Record,
                              {.Shape = request.Shape,
-                              .FramesPerSecond = request.VideoFps.value_or(ShowFramesPerSecond)},
+                              .FramesPerSecond = request.VideoFps.value_or(ShowFramesPerSecond),
+                              .Quality = request.Quality},
                              images);
     platform.AddFrameSink(*recorder_);
   }

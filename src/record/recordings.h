@@ -19,6 +19,7 @@ struct RecordingRequest {
   ImageShape Shape;                        // of the screenshot and of a GIF
   std::optional<uint32_t> VideoFps;        // of a video; without it, every presented frame
   std::optional<uint64_t> ProgressFrames;  // a headless run's length: shows the progress bar
+  std::optional<uint32_t> Quality;         // of an MP4 or a WebM
 };
 
 // True when frames go to standard output, so every message and the console belong on

@@ -26,8 +26,15 @@ struct Codec {
   std::vector<std::string> Output;  // the options after the input, up to the file name
 };
 
-// Tuned for flat colours and sharp edges; VP9 at a speed that keeps up with the H.264.
-Codec CodecOf(RecordingKind kind) {
+// A quality of 0 to MaxVideoQuality as a constant rate factor from `largest` down to 0.
+std::string RateFactor(uint32_t quality, uint32_t largest) {
+  return std::to_string(((MaxVideoQuality - quality) * largest + MaxVideoQuality / 2) /
+                        MaxVideoQuality);
+}
+
+// Tuned for flat colours and sharp edges. VP9 at a good-quality speed, its rows and tiles on
+// several threads, so that it writes about as fast as the H.264 and smaller.
+Codec CodecOf(RecordingKind kind, uint32_t quality) {
   const std::vector<std::string> bt709{"-vf", BlownUp, "-pix_fmt", "yuv420p",
                                        "-colorspace", "bt709", "-color_primaries", "bt709",
                                        "-color_trc", "bt709"};
@@ -37,11 +44,12 @@ Codec CodecOf(RecordingKind kind) {
   };
   if (kind == RecordingKind::Mp4) {
     return {"libx264", with({"-c:v", "libx264", "-preset", "fast", "-tune", "animation", "-crf",
-                             "18", "-movflags", "+faststart", "-f", "mp4"})};
+                             RateFactor(quality, 51), "-movflags", "+faststart", "-f", "mp4"})};
   }
   if (kind == RecordingKind::WebM) {
-    return {"libvpx-vp9", with({"-c:v", "libvpx-vp9", "-crf", "24", "-b:v", "0", "-row-mt", "1",
-                                "-deadline", "realtime", "-cpu-used", "8", "-f", "webm"})};
+    return {"libvpx-vp9", with({"-c:v", "libvpx-vp9", "-crf", RateFactor(quality, 63), "-b:v",
+                                "0", "-deadline", "good", "-cpu-used", "4", "-row-mt", "1",
+                                "-tile-columns", "2", "-threads", "8", "-f", "webm"})};
   }
   // Every frame a key frame with its own checksums: an archive that survives damage.
   return {"ffv1", {"-vf", "setsar=5/6", "-c:v", "ffv1", "-level", "3", "-g", "1", "-slicecrc",
@@ -111,11 +119,12 @@ std::string EncoderMissingLine(const std::string& target, const char* encoder) {
          " encoder: install the package " + EncoderPackage;
 }
 
-VideoRecorder::VideoRecorder(const std::string& path, RecordingKind kind, uint32_t framesPerSecond)
+VideoRecorder::VideoRecorder(const std::string& path, RecordingKind kind, uint32_t framesPerSecond,
+                             std::optional<uint32_t> quality)
     : path_(path),
       framesPerSecond_(framesPerSecond),
       rgb_(std::make_unique<std::array<uint8_t, Rgb24FrameSize>>()) {
-  const Codec codec = CodecOf(kind);
+  const Codec codec = CodecOf(kind, quality.value_or(DefaultQuality(kind)));
   const std::optional<std::string> program = FindProgram(EncoderProgram);
   if (!program || !HasEncoder(*program, codec.Encoder)) {
     throw EncoderMissing(EncoderMissingLine(path, codec.Encoder));
