@@ -38,12 +38,12 @@ _kepl() {
       _filedir
       return
       ;;
-    --seed | --frames | --scale | --fps)
+    --seed | --frames | --scale | --fps | --quality)
       return
       ;;
   esac
 
-  COMPREPLY=($(compgen -W '--headless --seed --frames --unlimited --record --video-fps --screenshot
+  COMPREPLY=($(compgen -W '--headless --seed --frames --unlimited --record --video-fps --quality --screenshot
     --scale --stats --font --terminal --colors --graphics --hold --fps --aspect --integer-scale
     --fullscreen --vsync --root --help --version' -- "$cur"))
 } && complete -F _kepl kepl

@@ -11,15 +11,16 @@ complete -c kepl -l frames -x -d 'End the show after N frames'
 complete -c kepl -l unlimited -d 'No frame pacing'
 complete -c kepl -l record -r -F -d 'Record to FILE.idx, .gif, .rgb, .mp4, .webm, .mkv or -'
 complete -c kepl -l video-fps -x -a '60 50 30' -d "A video's frames per second"
+complete -c kepl -l quality -x -d "An MP4's or a WebM's quality (0 to 100)"
 complete -c kepl -l screenshot -r -F -d 'Save the last presented frame to FILE.png'
-complete -c kepl -l scale -x -d 'Screenshots at N times 320x240, GIFs in NxN blocks (1 to 10)'
+complete -c kepl -l scale -x -d 'GIFs and screenshots at N times 320x240 (1 to 10)'
 complete -c kepl -l stats -d 'Print frames per second and time per frame at the end'
 complete -c kepl -l font -r -F -d 'Read the font from PATH'
 complete -c kepl -l colors -x -a 'truecolor 256' -d "The terminal's colours"
 complete -c kepl -l graphics -x -a 'auto kitty sixel blocks' -d 'How the terminal draws the picture'
 complete -c kepl -l hold -d 'Keep the last frame on screen until a key'
 complete -c kepl -l fps -x -d 'Frames per second in the window (1 to 1000)'
-complete -c kepl -l aspect -x -a '4:3 square' -d "The shape of the window's picture"
+complete -c kepl -l aspect -x -a '4:3 square' -d "The shape of the window's picture, GIFs and screenshots"
 complete -c kepl -l integer-scale -d 'Scale the picture by whole multiples only'
 complete -c kepl -l fullscreen -d 'Start in desktop fullscreen'
 complete -c kepl -l vsync -x -a 'on off' -d 'Present in step with the display'

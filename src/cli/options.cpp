@@ -94,7 +94,8 @@ constexpr auto Table = std::to_array<OptionInfo>({
     {"--stats", "", "", Show,
      "at the end, the seed, frames per second and time per frame on standard error", nullptr},
     {"--aspect", "", "4:3|square", Window,
-     "the picture in the monitor's 4:3 shape (the default) or with square pixels (16:10)",
+     "the picture in the monitor's 4:3 shape (the default) or with square pixels (16:10); with "
+     "--scale, GIFs and screenshots too",
      CheckChoice<AspectChoices>},
     {"--integer-scale", "", "", Window,
      "the picture only at whole multiples of 320x240 (320x200 when square)", nullptr},
@@ -123,10 +124,15 @@ constexpr auto Table = std::to_array<OptionInfo>({
     {"--video-fps", "", "60|50|30", Recordings,
      "an MP4, WebM or MKV at 60, 50 or 30 frames per second instead of every frame at 70",
      CheckVideoRate, "--record"},
+    {"--quality", "", "N", Recordings,
+     "an MP4's or a WebM's quality, 0 (the smallest file) to 100 (the sharpest): the constant "
+     "rate factor over the codec's range, H.264's from 51 to 0, VP9's from 63 to 0; without it "
+     "65 for an MP4 (factor 18) and 52 for a WebM (factor 30), equally sharp",
+     CheckWholeNumber<0, MaxVideoQuality>, "--record"},
     {"--screenshot", "", "FILE", Recordings, "save the last frame as FILE.png", CheckScreenshot},
     {"--scale", "", "N", Recordings,
-     "screenshots (--screenshot, F12) at 320N x 240N, the monitor's 4:3 shape, and GIFs in N x "
-     "N blocks, N from 1 to 10 (without it, 320x200)",
+     "GIFs and screenshots (--screenshot, F12) at 320N x 240N, the monitor's 4:3 shape, or "
+     "320N x 200N with --aspect square, N from 1 to 10 (without it, 320x200)",
      CheckWholeNumber<1, MaxScreenshotScale>},
     {"--help", "-h", "", Program, "show this help and end", nullptr},
     {"--version", "-V", "", Program, "show the version and end", nullptr},
@@ -305,6 +311,7 @@ void Bind(CLI::App& app, Options& options) {
   app.add_option("--screenshot", options.Screenshot);
   app.add_option("--scale", options.Scale);
   app.add_option("--video-fps", options.VideoFps);
+  app.add_option("--quality", options.Quality);
   app.add_option("--font", options.Font);
   app.add_flag("--hold", options.Hold);
   app.add_option("--fps", options.Fps);
@@ -408,6 +415,12 @@ std::optional<CommandLineEnd> ReadCommandLine(std::span<const char* const> args,
   app.parse(checked);  // cannot fail: every argument is a known option with a good value
   if (options.VideoFps && !IsVideo(*RecordingKindOf(*options.Record))) {
     return Refusal("--video-fps needs a video: --record FILE.mp4, FILE.webm or FILE.mkv");
+  }
+  if (options.Quality) {
+    const RecordingKind kind = *RecordingKindOf(*options.Record);
+    if (kind != RecordingKind::Mp4 && kind != RecordingKind::WebM) {
+      return Refusal("--quality needs a lossy video: --record FILE.mp4 or FILE.webm");
+    }
   }
   return std::nullopt;
 }

@@ -24,6 +24,7 @@ struct Options {
   std::optional<std::string> Screenshot;
   std::optional<uint32_t> Scale;
   std::optional<uint32_t> VideoFps;
+  std::optional<uint32_t> Quality;  // of an MP4 or a WebM
   std::optional<std::string> Font;
   bool Hold = false;
   std::optional<uint32_t> Fps;

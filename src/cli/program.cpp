@@ -46,7 +46,7 @@ ImageShape ImageShapeOf(const Options& options) {
 
 RecordingRequest RecordingOf(const Options& options, bool headless) {
   return {options.Record, options.Screenshot, ImageShapeOf(options), options.VideoFps,
-          headless ? options.Frames : std::nullopt, std::nullopt};
+          headless ? options.Frames : std::nullopt, options.Quality};
 }
 
 std::filesystem::path InstalledFontDir(const std::filesystem::path& executableDir) {
@@ -206,14 +206,16 @@ std::string RefusalForFrontend(const Options& options, Frontend frontend) {
   const bool window = frontend == Frontend::Window;
   const bool terminal = frontend == Frontend::Terminal;
   const bool gif = options.Record && RecordingKindOf(*options.Record) == RecordingKind::Gif;
+  const bool images = gif || options.Screenshot.has_value();
   const Rule rules[] = {
-      {options.Scale.has_value(), "--scale", window || gif || options.Screenshot.has_value(),
+      {options.Scale.has_value(), "--scale", window || images,
        "sizes --screenshot, GIFs and the window's F12 screenshots"},
       {options.Fps.has_value(), "--fps", window || terminal, "paces a window or a terminal"},
       {options.Hold, "--hold", window || terminal, "holds a frame in a window or a terminal"},
       {options.Colors.has_value(), "--colors", terminal, "is the terminal's"},
       {options.GraphicsMode.has_value(), "--graphics", terminal, "is the terminal's"},
-      {options.Shape.has_value(), "--aspect", window, "is the window's"},
+      {options.Shape.has_value(), "--aspect", window || (images && options.Scale),
+       "shapes the window and, with --scale, GIFs and screenshots"},
       {options.IntegerScale, "--integer-scale", window, "is the window's"},
       {options.Fullscreen, "--fullscreen", window, "is the window's"},
       {options.Root, "--root", window, "is the window's"},

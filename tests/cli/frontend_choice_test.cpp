@@ -49,7 +49,15 @@ TEST(RefusalForFrontend, NamesTheOptionAndWhereTheRunIs) {
       {[](Options& o) { o.Colors = ColorDepth::Palette256; }, Frontend::Window,
        "kepl: --colors is the terminal's, and this run is in a window"},
       {[](Options& o) { o.Shape = Aspect::Square; }, Frontend::Terminal,
-       "kepl: --aspect is the window's, and this run is in the terminal"},
+       "kepl: --aspect shapes the window and, with --scale, GIFs and screenshots, and this run is "
+       "in the terminal"},
+      {[](Options& o) { o.Shape = Aspect::Square; o.Record = "a.gif"; }, Frontend::Headless,
+       "kepl: --aspect shapes the window and, with --scale, GIFs and screenshots, and this run is "
+       "headless"},
+      {[](Options& o) { o.Shape = Aspect::Square; o.Scale = 2; o.Record = "a.gif"; },
+       Frontend::Headless, ""},
+      {[](Options& o) { o.Shape = Aspect::Square; o.Scale = 2; o.Screenshot = "a.png"; },
+       Frontend::Terminal, ""},
       {[](Options& o) { o.IntegerScale = true; }, Frontend::Headless,
        "kepl: --integer-scale is the window's, and this run is headless"},
       {[](Options& o) { o.Fullscreen = true; }, Frontend::Window, ""},
