@@ -45,8 +45,13 @@ ImageShape ImageShapeOf(const Options& options) {
 }
 
 RecordingRequest RecordingOf(const Options& options, bool headless) {
-  return {options.Record, options.Screenshot, ImageShapeOf(options), options.VideoFps,
-          headless ? options.Frames : std::nullopt, options.Quality};
+  return {.Record = options.Record,
+          .Screenshot = options.Screenshot,
+          .Shape = ImageShapeOf(options),
+          .VideoFps = options.VideoFps,
+          .Frames = options.Frames,
+          .Quality = options.Quality,
+          .Progress = headless};
 }
 
 std::filesystem::path InstalledFontDir(const std::filesystem::path& executableDir) {

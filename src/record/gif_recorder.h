@@ -38,6 +38,7 @@ class GifRecorder final : public Recorder {
   void Frame(const Picture& videoMemory, const Dac& dac) override;
   // Writes the held frame and the trailer, and closes the file.
   void Finish() override;
+  uint64_t BytesWritten() const override { return uint64_t(end_); }
 
  private:
   struct GifCloser {

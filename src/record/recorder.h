@@ -18,6 +18,8 @@ namespace kepl {
 class Recorder : public FrameSink {
  public:
   virtual void Finish() = 0;
+  // What has reached the output so far, for the progress line.
+  virtual uint64_t BytesWritten() const = 0;
 };
 
 // The program that writes a recording is not installed: the message names the package.

@@ -20,8 +20,8 @@ Recordings::Recordings(const RecordingRequest& request, Platform& platform, Imag
                              images);
     platform.AddFrameSink(*recorder_);
   }
-  if (request.ProgressFrames && (request.Record || request.Screenshot)) {
-    progress_ = std::make_unique<ProgressBar>(*request.ProgressFrames, stderr);
+  if (request.Progress && (request.Record || request.Screenshot)) {
+    progress_ = std::make_unique<ProgressBar>(request.Frames, recorder_.get(), stderr);
     platform.AddFrameSink(*progress_);
   }
 }

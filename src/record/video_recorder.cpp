@@ -1,6 +1,7 @@
 #include "record/video_recorder.h"
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -165,6 +166,11 @@ void VideoRecorder::Finish() {
     ::unlink(temporary_.c_str());
     throw std::runtime_error("cannot write " + path_ + ": " + std::strerror(error));
   }
+}
+
+uint64_t VideoRecorder::BytesWritten() const {
+  struct stat file {};
+  return ::stat((encoder_ ? temporary_ : path_).c_str(), &file) == 0 ? uint64_t(file.st_size) : 0;
 }
 
 void VideoRecorder::Fail(int status) {

@@ -48,6 +48,8 @@ class VideoRecorder final : public Recorder {
   void Frame(const Picture& videoMemory, const Dac& dac) override;
   // Waits for the encoder and gives the finished file its name.
   void Finish() override;
+  // The encoder's file as it grows, then the finished one.
+  uint64_t BytesWritten() const override;
 
  private:
   [[noreturn]] void Fail(int status);
