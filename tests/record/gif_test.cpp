@@ -172,7 +172,8 @@ TEST_P(ScaledGif, ShowsEachPixelInTheScreenshotsShape) {
 
 INSTANTIATE_TEST_SUITE_P(Shapes, ScaledGif,
                          ::testing::Values(ScaledCase{"--scale 1", 320, 240},
-                                           ScaledCase{"--scale 3", 960, 720}));
+                                           ScaledCase{"--scale 3", 960, 720},
+                                           ScaledCase{"--scale 2 --aspect square", 640, 400}));
 
 struct Rect {
   int Left, Top, Width, Height;
