@@ -52,7 +52,7 @@ void RatioReporter::PrintRatios(double floorSeconds) {
   out << "\nThe least CPU time per iteration, and as a multiple of " << FloorName
       << " (a copy and a clear of 64,000 bytes):\n";
   for (const auto& [key, timing] : timings_) {
-    out << std::setw(12) << timing.Seconds * 1e6 << " us" << std::setw(11)
+    out << std::setw(12) << timing.Seconds * 1e6 << " µs" << std::setw(11)
         << timing.Seconds / floorSeconds << "  " << timing.Name << '\n';
   }
 }
