@@ -48,7 +48,8 @@ void TerminalPlatform::ShowGraphicsScreen() {
   const bool multiplexer = InsideMultiplexerHere();
   if (keysFromInput_ && NeedsAnswers(options_.Asked, multiplexer)) {
     session_.Drain();  // the questions follow the screen's bytes, not overtake them
-    answers_ = AskTerminal(STDIN_FILENO, STDOUT_FILENO, AnswerDeadline, lateInput_);
+    answers_ = AskTerminal(STDIN_FILENO, STDOUT_FILENO, TerminalQuestionsFor(std::getenv("TERM")),
+                           AnswerDeadline, lateInput_);
     keyTyped_ = answers_.KeyTyped;
   }
   Choose();

@@ -94,7 +94,8 @@ TEST(AskTerminal, OneRoundTripWithADeadline) {
             ssize_t(XtermAnswers.size()));
   std::string leftover;
   const TerminalAnswers answers =
-      AskTerminal(answering.input[0], answering.output[1], std::chrono::seconds(5), leftover);
+      AskTerminal(answering.input[0], answering.output[1], TerminalQuestions,
+                  std::chrono::seconds(5), leftover);
   EXPECT_EQ(answering.Questions(), TerminalQuestions);
   EXPECT_TRUE(answers.Complete && answers.Sixel);
   EXPECT_EQ(leftover, "");
@@ -105,11 +106,21 @@ TEST(AskTerminal, OneRoundTripWithADeadline) {
   ASSERT_EQ(write(slow.input[1], partial.data(), partial.size()), ssize_t(partial.size()));
   const auto start = std::chrono::steady_clock::now();
   const TerminalAnswers early =
-      AskTerminal(slow.input[0], slow.output[1], std::chrono::milliseconds(50), leftover);
+      AskTerminal(slow.input[0], slow.output[1], TerminalQuestions,
+                  std::chrono::milliseconds(50), leftover);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
   EXPECT_FALSE(early.Complete || early.KeyTyped);
   EXPECT_EQ(early.CellPixels, (PixelSize{10, 20}));
   EXPECT_EQ(leftover, "\x1b[?6");
+}
+
+// kitty takes sixel's questions for a parse error; every other terminal is asked them.
+TEST(TerminalQuestions, KittyIsNotAskedSixelsQuestions) {
+  EXPECT_EQ(TerminalQuestionsFor("xterm-kitty"),
+            "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[16t\x1b[14t\x1b[c");
+  for (const char* term : {static_cast<const char*>(nullptr), "xterm-256color", "foot"}) {
+    EXPECT_EQ(TerminalQuestionsFor(term), TerminalQuestions) << (term ? term : "unset");
+  }
 }
 
 TEST(GraphicsChoice, FromWhatWasAskedAndWhatTheTerminalSaid) {
