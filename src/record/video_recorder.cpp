@@ -33,8 +33,10 @@ std::string RateFactor(uint32_t quality, uint32_t largest) {
                         MaxVideoQuality);
 }
 
-// Tuned for flat colours and sharp edges. VP9 at a good-quality speed, its rows and tiles on
-// several threads, so that it writes about as fast as the H.264 and smaller.
+// Tuned for flat colours and sharp edges. VP9 at constant quality with its tools for screen
+// content, its rows and four tiles on threads of their own: at the realtime deadline's speed 5 it
+// writes about as fast as the H.264 and smaller at the same sharpness, where the good-quality
+// deadline takes three to six times as long (kepl-bench's BM_WebmCycle measures it).
 Codec CodecOf(RecordingKind kind, uint32_t quality) {
   const std::vector<std::string> bt709{"-vf", BlownUp, "-pix_fmt", "yuv420p",
                                        "-colorspace", "bt709", "-color_primaries", "bt709",
@@ -49,8 +51,9 @@ Codec CodecOf(RecordingKind kind, uint32_t quality) {
   }
   if (kind == RecordingKind::WebM) {
     return {"libvpx-vp9", with({"-c:v", "libvpx-vp9", "-crf", RateFactor(quality, 63), "-b:v",
-                                "0", "-deadline", "good", "-cpu-used", "4", "-row-mt", "1",
-                                "-tile-columns", "2", "-threads", "8", "-f", "webm"})};
+                                "0", "-deadline", "realtime", "-cpu-used", "5", "-tune-content",
+                                "screen", "-row-mt", "1", "-tile-columns", "2", "-threads", "8",
+                                "-f", "webm"})};
   }
   // Every frame a key frame with its own checksums: an archive that survives damage.
   return {"ffv1", {"-vf", "setsar=5/6", "-c:v", "ffv1", "-level", "3", "-g", "1", "-slicecrc",
