@@ -80,7 +80,8 @@ Image Cut(const Image& in, int x, int y, int width, int height) {
   Image out{side, side, std::vector<float>(std::size_t(side) * std::size_t(side) * 3, 0.0f)};
   const int left = (side - width) / 2, top = (side - height) / 2;
   for (int row = 0; row < height; ++row) {
-    const float* from = &in.Rgb[(std::size_t(y + row) * std::size_t(in.Width) + std::size_t(x)) * 3];
+    const std::size_t start = std::size_t(y + row) * std::size_t(in.Width) + std::size_t(x);
+    const float* from = &in.Rgb[start * 3];
     std::copy(from, from + std::size_t(width) * 3,
               &out.Rgb[(std::size_t(top + row) * std::size_t(side) + std::size_t(left)) * 3]);
   }
