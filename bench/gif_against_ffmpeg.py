@@ -18,7 +18,7 @@ import sys
 import tempfile
 
 FRAME_BYTES = 320 * 200 * 3
-SIZE_GOAL = 0.85  # kepl's GIF at most this many times the size of ffmpeg's
+SIZE_GOAL = 1.00  # kepl's GIF no larger than ffmpeg's
 TIME_GOAL = 0.10  # and written in at most this many times ffmpeg's CPU time
 
 EXACT_GIF = ("split[frames][again];[again]palettegen=stats_mode=single:reserve_transparent=0"

@@ -11,9 +11,9 @@ std::vector<Goal>& GoalRegistry() {
   return goals;
 }
 
-std::vector<Limit>& LimitRegistry() {
-  static std::vector<Limit> limits;
-  return limits;
+std::vector<Comparison>& ComparisonRegistry() {
+  static std::vector<Comparison> comparisons;
+  return comparisons;
 }
 
 }  // namespace
@@ -23,12 +23,12 @@ bool AddGoal(Goal goal) {
   return true;
 }
 
-bool AddLimit(Limit limit) {
-  LimitRegistry().push_back(std::move(limit));
+bool AddComparison(Comparison comparison) {
+  ComparisonRegistry().push_back(std::move(comparison));
   return true;
 }
 
 const std::vector<Goal>& Goals() { return GoalRegistry(); }
-const std::vector<Limit>& Limits() { return LimitRegistry(); }
+const std::vector<Comparison>& Comparisons() { return ComparisonRegistry(); }
 
 }  // namespace kepl::bench

@@ -1,5 +1,5 @@
 // Goals, checked after the run: a benchmark's time at most a given multiple of another's, or one
-// of its figures (a counter) at most a given value.
+// of its figures (a counter) at most or at least the same figure of another benchmark.
 #pragma once
 
 #include <string>
@@ -13,17 +13,18 @@ struct Goal {
   double MaxRatio;
 };
 
-struct Limit {
+struct Comparison {
   std::string Benchmark;
   std::string Counter;
-  double Max;
+  bool AtMost;  // else at least
+  std::string Baseline;
 };
 
 // Return true, so that a goal can be registered as a constant beside its benchmark.
 bool AddGoal(Goal goal);
-bool AddLimit(Limit limit);
+bool AddComparison(Comparison comparison);
 const std::vector<Goal>& Goals();
-const std::vector<Limit>& Limits();
+const std::vector<Comparison>& Comparisons();
 
 }  // namespace kepl::bench
 
@@ -32,7 +33,11 @@ const std::vector<Limit>& Limits();
   [[maybe_unused]] static const bool benchmark##_goal_registered = \
       ::kepl::bench::AddGoal({#benchmark, #baseline, ratio})
 
-// KEPL_BENCH_LIMIT(BM_GifCycle, bytes, 1716887): BM_GifCycle's counter "bytes" at most 1716887.
-#define KEPL_BENCH_LIMIT(benchmark, counter, max)                  \
-  [[maybe_unused]] static const bool benchmark##_limit_registered = \
-      ::kepl::bench::AddLimit({#benchmark, #counter, max})
+// KEPL_BENCH_AT_MOST(BM_WebmCycle, bytes, BM_Mp4Cycle): BM_WebmCycle's counter "bytes" at most
+// BM_Mp4Cycle's; KEPL_BENCH_AT_LEAST likewise.
+#define KEPL_BENCH_AT_MOST(benchmark, counter, baseline)                     \
+  [[maybe_unused]] static const bool benchmark##_##counter##_at_most_registered = \
+      ::kepl::bench::AddComparison({#benchmark, #counter, true, #baseline})
+#define KEPL_BENCH_AT_LEAST(benchmark, counter, baseline)                     \
+  [[maybe_unused]] static const bool benchmark##_##counter##_at_least_registered = \
+      ::kepl::bench::AddComparison({#benchmark, #counter, false, #baseline})

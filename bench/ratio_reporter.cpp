@@ -1,12 +1,24 @@
 #include "ratio_reporter.h"
 
 #include <algorithm>
+#include <cmath>
+#include <sstream>
 #include <iomanip>
 #include <ostream>
 
 #include "goals.h"
 
 namespace kepl::bench {
+namespace {
+
+// A figure as it reads best: whole numbers whole, others to two places.
+std::string Figure(double value) {
+  std::ostringstream text;
+  text << std::fixed << std::setprecision(value == std::floor(value) ? 0 : 2) << value;
+  return text.str();
+}
+
+}  // namespace
 
 void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
   // Of repeated benchmarks the console shows only the mean, median and spread.
@@ -44,7 +56,33 @@ void RatioReporter::Finalize() {
   if (const Timing* floor = Find(FloorName)) PrintRatios(floor->Seconds);
   PrintFigures();
   PrintGoals();
-  PrintLimits();
+  PrintComparisons();
+}
+
+const double* RatioReporter::CounterOf(const std::string& benchmark,
+                                       const std::string& counter) const {
+  const Timing* timing = Find(benchmark);
+  if (!timing) return nullptr;
+  const auto found = timing->Counters.find(counter);
+  return found == timing->Counters.end() ? nullptr : &found->second;
+}
+
+void RatioReporter::PrintComparisons() {
+  std::ostream& out = GetOutputStream();
+  for (const Comparison& comparison : Comparisons()) {
+    out << "  " << comparison.Benchmark << " " << comparison.Counter
+        << (comparison.AtMost ? " at most " : " at least ") << comparison.Baseline << "'s: ";
+    const double* value = CounterOf(comparison.Benchmark, comparison.Counter);
+    const double* baseline = CounterOf(comparison.Baseline, comparison.Counter);
+    if (!value || !baseline) {
+      out << "not measured in this run\n";
+      continue;
+    }
+    const bool met = comparison.AtMost ? *value <= *baseline : *value >= *baseline;
+    goalsMet_ = goalsMet_ && met;
+    out << Figure(*value) << " against " << Figure(*baseline) << ", "
+        << (met ? "met" : "MISSED") << '\n';
+  }
 }
 
 void RatioReporter::PrintRatios(double floorSeconds) {
@@ -52,7 +90,7 @@ void RatioReporter::PrintRatios(double floorSeconds) {
   out << "\nThe least CPU time per iteration, and as a multiple of " << FloorName
       << " (a copy and a clear of 64,000 bytes):\n";
   for (const auto& [key, timing] : timings_) {
-    out << std::setw(12) << timing.Seconds * 1e6 << " us" << std::setw(11)
+    out << std::setw(12) << timing.Seconds * 1e6 << " µs" << std::setw(11)
         << timing.Seconds / floorSeconds << "  " << timing.Name << '\n';
   }
 }
@@ -64,33 +102,13 @@ void RatioReporter::PrintFigures() {
     for (const auto& [counter, value] : timing.Counters) {
       if (!any) out << "\nFigures:\n";
       any = true;
-      out << "  " << timing.Name << " " << counter << ": " << std::setprecision(0) << value
-          << std::setprecision(2) << '\n';
+      out << "  " << timing.Name << " " << counter << ": " << Figure(value) << '\n';
     }
-  }
-}
-
-void RatioReporter::PrintLimits() {
-  std::ostream& out = GetOutputStream();
-  for (const Limit& limit : Limits()) {
-    out << "  " << limit.Benchmark << " " << limit.Counter << " at most " << std::setprecision(0)
-        << limit.Max << ": ";
-    const Timing* benchmark = Find(limit.Benchmark);
-    const auto counter = benchmark ? benchmark->Counters.find(limit.Counter)
-                                   : std::map<std::string, double>::const_iterator{};
-    if (!benchmark || counter == benchmark->Counters.end()) {
-      out << std::setprecision(2) << "not measured in this run\n";
-      continue;
-    }
-    const bool met = counter->second <= limit.Max;
-    goalsMet_ = goalsMet_ && met;
-    out << counter->second << std::setprecision(2) << " (" << counter->second / limit.Max
-        << " of it), " << (met ? "met" : "MISSED") << '\n';
   }
 }
 
 void RatioReporter::PrintGoals() {
-  if (Goals().empty() && Limits().empty()) return;
+  if (Goals().empty() && Comparisons().empty()) return;
   std::ostream& out = GetOutputStream();
   out << "\nGoals:\n";
   for (const Goal& goal : Goals()) {

@@ -28,7 +28,9 @@ class RatioReporter final : public benchmark::ConsoleReporter {
   void PrintRatios(double floorSeconds);
   void PrintFigures();
   void PrintGoals();
-  void PrintLimits();
+  void PrintComparisons();
+  // The benchmark's counter, if the benchmark ran and has it.
+  const double* CounterOf(const std::string& benchmark, const std::string& counter) const;
 
   struct Timing {
     std::string Name;  // with its arguments, without how it is timed

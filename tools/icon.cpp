@@ -1,10 +1,13 @@
-// kepl-icon: cuts a square out of a screenshot of the show and scales it to an icon.
+// kepl-icon: cuts a rectangle out of a screenshot of the show and scales it to an icon.
 //
-//   kepl-icon SCREENSHOT.png X Y SIDE SIZE OUT.png
+//   kepl-icon SCREENSHOT.png X Y WIDTH HEIGHT SIZE OUT.png [bright]
 //
-// The square SIDE pixels wide at column X, row Y becomes a SIZE x SIZE RGB picture; each
-// icon pixel is the average of the screenshot pixels it covers, weighted by how much of each it
-// covers, so every size keeps the same picture.
+// The rectangle WIDTH x HEIGHT at column X, row Y, centred on a black square as wide as its
+// longer side, becomes a SIZE x SIZE RGB picture; each icon pixel is the average of the
+// pixels it covers, weighted by how much of each it covers, so every size keeps the same
+// picture. With "bright", for the small sizes, the rectangle's lit pixels all take its brightest
+// colour at full strength and the rest turn black first, so that a letter a few pixels tall
+// stays legible.
 #include <png.h>
 
 #include <algorithm>
@@ -67,11 +70,49 @@ Span Covered(int out, int from, int to) {
   return span;
 }
 
-// The square at (x, y), `side` wide, averaged down (or spread up) to size x size.
-Image CutAndScale(const Image& in, int x, int y, int side, int size) {
-  if (x < 0 || y < 0 || side <= 0 || x + side > in.Width || y + side > in.Height || size <= 0) {
-    throw std::runtime_error("the square does not lie within the screenshot");
+// The rectangle at (x, y), centred on a black square.
+Image Cut(const Image& in, int x, int y, int width, int height) {
+  if (x < 0 || y < 0 || width <= 0 || height <= 0 || x + width > in.Width ||
+      y + height > in.Height) {
+    throw std::runtime_error("the rectangle does not lie within the screenshot");
   }
+  const int side = std::max(width, height);
+  Image out{side, side, std::vector<float>(std::size_t(side) * std::size_t(side) * 3, 0.0f)};
+  const int left = (side - width) / 2, top = (side - height) / 2;
+  for (int row = 0; row < height; ++row) {
+    const std::size_t start = std::size_t(y + row) * std::size_t(in.Width) + std::size_t(x);
+    const float* from = &in.Rgb[start * 3];
+    std::copy(from, from + std::size_t(width) * 3,
+              &out.Rgb[(std::size_t(top + row) * std::size_t(side) + std::size_t(left)) * 3]);
+  }
+  return out;
+}
+
+// Every pixel lit more than a quarter as much as the brightest becomes the brightest one's
+// colour at full strength, the others black.
+void Brighten(Image& image) {
+  const auto lightOf = [&image](std::size_t pixel) {
+    return image.Rgb[pixel * 3] + image.Rgb[pixel * 3 + 1] + image.Rgb[pixel * 3 + 2];
+  };
+  const std::size_t pixels = image.Rgb.size() / 3;
+  std::size_t brightest = 0;
+  for (std::size_t pixel = 0; pixel < pixels; ++pixel) {
+    if (lightOf(pixel) > lightOf(brightest)) brightest = pixel;
+  }
+  const float threshold = lightOf(brightest) / 4;
+  std::vector<float> colour(&image.Rgb[brightest * 3], &image.Rgb[brightest * 3] + 3);
+  const float gain = 255.0f / *std::max_element(colour.begin(), colour.end());
+  for (float& channel : colour) channel *= gain;
+  for (std::size_t pixel = 0; pixel < pixels; ++pixel) {
+    const bool lit = lightOf(pixel) > threshold;
+    for (std::size_t c = 0; c < 3; ++c) image.Rgb[pixel * 3 + c] = lit ? colour[c] : 0.0f;
+  }
+}
+
+// The square image averaged down (or spread up) to size x size.
+Image Scale(const Image& in, int size) {
+  if (size <= 0) throw std::runtime_error("the icon's size must be at least 1");
+  const int side = in.Width;
   std::vector<Span> spans;
   for (int o = 0; o < size; ++o) spans.push_back(Covered(o, side, size));
   Image out{size, size, std::vector<float>(std::size_t(size) * size * 3, 0.0f)};
@@ -83,8 +124,8 @@ Image CutAndScale(const Image& in, int x, int y, int side, int size) {
       for (std::size_t j = 0; j < rows.Weights.size(); ++j) {
         for (std::size_t i = 0; i < columns.Weights.size(); ++i) {
           const float weight = rows.Weights[j] * columns.Weights[i];
-          const std::size_t row = std::size_t(y + rows.First) + j;
-          const std::size_t column = std::size_t(x + columns.First) + i;
+          const std::size_t row = std::size_t(rows.First) + j;
+          const std::size_t column = std::size_t(columns.First) + i;
           const float* source = &in.Rgb[(row * std::size_t(in.Width) + column) * 3];
           for (int c = 0; c < 3; ++c) pixel[c] += weight * source[c];
         }
@@ -97,15 +138,16 @@ Image CutAndScale(const Image& in, int x, int y, int side, int size) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 7) {
-    std::fputs("usage: kepl-icon SCREENSHOT.png X Y SIDE SIZE OUT.png\n", stderr);
+  const bool bright = argc == 9 && std::string(argv[8]) == "bright";
+  if (argc != 8 && !bright) {
+    std::fputs("usage: kepl-icon SCREENSHOT.png X Y WIDTH HEIGHT SIZE OUT.png [bright]\n", stderr);
     return 64;
   }
   try {
-    const Image screenshot = ReadPng(argv[1]);
-    WritePng(CutAndScale(screenshot, std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]),
-                         std::atoi(argv[5])),
-             argv[6]);
+    Image cut = Cut(ReadPng(argv[1]), std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]),
+                    std::atoi(argv[5]));
+    if (bright) Brighten(cut);
+    WritePng(Scale(cut, std::atoi(argv[6])), argv[7]);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "kepl-icon: %s\n", error.what());
     return 1;

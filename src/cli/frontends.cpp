@@ -25,10 +25,20 @@ int RunShow(Platform& platform) {
   }
 }
 
-// A headless run's length shows as a progress bar.
+// The shape of GIFs and screenshots, the window's F12 ones too.
+ImageShape ImageShapeOf(const Options& options) {
+  return ImageShape::Of(options.Scale, options.Shape == Aspect::Square);
+}
+
+// A headless run shows its progress.
 RecordingRequest RecordingOf(const Options& options, bool headless) {
-  return {options.Record, options.Screenshot, options.Scale, options.VideoFps,
-          headless ? options.Frames : std::nullopt};
+  return {.Record = options.Record,
+          .Screenshot = options.Screenshot,
+          .Shape = ImageShapeOf(options),
+          .VideoFps = options.VideoFps,
+          .Frames = options.Frames,
+          .Quality = options.Quality,
+          .Progress = headless};
 }
 
 // Frames on standard output keep it clean: the console and the failure line go to stderr.
@@ -73,12 +83,11 @@ int RunTerminal(const Options& options, RunContext& run) {
 
 // F12: a screenshot named for the seed and the frame; one that cannot be written is reported
 // and the show goes on.
-ScreenshotHook SaveScreenshots(uint32_t seed, std::optional<uint32_t> scale,
-                               ImagesModule& images) {
-  return [seed, scale, &images](const Picture& picture, const Dac& dac, uint64_t frame) {
+ScreenshotHook SaveScreenshots(uint32_t seed, ImageShape shape, ImagesModule& images) {
+  return [seed, shape, &images](const Picture& picture, const Dac& dac, uint64_t frame) {
     try {
       const std::string name =
-          SaveNamedScreenshot(images.Loaded(), picture, dac, seed, frame, scale);
+          SaveNamedScreenshot(images.Loaded(), picture, dac, seed, frame, shape);
       std::fprintf(stderr, "kepl: saved %s\n", name.c_str());
     } catch (const std::runtime_error& error) {
       std::fprintf(stderr, "kepl: %s\n", error.what());
@@ -96,7 +105,7 @@ int RunWindow(const Options& options, RunContext& run) {
   }
   const std::unique_ptr<Platform> platform = run.Window->OpenPlatform(
       ConfigFor(options, request), settings,
-      SaveScreenshots(options.Seed, options.Scale, run.Images));
+      SaveScreenshots(options.Seed, ImageShapeOf(options), run.Images));
   return RunRecorded(*platform, request, run);
 }
 

@@ -20,12 +20,12 @@ class ImagesModule final : public ImageFiles {
     return *images_;
   }
 
-  std::unique_ptr<Recorder> OpenGif(const std::string& path, uint32_t scale) override {
-    return Loaded().OpenGif(path, scale);
+  std::unique_ptr<Recorder> OpenGif(const std::string& path, ImageShape shape) override {
+    return Loaded().OpenGif(path, shape);
   }
   std::string WritePng(std::FILE* file, const Picture& picture, const Dac& dac,
-                       std::optional<uint32_t> scale) override {
-    return Loaded().WritePng(file, picture, dac, scale);
+                       ImageShape shape) override {
+    return Loaded().WritePng(file, picture, dac, shape);
   }
 
  private:

@@ -174,6 +174,13 @@ std::optional<std::string> ScaleRule(const Options& options, Frontend where) {
          "; it sizes --screenshot, GIFs and the window's F12 screenshots";
 }
 
+// --aspect shapes the window, and with --scale also GIFs and screenshots wherever the run is.
+std::optional<std::string> AspectRule(const Options& options, Frontend where) {
+  const bool images = options.Screenshot || (options.Record && options.Record->Format().Scaled);
+  if (where == Frontend::Window || (options.Scale && images)) return "";
+  return std::nullopt;
+}
+
 std::string VersionText() { return "kepl " KEPL_VERSION "\n"; }
 
 constexpr uint64_t MaxSeed = std::numeric_limits<uint32_t>::max();
@@ -224,9 +231,14 @@ constexpr auto Table = std::to_array<OptionInfo>({
      .Help = "at the end, the seed, frames per second and time per frame on standard error",
      .Manual = "In a window also the frames shown and left out and the spread of the intervals "
                "between presents."},
-    {"--aspect", "", Choice<&O::Shape, AspectChoices>, Window,
-     "the picture in the monitor's 4:3 shape (the default) or with square pixels (16:10)",
-     InWindow},
+    {.Name = "--aspect",
+     .Value = Choice<&O::Shape, AspectChoices>,
+     .Group = Window,
+     .Help = "the picture in the monitor's 4:3 shape (the default) or with square pixels "
+             "(16:10); with --scale, GIFs and screenshots too",
+     .AppliesTo = InWindow,
+     .Applies = "shapes the window and, with --scale, GIFs and screenshots",
+     .Rule = AspectRule},
     {"--integer-scale", "", Switch<&O::IntegerScale>, Window,
      "the picture only at whole multiples of 320x240 (320x200 when square)", InWindow},
     {"--fullscreen", "", Switch<&O::Fullscreen>, Window, "start in desktop full screen",
@@ -275,13 +287,21 @@ constexpr auto Table = std::to_array<OptionInfo>({
      .Help = "a video ({videos}) at 60, 50 or 30 frames per second instead of every frame at 70",
      .Needs = {"--record"},
      .Manual = "Video frame k is presented frame floor(k x 70 / F) + 1, F the rate."},
+    {.Name = "--quality",
+     .Value = Number<&O::Quality, 0, MaxVideoQuality>,
+     .Group = Recordings,
+     .Help = "a lossy video's ({lossy}) quality, 0 (the smallest file) to 100 (the sharpest): "
+             "the constant rate factor over the codec's range, H.264's from 51 to 0, VP9's from "
+             "63 to 0; without it 65 for an MP4 (factor 18) and 52 for a WebM (factor 30), "
+             "equally sharp",
+     .Needs = {"--record"}},
     {"--screenshot", "", {ValueKind::File, "FILE", StoreScreenshot, ScreenshotSuffixes},
      Recordings, "save the last frame as FILE.png"},
     {.Name = "--scale",
      .Value = Number<&O::Scale, 1, MaxScreenshotScale>,
      .Group = Recordings,
-     .Help = "screenshots (--screenshot, F12) at 320N x 240N, the monitor's 4:3 shape, and GIFs "
-             "in N x N blocks, N from 1 to 10 (without it, 320x200)",
+     .Help = "GIFs and screenshots (--screenshot, F12) at 320N x 240N, the monitor's 4:3 shape, "
+             "or 320N x 200N with --aspect square, N from 1 to 10 (without it, 320x200)",
      .AppliesTo = InWindow,
      .Applies = "sizes --screenshot, GIFs and the window's F12 screenshots",
      .Rule = ScaleRule},
@@ -431,6 +451,9 @@ std::string Relations(const Options& options) {
   if (options.VideoFps && !options.Record->Format().Video) {
     return "--video-fps needs a video: --record " + TargetNames(&RecordingFormat::Video);
   }
+  if (options.Quality && !options.Record->Format().Lossy) {
+    return "--quality needs a lossy video: --record " + TargetNames(&RecordingFormat::Lossy);
+  }
   return "";
 }
 
@@ -493,7 +516,8 @@ std::string NeedsText(const OptionInfo& option) {
 std::string HelpLine(const OptionInfo& option) {
   std::string text(option.Help);
   const std::pair<std::string_view, std::string> fills[] = {
-      {"{targets}", TargetNames()}, {"{videos}", TargetNames(&RecordingFormat::Video)}};
+      {"{targets}", TargetNames()}, {"{videos}", TargetNames(&RecordingFormat::Video)},
+      {"{lossy}", TargetNames(&RecordingFormat::Lossy)}};
   for (const auto& [mark, fill] : fills) {
     if (const size_t at = text.find(mark); at != std::string::npos) {
       text.replace(at, mark.size(), fill);

@@ -51,6 +51,7 @@ struct Options {
   // Recordings.
   std::optional<RecordingTarget> Record;
   std::optional<uint32_t> VideoFps;
+  std::optional<uint32_t> Quality;  // of an MP4 or a WebM
   std::optional<std::string> Screenshot;
   std::optional<uint32_t> Scale;
 

@@ -87,7 +87,9 @@ SignalWatch::SignalWatch() {
 
 SignalWatch::~SignalWatch() {
   ForEachWatched([](int signal) {
-    if (state.installed[size_t(signal)]) sigaction(signal, &state.previous[size_t(signal)], nullptr);
+    if (state.installed[size_t(signal)]) {
+      sigaction(signal, &state.previous[size_t(signal)], nullptr);
+    }
   });
 }
 

@@ -18,7 +18,7 @@ void FrameStats::Report(std::FILE* out, uint32_t seed) const {
   }
   const auto intervals = double(frames_ - 1);
   std::fprintf(out,
-               "kepl: seed %" PRIu32 ", %llu frames, %.1f frames per second, %.3f us per frame\n",
+               "kepl: seed %" PRIu32 ", %llu frames, %.1f frames per second, %.3f µs per frame\n",
                seed, frames, intervals / seconds, seconds / intervals * 1e6);
 }
 

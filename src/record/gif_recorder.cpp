@@ -87,8 +87,8 @@ void GifRecorder::GifCloser::operator()(GifFileType* gif) const {
   EGifCloseFile(gif, &error);
 }
 
-GifRecorder::GifRecorder(const std::string& path, uint32_t scale)
-    : path_(path), scale_(scale), line_(size_t{ScreenWidth} * scale), fd_(CreateOutput(path)) {
+GifRecorder::GifRecorder(const std::string& path, ImageShape shape)
+    : path_(path), shape_(shape), line_(shape.Width()), fd_(CreateOutput(path)) {
   if (fd_ < 0) Fail(std::strerror(errno));
   try {
     WriteHeader();
@@ -104,9 +104,8 @@ void GifRecorder::WriteHeader() {
   gif_.reset(EGifOpen(this, &GifRecorder::Write, &error));
   if (!gif_) Fail(GifErrorString(error));
   EGifSetGifVersion(gif_.get(), true);
-  const int n = int(scale_);
-  Check(EGifPutScreenDesc(gif_.get(), ScreenWidth * n, ScreenHeight * n, ColourResolution, 0,
-                          nullptr));
+  Check(EGifPutScreenDesc(gif_.get(), int(shape_.Width()), int(shape_.Height()), ColourResolution,
+                          0, nullptr));
   // The application extension that makes players loop forever (a repeat count of 0).
   static const uint8_t loopForever[3] = {1, 0, 0};
   Check(EGifPutExtensionLeader(gif_.get(), APPLICATION_EXT_FUNC_CODE));
@@ -226,17 +225,22 @@ bool GifRecorder::EncodeImage(const Rect& rect, bool transparent) {
   const size_t length = EGifGCBToExtension(&control, extension);
   Check(EGifPutExtension(gif_.get(), GRAPHICS_EXT_FUNC_CODE, int(length), extension));
   const auto map = ColourMapOf(palette.Colours, transparentIndex + (transparent ? 1 : 0));
-  const int n = int(scale_);
-  Check(EGifPutImageDesc(gif_.get(), rect.Left * n, rect.Top * n, rect.Width * n,
-                         rect.Height * n, false, map.get()));
+  // The image rows that show the rect's picture rows, as the screenshots have them.
+  const auto n = size_t(shape_.Scale);
+  const auto top = int(shape_.FirstRow(uint32_t(rect.Top)));
+  const auto bottom = int(shape_.FirstRow(uint32_t(rect.Top + rect.Height)));
+  const int width = rect.Width * int(n);
+  Check(EGifPutImageDesc(gif_.get(), rect.Left * int(n), top, width, bottom - top, false,
+                         map.get()));
   for (int y = rect.Top; y < rect.Top + rect.Height; ++y) {
-    for (size_t x = 0; x < size_t(rect.Width) * scale_; ++x) {
-      const size_t at = size_t(y) * ScreenWidth + size_t(rect.Left) + x / scale_;
+    for (size_t x = 0; x < size_t(width); ++x) {
+      const size_t at = size_t(y) * ScreenWidth + size_t(rect.Left) + x / n;
       line_[x] = keeps(at) ? GifPixelType(transparentIndex) : palette.EntryOf[pixels[at]];
     }
     // giflib masks the line to the palette's bits in place, which leaves every entry as it is.
-    for (int copy = 0; copy < n; ++copy) {
-      Check(EGifPutLine(gif_.get(), line_.data(), rect.Width * n));
+    const auto copies = shape_.FirstRow(uint32_t(y + 1)) - shape_.FirstRow(uint32_t(y));
+    for (uint32_t copy = 0; copy < copies; ++copy) {
+      Check(EGifPutLine(gif_.get(), line_.data(), width));
     }
   }
   return true;

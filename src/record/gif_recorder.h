@@ -1,5 +1,5 @@
-// Animated GIF: the show resampled to 50 frames per second, looping forever, each pixel a block
-// of scale x scale. Each image stores only the rectangle whose colours changed, under a palette
+// Animated GIF: the show resampled to 50 frames per second, looping forever, in the shape asked
+// for (image_shape.h). Each image stores only the rectangle whose colours changed, under a palette
 // of just the colours it uses, with unchanged pixels transparent where that makes it smaller; a
 // frame that looks like the one before lengthens that one's delay instead of adding an image.
 #pragma once
@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "record/image_shape.h"
 #include "record/recorder.h"
 
 struct GifFileType;
@@ -27,7 +28,7 @@ class GifRecorder final : public Recorder {
  public:
   // Creates the file like any other output (mode 0666 less the umask); throws
   // std::runtime_error when it cannot.
-  explicit GifRecorder(const std::string& path, uint32_t scale = 1);
+  explicit GifRecorder(const std::string& path, ImageShape shape = {});
   ~GifRecorder() override;
   GifRecorder(const GifRecorder&) = delete;
   GifRecorder& operator=(const GifRecorder&) = delete;
@@ -37,6 +38,7 @@ class GifRecorder final : public Recorder {
   void Frame(const Picture& videoMemory, const Dac& dac) override;
   // Writes the held frame and the trailer, and closes the file.
   void Finish() override;
+  uint64_t BytesWritten() const override { return uint64_t(end_); }
 
  private:
   struct GifCloser {
@@ -72,7 +74,7 @@ class GifRecorder final : public Recorder {
   [[noreturn]] void Fail(const std::string& reason);
 
   std::string path_;
-  uint32_t scale_;
+  ImageShape shape_;
   std::vector<uint8_t> line_;  // one row of an image as giflib takes it, blown up
   int fd_;
   std::vector<uint8_t> pending_;  // what giflib gave since the last whole image

@@ -23,6 +23,7 @@ class IdxRecorder final : public Recorder {
   void Frame(const Picture& videoMemory, const Dac& dac) override;
   // Flushes and closes; throws when the data did not reach the file.
   void Finish() override;
+  uint64_t BytesWritten() const override { return uint64_t(whole_); }
 
  private:
   std::string path_;

@@ -8,12 +8,12 @@ namespace {
 
 class GifAndPng final : public ImageFiles {
  public:
-  std::unique_ptr<Recorder> OpenGif(const std::string& path, uint32_t scale) override {
-    return std::make_unique<GifRecorder>(path, scale);
+  std::unique_ptr<Recorder> OpenGif(const std::string& path, ImageShape shape) override {
+    return std::make_unique<GifRecorder>(path, shape);
   }
   std::string WritePng(std::FILE* file, const Picture& picture, const Dac& dac,
-                       std::optional<uint32_t> scale) override {
-    return WritePngFile(file, picture, dac, scale);
+                       ImageShape shape) override {
+    return WritePngFile(file, picture, dac, shape);
   }
 };
 

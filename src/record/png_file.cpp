@@ -9,26 +9,22 @@
 namespace kepl {
 namespace {
 
-constexpr uint32_t MonitorHeight = DisplayRows;
-
 struct Indexed {
   uint32_t Width = ScreenWidth;
   uint32_t Height = ScreenHeight;
   std::vector<uint8_t> Pixels;
 };
 
-// Nearest neighbour, sampling each output pixel's centre: every row of the picture becomes
-// 1.2 * scale rows, rounded to one of the two nearest whole numbers.
-Indexed Enlarge(const Picture& picture, std::optional<uint32_t> scale) {
-  if (!scale) return {ScreenWidth, ScreenHeight, {picture.begin(), picture.end()}};
-  const uint32_t n = *scale;
-  Indexed out{ScreenWidth * n, MonitorHeight * n, {}};
+Indexed Enlarge(const Picture& picture, ImageShape shape) {
+  if (shape.Width() == ScreenWidth && shape.Height() == ScreenHeight) {
+    return {ScreenWidth, ScreenHeight, {picture.begin(), picture.end()}};
+  }
+  Indexed out{shape.Width(), shape.Height(), {}};
   out.Pixels.resize(size_t{out.Width} * out.Height);
   uint8_t* to = out.Pixels.data();
   for (uint32_t y = 0; y < out.Height; ++y) {
-    const uint32_t sourceRow = (2 * y + 1) * ScreenHeight / (2 * out.Height);
-    const uint8_t* from = &picture[size_t{sourceRow} * ScreenWidth];
-    for (uint32_t x = 0; x < out.Width; ++x) *to++ = from[x / n];
+    const uint8_t* from = &picture[size_t{shape.SourceRow(y)} * ScreenWidth];
+    for (uint32_t x = 0; x < out.Width; ++x) *to++ = from[x / shape.Scale];
   }
   return out;
 }
@@ -36,8 +32,8 @@ Indexed Enlarge(const Picture& picture, std::optional<uint32_t> scale) {
 }  // namespace
 
 std::string WritePngFile(std::FILE* file, const Picture& picture, const Dac& dac,
-                         std::optional<uint32_t> scale) {
-  const Indexed image = Enlarge(picture, scale);
+                         ImageShape shape) {
+  const Indexed image = Enlarge(picture, shape);
   const ColourTable palette = ColoursOf(dac);
   png_image png{};
   png.version = PNG_IMAGE_VERSION;

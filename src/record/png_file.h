@@ -1,18 +1,17 @@
-// A frame as an 8-bit indexed PNG with its palette: 320x200 as presented or, with a scale N,
-// 320N x 240N in the 4:3 shape of the monitor (nearest neighbour).
+// A frame as an 8-bit indexed PNG with its palette, in the shape asked for (image_shape.h).
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
-#include <optional>
 #include <string>
 
 #include "platform/video.h"
+#include "record/image_shape.h"
 
 namespace kepl {
 
 // Writes to an open file and closes it; an empty string on success, else the reason.
 std::string WritePngFile(std::FILE* file, const Picture& picture, const Dac& dac,
-                         std::optional<uint32_t> scale);
+                         ImageShape shape);
 
 }  // namespace kepl

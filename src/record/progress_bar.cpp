@@ -34,17 +34,43 @@ std::string ProgressLine(uint64_t done, uint64_t total, double seconds) {
   return text;
 }
 
-ProgressBar::ProgressBar(uint64_t totalFrames, std::FILE* terminal)
-    : total_(totalFrames), terminal_(terminal), enabled_(::isatty(::fileno(terminal)) != 0) {}
+std::string UnendingLine(uint64_t done, std::optional<uint64_t> bytes, double seconds) {
+  const double fps = seconds > 0 ? double(done) / seconds : 0;
+  // The show's own time, in tenths of a second.
+  const uint64_t tenths = (done * 10 + ShowFramesPerSecond / 2) / ShowFramesPerSecond;
+  char written[32] = "";
+  if (bytes) std::snprintf(written, sizeof written, "  %.1f MB", double(*bytes) / 1e6);
+  char text[128];
+  std::snprintf(text, sizeof text, "%llu frames  %llu:%02llu.%llu of show%s  %.0f fps",
+                static_cast<unsigned long long>(done),
+                static_cast<unsigned long long>(tenths / 600),
+                static_cast<unsigned long long>(tenths / 10 % 60),
+                static_cast<unsigned long long>(tenths % 10), written, fps);
+  return text;
+}
+
+ProgressBar::ProgressBar(std::optional<uint64_t> totalFrames, const Recorder* recording,
+                         std::FILE* terminal)
+    : total_(totalFrames),
+      recording_(recording),
+      terminal_(terminal),
+      enabled_(::isatty(::fileno(terminal)) != 0) {}
+
+std::string ProgressBar::Line(double seconds) const {
+  if (total_) return ProgressLine(done_, *total_, seconds);
+  const std::optional<uint64_t> bytes =
+      recording_ ? std::optional(recording_->BytesWritten()) : std::nullopt;
+  return UnendingLine(done_, bytes, seconds);
+}
 
 void ProgressBar::Frame(const Picture&, const Dac&) {
   ++done_;
   if (!enabled_) return;
   const Clock::time_point now = Clock::now();
-  if (done_ < total_ && now - lastDraw_ < RedrawInterval) return;
+  const bool last = total_ && done_ == *total_;
+  if (!last && now - lastDraw_ < RedrawInterval) return;
   lastDraw_ = now;
-  const double seconds = std::chrono::duration<double>(now - start_).count();
-  std::string line = ProgressLine(done_, total_, seconds);
+  std::string line = Line(std::chrono::duration<double>(now - start_).count());
   // A line that wrapped would leave its first part behind each time the bar backs up; the
   // last column stays free too, where a terminal would wrap before the line is cleared.
   winsize size{};

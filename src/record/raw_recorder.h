@@ -31,6 +31,7 @@ class RawRecorder final : public Recorder {
   // back to its whole frames first.
   void Frame(const Picture& videoMemory, const Dac& dac) override;
   void Finish() override;
+  uint64_t BytesWritten() const override { return uint64_t(whole_); }
 
  private:
   RawRecorder(const std::string& path, bool toStandardOutput);

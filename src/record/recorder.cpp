@@ -17,31 +17,37 @@ using Opened = std::unique_ptr<Recorder>;
 
 template <RecordingKind Kind>
 Opened OpenVideo(const std::string& path, const RecorderSettings& settings, ImageFiles&) {
-  return std::make_unique<VideoRecorder>(path, Kind, settings.FramesPerSecond);
+  return std::make_unique<VideoRecorder>(path, Kind, settings.FramesPerSecond, settings.Quality);
 }
 
 using enum RecordingKind;
 // In the order --help names them.
 constexpr auto Formats = std::to_array<RecordingFormat>({
-    {Idx, ".idx", false, "indexed streams", "the palette and picture of every frame", false, false, false,
-     [](const std::string& path, const RecorderSettings&, ImageFiles&) -> Opened {
+    {.Kind = Idx, .Name = ".idx", .Plural = "indexed streams",
+     .About = "the palette and picture of every frame",
+     .Open = [](const std::string& path, const RecorderSettings&, ImageFiles&) -> Opened {
        return std::make_unique<IdxRecorder>(path);
      }},
-    {Gif, ".gif", false, "GIFs", "an animated GIF at 50 frames per second", true, false, true,
-     [](const std::string& path, const RecorderSettings& settings, ImageFiles& images) {
-       return images.OpenGif(path, settings.Scale);
+    {.Kind = Gif, .Name = ".gif", .Plural = "GIFs",
+     .About = "an animated GIF at 50 frames per second", .NeedsImages = true, .Scaled = true,
+     .Open = [](const std::string& path, const RecorderSettings& settings, ImageFiles& images) {
+       return images.OpenGif(path, settings.Shape);
      }},
-    {Rgb, ".rgb", false, "raw videos", "raw rgb24 video, 320x200", false, false, false,
-     [](const std::string& path, const RecorderSettings&, ImageFiles&) -> Opened {
+    {.Kind = Rgb, .Name = ".rgb", .Plural = "raw videos", .About = "raw rgb24 video, 320x200",
+     .Open = [](const std::string& path, const RecorderSettings&, ImageFiles&) -> Opened {
        return std::make_unique<RawRecorder>(path);
      }},
-    {Mp4, ".mp4", false, "videos",
-     "H.264 by ffmpeg, 1600x1200, every pixel a 5x6 block: the monitor's 4:3", false, true, false, OpenVideo<Mp4>},
-    {WebM, ".webm", false, "videos", "VP9 by ffmpeg, the same picture", false, true, false, OpenVideo<WebM>},
-    {Mkv, ".mkv", false, "videos",
-     "lossless FFV1 by ffmpeg, 320x200 with the pixels' 5:6 shape marked", false, true, false, OpenVideo<Mkv>},
-    {StandardOutput, "-", true, "raw videos", "raw rgb24 video on standard output", false, false, false,
-     [](const std::string&, const RecorderSettings&, ImageFiles&) -> Opened {
+    {.Kind = Mp4, .Name = ".mp4", .Plural = "videos",
+     .About = "H.264 by ffmpeg, 1600x1200, every pixel a 5x6 block: the monitor's 4:3",
+     .Video = true, .Lossy = true, .Open = OpenVideo<Mp4>},
+    {.Kind = WebM, .Name = ".webm", .Plural = "videos", .About = "VP9 by ffmpeg, the same picture",
+     .Video = true, .Lossy = true, .Open = OpenVideo<WebM>},
+    {.Kind = Mkv, .Name = ".mkv", .Plural = "videos",
+     .About = "lossless FFV1 by ffmpeg, 320x200 with the pixels' 5:6 shape marked",
+     .Video = true, .Open = OpenVideo<Mkv>},
+    {.Kind = StandardOutput, .Name = "-", .Whole = true, .Plural = "raw videos",
+     .About = "raw rgb24 video on standard output",
+     .Open = [](const std::string&, const RecorderSettings&, ImageFiles&) -> Opened {
        return std::make_unique<RawRecorder>(RawRecorder::ToStandardOutput{});
      }},
 });

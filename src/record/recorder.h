@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/platform.h"
+#include "record/image_shape.h"
 
 namespace kepl {
 
@@ -18,6 +19,8 @@ namespace kepl {
 class Recorder : public FrameSink {
  public:
   virtual void Finish() = 0;
+  // What has reached the output so far, for the progress line.
+  virtual uint64_t BytesWritten() const = 0;
 };
 
 // The program that writes a recording is not installed: the message names the package.
@@ -34,29 +37,35 @@ constexpr uint64_t SourceFrame(uint64_t frame, uint64_t framesPerSecond) {
   return frame * ShowFramesPerSecond / framesPerSecond + 1;
 }
 
+// The quality of the lossy videos, MP4 and WebM: 0 (the smallest file) to 100 (the sharpest),
+// each codec's constant rate factor over its own range (video_recorder.h).
+inline constexpr uint32_t MaxVideoQuality = 100;
+
 // How a recording is made, where its format leaves a choice.
 struct RecorderSettings {
-  uint32_t Scale = 1;                              // a GIF's pixels as Scale x Scale blocks
+  ImageShape Shape;                                // a GIF's
   uint32_t FramesPerSecond = ShowFramesPerSecond;  // a video's rate
+  std::optional<uint32_t> Quality;                 // an MP4's or a WebM's; else the codec's own
 };
 
 class ImageFiles;
 
 // One format a recording may have: a row of RecordingFormats().
 struct RecordingFormat {
-  RecordingKind Kind;
+  RecordingKind Kind = RecordingKind::Idx;
   // The suffix that names it, in any case (".gif"); or, with Whole, the whole target ("-").
   std::string_view Name;
-  bool Whole;
-  std::string_view Plural;  // what its recordings are called: "GIFs", "videos"
-  std::string_view About;   // what a recording holds, for the manual page
-  bool NeedsImages;         // written through the images module (image_files.h)
-  bool Video;               // encoded at a rate of its own, which the command line may set
-  bool Scaled;              // its pixels as blocks of --scale
+  bool Whole = false;
+  std::string_view Plural;   // what its recordings are called: "GIFs", "videos"
+  std::string_view About;    // what a recording holds, for the manual page
+  bool NeedsImages = false;  // written through the images module (image_files.h)
+  bool Video = false;        // encoded at a rate of its own, which the command line may set
+  bool Scaled = false;       // shaped by --scale and --aspect
+  bool Lossy = false;        // encoded at a quality, which the command line may set
   // Opens a recorder of `path`; throws EncoderMissing when the program that encodes it is not
   // there, std::runtime_error when it cannot open it.
   std::unique_ptr<Recorder> (*Open)(const std::string& path, const RecorderSettings& settings,
-                                    ImageFiles& images);
+                                    ImageFiles& images) = nullptr;
 };
 
 std::span<const RecordingFormat> RecordingFormats();

@@ -14,13 +14,14 @@ Recordings::Recordings(const RecordingRequest& request, Platform& platform, Imag
     : request_(request), images_(images) {
   if (request.Record) {
     recorder_ = OpenRecorder(*request.Record,
-                             {.Scale = request.Scale.value_or(1),
-                              .FramesPerSecond = request.VideoFps.value_or(ShowFramesPerSecond)},
+                             {.Shape = request.Shape,
+                              .FramesPerSecond = request.VideoFps.value_or(ShowFramesPerSecond),
+                              .Quality = request.Quality},
                              images);
     platform.AddFrameSink(*recorder_);
   }
-  if (request.ProgressFrames && (request.Record || request.Screenshot)) {
-    progress_ = std::make_unique<ProgressBar>(*request.ProgressFrames, stderr);
+  if (request.Progress && (request.Record || request.Screenshot)) {
+    progress_ = std::make_unique<ProgressBar>(request.Frames, recorder_.get(), stderr);
     platform.AddFrameSink(*progress_);
   }
 }
@@ -29,7 +30,7 @@ void Recordings::Finish(const Platform& platform) {
   if (recorder_) recorder_->Finish();
   if (request_.Screenshot && platform.FramesPresented() > 0) {
     WriteScreenshot(images_, *request_.Screenshot, platform.VideoMemory(), platform.DacEntries(),
-                    request_.Scale);
+                    request_.Shape);
   }
 }
 

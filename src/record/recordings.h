@@ -16,9 +16,11 @@ namespace kepl {
 struct RecordingRequest {
   std::optional<RecordingTarget> Record;
   std::optional<std::string> Screenshot;   // FILE.png, the last presented frame
-  std::optional<uint32_t> Scale;           // of the screenshot and of a GIF
+  ImageShape Shape;                        // of the screenshot and of a GIF
   std::optional<uint32_t> VideoFps;        // of a video; without it, every presented frame
-  std::optional<uint64_t> ProgressFrames;  // a headless run's length: shows the progress bar
+  std::optional<uint64_t> Frames;          // the run's length, if it has one
+  std::optional<uint32_t> Quality;         // of an MP4 or a WebM
+  bool Progress = false;                   // a headless run's: shows the progress line
 };
 
 // True when frames go to standard output, so every message and the console belong on

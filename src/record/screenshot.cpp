@@ -21,10 +21,10 @@ std::runtime_error WriteError(const std::string& path, const std::string& reason
 }
 
 void WriteInPlace(ImageFiles& images, const std::string& path, const Picture& picture,
-                  const Dac& dac, std::optional<uint32_t> scale) {
+                  const Dac& dac, ImageShape shape) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) throw WriteError(path, std::strerror(errno));
-  if (const std::string reason = images.WritePng(file, picture, dac, scale); !reason.empty()) {
+  if (const std::string reason = images.WritePng(file, picture, dac, shape); !reason.empty()) {
     throw WriteError(path, reason);
   }
 }
@@ -45,10 +45,10 @@ std::FILE* OpenBeside(const std::string& path, std::string& name) {
 // that step. Nothing is left behind when a step fails. Throws naming `path` on other errors.
 template <class Place>
 int WriteBeside(ImageFiles& images, const std::string& path, const Picture& picture,
-                const Dac& dac, std::optional<uint32_t> scale, Place place) {
+                const Dac& dac, ImageShape shape, Place place) {
   std::string name;
   std::FILE* file = OpenBeside(path, name);
-  const std::string reason = images.WritePng(file, picture, dac, scale);
+  const std::string reason = images.WritePng(file, picture, dac, shape);
   const int error = reason.empty() && place(name) != 0 ? errno : 0;
   if (!reason.empty() || error != 0) ::unlink(name.c_str());
   if (!reason.empty()) throw WriteError(path, reason);
@@ -58,22 +58,22 @@ int WriteBeside(ImageFiles& images, const std::string& path, const Picture& pict
 }  // namespace
 
 void WriteScreenshot(ImageFiles& images, const std::string& path, const Picture& picture,
-                     const Dac& dac, std::optional<uint32_t> scale) {
+                     const Dac& dac, ImageShape shape) {
   struct stat existing {};
   if (::stat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
-    WriteInPlace(images, path, picture, dac, scale);  // a device or a pipe is no file to replace
+    WriteInPlace(images, path, picture, dac, shape);  // a device or a pipe is no file to replace
     return;
   }
   const auto replace = [&path](const std::string& name) {
     return std::rename(name.c_str(), path.c_str());
   };
-  if (const int error = WriteBeside(images, path, picture, dac, scale, replace)) {
+  if (const int error = WriteBeside(images, path, picture, dac, shape, replace)) {
     throw WriteError(path, std::strerror(error));
   }
 }
 
 std::string SaveNamedScreenshot(ImageFiles& images, const Picture& picture, const Dac& dac,
-                                uint32_t seed, uint64_t frame, std::optional<uint32_t> scale) {
+                                uint32_t seed, uint64_t frame, ImageShape shape) {
   const std::string stem = "kepl-seed-" + std::to_string(seed) + "-frame-" + std::to_string(frame);
   std::string name;
   // The first name without a file, claimed by the move itself, so no file is overwritten.
@@ -89,7 +89,7 @@ std::string SaveNamedScreenshot(ImageFiles& images, const Picture& picture, cons
     errno = EEXIST;
     return -1;
   };
-  const int error = WriteBeside(images, stem + ".png", picture, dac, scale, claim);
+  const int error = WriteBeside(images, stem + ".png", picture, dac, shape, claim);
   if (error == EEXIST) {
     throw std::runtime_error("every name from " + stem + ".png to " + stem + "-" +
                              std::to_string(MaxCopies) + ".png is taken");

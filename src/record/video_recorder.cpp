@@ -1,6 +1,7 @@
 #include "record/video_recorder.h"
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -36,8 +37,17 @@ struct Codec {
   std::vector<std::string> Output;  // the options after the input, up to the file name
 };
 
-// Tuned for flat colours and sharp edges; VP9 at a speed that keeps up with the H.264.
-Codec CodecOf(RecordingKind kind) {
+// A quality of 0 to MaxVideoQuality as a constant rate factor from `largest` down to 0.
+std::string RateFactor(uint32_t quality, uint32_t largest) {
+  return std::to_string(((MaxVideoQuality - quality) * largest + MaxVideoQuality / 2) /
+                        MaxVideoQuality);
+}
+
+// Tuned for flat colours and sharp edges. VP9 at constant quality with its tools for screen
+// content, its rows and four tiles on threads of their own: at the realtime deadline's speed 5 it
+// writes about as fast as the H.264 and smaller at the same sharpness, where the good-quality
+// deadline takes three to six times as long (kepl-bench's BM_WebmCycle measures it).
+Codec CodecOf(RecordingKind kind, uint32_t quality) {
   const std::vector<std::string> bt709{"-vf", BlownUp(), "-pix_fmt", "yuv420p",
                                        "-colorspace", "bt709", "-color_primaries", "bt709",
                                        "-color_trc", "bt709"};
@@ -47,11 +57,13 @@ Codec CodecOf(RecordingKind kind) {
   };
   if (kind == RecordingKind::Mp4) {
     return {"libx264", with({"-c:v", "libx264", "-preset", "fast", "-tune", "animation", "-crf",
-                             "18", "-movflags", "+faststart", "-f", "mp4"})};
+                             RateFactor(quality, 51), "-movflags", "+faststart", "-f", "mp4"})};
   }
   if (kind == RecordingKind::WebM) {
-    return {"libvpx-vp9", with({"-c:v", "libvpx-vp9", "-crf", "24", "-b:v", "0", "-row-mt", "1",
-                                "-deadline", "realtime", "-cpu-used", "8", "-f", "webm"})};
+    return {"libvpx-vp9", with({"-c:v", "libvpx-vp9", "-crf", RateFactor(quality, 63), "-b:v",
+                                "0", "-deadline", "realtime", "-cpu-used", "5", "-tune-content",
+                                "screen", "-row-mt", "1", "-tile-columns", "2", "-threads", "8",
+                                "-f", "webm"})};
   }
   // Every frame a key frame with its own checksums: an archive that survives damage.
   return {"ffv1", {"-vf", PixelAspect(), "-c:v", "ffv1", "-level", "3", "-g", "1", "-slicecrc",
@@ -121,11 +133,12 @@ std::string EncoderMissingLine(const std::string& target, const char* encoder) {
          " encoder: install the package " + EncoderPackage;
 }
 
-VideoRecorder::VideoRecorder(const std::string& path, RecordingKind kind, uint32_t framesPerSecond)
+VideoRecorder::VideoRecorder(const std::string& path, RecordingKind kind, uint32_t framesPerSecond,
+                             std::optional<uint32_t> quality)
     : path_(path),
       framesPerSecond_(framesPerSecond),
       rgb_(std::make_unique<std::array<uint8_t, Rgb24FrameSize>>()) {
-  const Codec codec = CodecOf(kind);
+  const Codec codec = CodecOf(kind, quality.value_or(DefaultQuality(kind)));
   const std::optional<std::string> program = FindProgram(EncoderProgram);
   if (!program || !HasEncoder(*program, codec.Encoder)) {
     throw EncoderMissing(EncoderMissingLine(path, codec.Encoder));
@@ -166,6 +179,11 @@ void VideoRecorder::Finish() {
     ::unlink(temporary_.c_str());
     throw std::runtime_error("cannot write " + path_ + ": " + std::strerror(error));
   }
+}
+
+uint64_t VideoRecorder::BytesWritten() const {
+  struct stat file {};
+  return ::stat((encoder_ ? temporary_ : path_).c_str(), &file) == 0 ? uint64_t(file.st_size) : 0;
 }
 
 void VideoRecorder::Fail(int status) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "record/child_process.h"
@@ -15,6 +16,11 @@
 #include "record/rgb.h"
 
 namespace kepl {
+
+// Without --quality, the two lossy codecs equally sharp: H.264's rate factor 18, VP9's 30.
+constexpr uint32_t DefaultQuality(RecordingKind kind) {
+  return kind == RecordingKind::WebM ? 52 : 65;
+}
 
 struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
@@ -26,10 +32,14 @@ std::string EncoderMissingLine(const std::string& target, const char* encoder);
 
 class VideoRecorder final : public Recorder {
  public:
-  // `kind` is one that IsVideo. Checks that ffmpeg and its encoder are there (EncoderMissing when not), then starts it
-  // writing to a temporary file beside `path`; throws std::runtime_error when it cannot.
+  // `kind` is one that IsVideo. Checks that ffmpeg and its encoder are there (EncoderMissing
+  // when not), then starts it writing to a temporary file beside `path`; throws
+  // std::runtime_error when it cannot.
   // Frame k of the video is presented frame SourceFrame(k, framesPerSecond).
-  VideoRecorder(const std::string& path, RecordingKind kind, uint32_t framesPerSecond);
+  // `quality` (0 to MaxVideoQuality) sets an MP4's or a WebM's constant rate factor: H.264's
+  // from 51 to 0, VP9's from 63 to 0; without it, DefaultQuality.
+  VideoRecorder(const std::string& path, RecordingKind kind, uint32_t framesPerSecond,
+                std::optional<uint32_t> quality = std::nullopt);
   // Unfinished, the encoder is stopped and the temporary file removed: nothing remains.
   ~VideoRecorder() override;
   VideoRecorder(const VideoRecorder&) = delete;
@@ -39,6 +49,8 @@ class VideoRecorder final : public Recorder {
   void Frame(const Picture& videoMemory, const Dac& dac) override;
   // Waits for the encoder and gives the finished file its name.
   void Finish() override;
+  // The encoder's file as it grows, then the finished one.
+  uint64_t BytesWritten() const override;
 
  private:
   [[noreturn]] void Fail(int status);

@@ -71,7 +71,13 @@ TEST(RefusalForFrontend, NamesTheOptionAndWhyItCannotApply) {
       {"--colors 256", Frontend::Window,
        "kepl: --colors is the terminal's, and this run is in a window"},
       {"--aspect square", Frontend::Terminal,
-       "kepl: --aspect is the window's, and this run is in the terminal"},
+       "kepl: --aspect shapes the window and, with --scale, GIFs and screenshots, and this run is "
+       "in the terminal"},
+      {"--aspect square --record a.gif", Frontend::Headless,
+       "kepl: --aspect shapes the window and, with --scale, GIFs and screenshots, and this run is "
+       "headless"},
+      {"--aspect square --scale 2 --record a.gif", Frontend::Headless, ""},
+      {"--aspect square --scale 2 --screenshot a.png", Frontend::Terminal, ""},
       {"--integer-scale", Frontend::Headless,
        "kepl: --integer-scale is the window's, and this run is headless"},
       {"--vsync off", Frontend::Terminal,

@@ -71,6 +71,10 @@ TEST(CommandLine, RefusalsAreOneLineOfOurs) {
       {"--video-fps 70 --record a.mp4", "--video-fps takes 60, 50 or 30, not '70'"},
       {"--video-fps 30 --record a.gif",
        "--video-fps needs a video: --record FILE.mp4, FILE.webm or FILE.mkv"},
+      {"--quality 50", "--quality needs --record"},
+      {"--quality 101 --record a.mp4", "--quality takes a whole number from 0 to 100, not '101'"},
+      {"--quality 50 --record a.mkv",
+       "--quality needs a lossy video: --record FILE.mp4 or FILE.webm"},
       {"--seed 12a", "--seed takes a whole number from 0 to 4294967295, not '12a'"},
       {"--colors 16", "--colors takes truecolor or 256, not '16'"},
       {"--screenshot a.jpg", "--screenshot takes FILE.png, not 'a.jpg'"},
@@ -209,6 +213,7 @@ TEST(CommandLine, EveryOptionOfTheTableIsTaken) {
       {"--record", "--record a.gif"},
       {"--screenshot", "--screenshot a.png"}, {"--scale", "--scale 2"},
       {"--video-fps", "--video-fps 50 --record a.webm"}, {"--vsync", "--vsync off"},
+      {"--quality", "--quality 0 --record a.mp4"},
   };
   for (const OptionInfo& option : OptionTable()) {
     if (option.Group == OptionGroup::Program) continue;

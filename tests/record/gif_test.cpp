@@ -32,10 +32,11 @@ Gif Slurp(const std::string& path) {
 }
 
 // What a player shows: each image painted over the ones before (each must ask for that),
-// except where it is transparent, on a screen of 320x200 pixels each `scale` x `scale`.
+// except where it is transparent, on a screen of `width` x `height`.
 class Canvas {
  public:
-  explicit Canvas(size_t scale = 1) : scale_(scale), rgb_(PictureSize * scale * scale) {}
+  explicit Canvas(size_t width = ScreenWidth, size_t height = ScreenHeight)
+      : width_(width), height_(height), rgb_(width * height) {}
 
   // Paints image `index`; returns how many GIF frames it stays, its delay in frames of two
   // hundredths.
@@ -55,25 +56,26 @@ class Canvas {
         if (entry == control.TransparentColor) continue;
         EXPECT_LT(entry, desc.ColorMap->ColorCount) << "image " << index;
         const GifColorType c = desc.ColorMap->Colors[entry];
-        const size_t at = size_t(desc.Top + y) * ScreenWidth * scale_ + size_t(desc.Left + x);
+        const size_t at = size_t(desc.Top + y) * width_ + size_t(desc.Left + x);
         rgb_[at] = {c.Red, c.Green, c.Blue};
       }
     }
     return control.DelayTime / 2;
   }
 
-  // The first pixel of the canvas whose colour differs from the frame's, or -1.
+  // The first pixel of the canvas whose colour differs from that of the frame's pixel under
+  // its centre, or -1.
   int FirstDifference(const IdxFrame& frame) const {
-    const size_t width = ScreenWidth * scale_;
     for (size_t i = 0; i < rgb_.size(); ++i) {
-      const size_t x = i % width / scale_, y = i / width / scale_;
+      const size_t x = i % width_ * ScreenWidth / width_;
+      const size_t y = (2 * (i / width_) + 1) * ScreenHeight / (2 * height_);
       if (rgb_[i] != frame.Colour(y * ScreenWidth + x)) return int(i);
     }
     return -1;
   }
 
  private:
-  size_t scale_;
+  size_t width_, height_;
   std::vector<std::array<uint8_t, 3>> rgb_;
 };
 
@@ -136,25 +138,42 @@ TEST_P(GifOfTheShow, HoldsThePresentedFramesAt50PerSecondExactly) {
 
 INSTANTIATE_TEST_SUITE_P(FrameCounts, GifOfTheShow, ::testing::Values(1, 149, 150));
 
-TEST(ScaledGif, ShowsEveryPixelAsABlockOfScaleByScale) {
+// With a scale N, the monitor's 4:3 (each picture row 1.2N image rows, as in the screenshots)
+// or square pixels. 70 frames: the changed rectangles start and end on many different rows.
+struct ScaledCase {
+  const char* Options;
+  int Width, Height;
+};
+
+class ScaledGif : public ::testing::TestWithParam<ScaledCase> {};
+
+TEST_P(ScaledGif, ShowsEachPixelInTheScreenshotsShape) {
+  const ScaledCase c = GetParam();
   TempDir dir;
-  const std::string run = "--seed 6 --frames 30";
+  const std::string run = "--seed 6 --frames 70";
   ASSERT_EQ(testing::RunKepl(run + " --record " + dir / "show.idx"), 0);
-  ASSERT_EQ(testing::RunKepl(run + " --scale 3 --record " + dir / "show.gif"), 0);
+  ASSERT_EQ(testing::RunKepl(run + " " + c.Options + " --record " + dir / "show.gif"), 0);
   const std::vector<IdxFrame> frames = testing::ReadIdx(dir / "show.idx");
   const Gif gif = Slurp(dir / "show.gif");
   ASSERT_TRUE(gif);
-  EXPECT_EQ(gif->SWidth, 3 * ScreenWidth);
-  EXPECT_EQ(gif->SHeight, 3 * ScreenHeight);
-  Canvas canvas(3);
+  ASSERT_EQ(gif->SWidth, c.Width);
+  ASSERT_EQ(gif->SHeight, c.Height);
+  Canvas canvas(size_t(c.Width), size_t(c.Height));
   int k = 0;  // the GIF frame
   for (int image = 0; image < gif->ImageCount; ++image) {
+    const GifImageDesc& desc = gif->SavedImages[image].ImageDesc;
+    ASSERT_LE(desc.Top + desc.Height, c.Height) << "image " << image;
     for (const int last = k + canvas.Paint(*gif, image); k < last; ++k) {
       ASSERT_EQ(canvas.FirstDifference(frames[size_t(k * 70 / 50)]), -1) << "GIF frame " << k;
     }
   }
-  EXPECT_EQ(k, 30 * 50 / 70 + 1);
+  EXPECT_EQ(k, 70 * 50 / 70);
 }
+
+INSTANTIATE_TEST_SUITE_P(Shapes, ScaledGif,
+                         ::testing::Values(ScaledCase{"--scale 1", 320, 240},
+                                           ScaledCase{"--scale 3", 960, 720},
+                                           ScaledCase{"--scale 2 --aspect square", 640, 400}));
 
 struct Rect {
   int Left, Top, Width, Height;

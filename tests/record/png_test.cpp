@@ -69,10 +69,10 @@ DecodedPng Decode(const std::string& path) {
   return out;
 }
 
-void ExpectScreenshotOf(const IdxFrame& frame, const DecodedPng& png,
-                        std::optional<uint32_t> scale) {
+// `width` x `height`: 320x200 as presented, 320N x 240N in 4:3, 320N x 200N with square pixels.
+void ExpectScreenshotOf(const IdxFrame& frame, const DecodedPng& png, uint32_t width,
+                        uint32_t height) {
   ASSERT_TRUE(png.Ok);
-  const uint32_t width = scale ? 320 * *scale : 320, height = scale ? 240 * *scale : 200;
   ASSERT_EQ(png.Width, width);
   ASSERT_EQ(png.Height, height);
   EXPECT_EQ(png.ColourType, PNG_COLOR_TYPE_PALETTE);
@@ -106,7 +106,8 @@ TEST_P(ScreenshotOfTheShow, IsTheLastPresentedFrameWithItsPalette) {
   ASSERT_EQ(testing::RunKepl(run + " --screenshot " + dir / "last.png" + scaleOption), 0);
   const std::vector<IdxFrame> frames = testing::ReadIdx(dir / "show.idx");
   ASSERT_EQ(frames.size(), 77u);
-  ExpectScreenshotOf(frames.back(), Decode(dir / "last.png"), scale);
+  const uint32_t n = scale.value_or(1);
+  ExpectScreenshotOf(frames.back(), Decode(dir / "last.png"), 320 * n, scale ? 240 * n : 200);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, ScreenshotOfTheShow, ::testing::Values(std::nullopt, 1u, 2u, 5u));
@@ -142,21 +143,21 @@ TEST(NamedScreenshot, CarriesSeedAndFrameAndTakesTheFirstFreeName) {
   }
   const IdxFrame frame = Pattern();
   EXPECT_EQ(SaveNamedScreenshot(Images(), frame.Pixels, frame.Palette, 7, 70), "kepl-seed-7-frame-70-2.png");
-  EXPECT_EQ(SaveNamedScreenshot(Images(), frame.Pixels, frame.Palette, 7, 70, 2),
+  EXPECT_EQ(SaveNamedScreenshot(Images(), frame.Pixels, frame.Palette, 7, 70, {2, false}),
             "kepl-seed-7-frame-70-4.png");
   EXPECT_EQ(SaveNamedScreenshot(Images(), frame.Pixels, frame.Palette, 4294967295u, 1),
             "kepl-seed-4294967295-frame-1.png");
   for (const char* name : taken) {
     EXPECT_EQ(testing::ReadBytes(name), (std::vector<uint8_t>{'k', 'e', 'e', 'p'})) << name;
   }
-  ExpectScreenshotOf(frame, Decode("kepl-seed-7-frame-70-2.png"), std::nullopt);
-  ExpectScreenshotOf(frame, Decode("kepl-seed-7-frame-70-4.png"), 2);
+  ExpectScreenshotOf(frame, Decode("kepl-seed-7-frame-70-2.png"), 320, 200);
+  ExpectScreenshotOf(frame, Decode("kepl-seed-7-frame-70-4.png"), 640, 400);
 }
 
 TEST(Screenshot, ReportsAFileItCannotCreate) {
   TempDir dir;
   const IdxFrame frame = Pattern();
-  EXPECT_THROW(WriteScreenshot(Images(), dir / "missing/last.png", frame.Pixels, frame.Palette, std::nullopt),
+  EXPECT_THROW(WriteScreenshot(Images(), dir / "missing/last.png", frame.Pixels, frame.Palette, {}),
                std::runtime_error);
 }
 

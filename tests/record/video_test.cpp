@@ -165,6 +165,25 @@ INSTANTIATE_TEST_SUITE_P(
                true}),
     [](const ::testing::TestParamInfo<Format>& info) { return std::string(info.param.Name); });
 
+// --quality reaches each lossy codec: a sharper setting makes a larger file, the default lies
+// between 20 and 90.
+TEST(VideoQuality, TheSharperTheLargerForMp4AndWebm) {
+  for (const char* format : {"mp4", "webm"}) {
+    TempDir dir;
+    std::vector<uintmax_t> sizes;
+    for (const char* quality : {" --quality 20", "", " --quality 90"}) {
+      const std::string video = dir / (std::string("show") + quality + "." + format);
+      ASSERT_EQ(testing::RunKepl("--seed 5 --frames 40" + std::string(quality) + " --record '" +
+                                 video + "'"),
+                0)
+          << format << quality;
+      sizes.push_back(std::filesystem::file_size(video));
+    }
+    EXPECT_LT(sizes[0], sizes[1]) << format;
+    EXPECT_LT(sizes[1], sizes[2]) << format;
+  }
+}
+
 TEST(Mp4Recording, PutsItsIndexBeforeTheMediaSoThatItPlaysWhileDownloading) {
   TempDir dir;
   ASSERT_EQ(testing::RunKepl("--seed 2 --frames 3 --record " + dir / "show.mp4"), 0);

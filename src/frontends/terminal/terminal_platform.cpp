@@ -48,7 +48,8 @@ void TerminalPlatform::ShowGraphicsScreen() {
   const bool multiplexer = InsideMultiplexerHere();
   if (keysFromInput_ && NeedsAnswers(options_.Asked, multiplexer)) {
     session_.Drain();  // the questions follow the screen's bytes, not overtake them
-    answers_ = AskTerminal(STDIN_FILENO, STDOUT_FILENO, AnswerDeadline, late_);
+    answers_ = AskTerminal(STDIN_FILENO, STDOUT_FILENO, TerminalQuestionsFor(std::getenv("TERM")),
+                           AnswerDeadline, late_);
     keyTyped_ = answers_.KeyTyped;
   }
   Choose();

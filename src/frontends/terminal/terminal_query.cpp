@@ -20,6 +20,16 @@ const std::string_view TerminalQuestions =
     "\x1b[?1;1;0S\x1b[?2;1;0S"
     "\x1b[c";
 
+std::string_view TerminalQuestionsFor(const char* term) {
+  if (!term || std::string_view(term) != "xterm-kitty") return TerminalQuestions;
+  static const std::string withoutSixel = [] {
+    constexpr std::string_view sixel = "\x1b[?1;1;0S\x1b[?2;1;0S";
+    std::string questions(TerminalQuestions);
+    return questions.erase(questions.find(sixel), sixel.size());
+  }();
+  return withoutSixel;
+}
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -136,10 +146,10 @@ void AnswerStream::Expire(Clock::time_point now, TerminalAnswers& answers) {
   cutOff_.clear();
 }
 
-TerminalAnswers AskTerminal(int inFd, int outFd, std::chrono::milliseconds deadline,
-                            AnswerStream& late) {
+TerminalAnswers AskTerminal(int inFd, int outFd, std::string_view questions,
+                            std::chrono::milliseconds deadline, AnswerStream& late) {
   TerminalAnswers answers;
-  for (std::string_view left = TerminalQuestions; !left.empty();) {
+  for (std::string_view left = questions; !left.empty();) {
     const ssize_t written = write(outFd, left.data(), left.size());
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) return answers;

@@ -42,6 +42,10 @@ struct TerminalAnswers {
 
 // The questions, in the order their answers arrive.
 extern const std::string_view TerminalQuestions;
+// The questions for the terminal that TERM names (null when unset): kitty (xterm-kitty, which
+// also reaches a shell over SSH) draws no sixels and takes sixel's questions for a parse error
+// that it logs, so it is asked all but those.
+std::string_view TerminalQuestionsFor(const char* term);
 
 // Reads what came back so far. Returns how many bytes of `input` were taken; an answer cut off
 // at the end is left for the next call, unless `final`, when it counts as typed keys.
@@ -69,11 +73,11 @@ class AnswerStream {
   Clock::time_point since_;
 };
 
-// The questions to `outFd` and the answers from `inFd` until they are complete or the deadline
+// The `questions` to `outFd` and the answers from `inFd` until they are complete or the deadline
 // passes; an answer cut off by the deadline is left in `late`, for the rest to follow. The
 // terminal must already be out of canonical mode with echo off.
-TerminalAnswers AskTerminal(int inFd, int outFd, std::chrono::milliseconds deadline,
-                            AnswerStream& late);
+TerminalAnswers AskTerminal(int inFd, int outFd, std::string_view questions,
+                            std::chrono::milliseconds deadline, AnswerStream& late);
 
 // True when every byte of `input` belongs to some terminal answer: one that came too late for
 // the round trip is not a keystroke.

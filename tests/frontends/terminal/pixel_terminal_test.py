@@ -72,8 +72,10 @@ def run_case(kepl, x_window, terminal, scale, tolerance, key="q", status=0):
             frame = headless_frames(kepl, SEED, FRAMES)[-1]
             (work / "run.sh").write_text(WRAPPER % " ".join(shlex.quote(a) for a in [
                 kepl, "--seed", str(SEED), "--frames", str(FRAMES), "--hold"]))
+            # What the terminal logs: kitty logs there what it cannot parse.
+            log = open(work / "terminal.log", "wb")
             shell = subprocess.Popen(terminal + ["sh", str(work / "run.sh")], cwd=work, env=env,
-                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                                     stdout=subprocess.DEVNULL, stderr=log)
             windows = []
 
             def window():
@@ -91,6 +93,9 @@ def run_case(kepl, x_window, terminal, scale, tolerance, key="q", status=0):
                 return find_picture(read_ppm(work / "shot.ppm"), frame, scale, tolerance) is not None
 
             wait_for(shown, "frame %d never showed at %dx%d" % (FRAMES, scale[0], scale[1]))
+            # The questions at start and the frames since: nothing the terminal cannot parse.
+            logged = (work / "terminal.log").read_text(errors="replace")
+            check("PARSE ERROR" not in logged, "the terminal could not parse: " + logged)
             subprocess.run(["xdotool", "windowfocus", "--sync", windows[-1], "key", key],
                            env=env, check=True, timeout=DEADLINE)
             wait_for(lambda: (work / "status").exists(), "kepl did not end after a key")

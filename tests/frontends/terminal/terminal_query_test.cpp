@@ -159,7 +159,8 @@ TEST(AskTerminal, OneRoundTripWithADeadline) {
             ssize_t(XtermAnswers.size()));
   AnswerStream late(100ms);
   const TerminalAnswers answers =
-      AskTerminal(answering.input[0], answering.output[1], std::chrono::seconds(5), late);
+      AskTerminal(answering.input[0], answering.output[1], TerminalQuestions,
+                  std::chrono::seconds(5), late);
   EXPECT_EQ(answering.Questions(), TerminalQuestions);
   EXPECT_TRUE(answers.Complete && answers.Sixel);
   EXPECT_EQ(late.Waiting(), 0u);
@@ -170,13 +171,23 @@ TEST(AskTerminal, OneRoundTripWithADeadline) {
   ASSERT_EQ(write(slow.input[1], partial.data(), partial.size()), ssize_t(partial.size()));
   const auto start = std::chrono::steady_clock::now();
   AnswerStream slowLate(100ms);
-  TerminalAnswers early = AskTerminal(slow.input[0], slow.output[1], 50ms, slowLate);
+  TerminalAnswers early =
+      AskTerminal(slow.input[0], slow.output[1], TerminalQuestions, 50ms, slowLate);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
   EXPECT_FALSE(early.Complete || early.KeyTyped);
   EXPECT_EQ(early.CellPixels, (PixelSize{10, 20}));
   EXPECT_EQ(slowLate.Waiting(), 4u);
   slowLate.Take("2;4c", std::chrono::steady_clock::now(), early);
   EXPECT_TRUE(early.Complete && early.Sixel && !early.KeyTyped);
+}
+
+// kitty takes sixel's questions for a parse error; every other terminal is asked them.
+TEST(TerminalQuestions, KittyIsNotAskedSixelsQuestions) {
+  EXPECT_EQ(TerminalQuestionsFor("xterm-kitty"),
+            "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[16t\x1b[14t\x1b[c");
+  for (const char* term : {static_cast<const char*>(nullptr), "xterm-256color", "foot"}) {
+    EXPECT_EQ(TerminalQuestionsFor(term), TerminalQuestions) << (term ? term : "unset");
+  }
 }
 
 TEST(GraphicsChoice, FromWhatWasAskedAndWhatTheTerminalSaid) {
