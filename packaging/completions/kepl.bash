@@ -34,16 +34,17 @@ _kepl() {
       _filedir png
       return
       ;;
-    --font)
+    --font | --message-file | --closing | --logo-file)
       _filedir
       return
       ;;
-    --seed | --frames | --scale | --fps)
+    --seed | --frames | --scale | --fps | --message | --logo)
       return
       ;;
   esac
 
   COMPREPLY=($(compgen -W '--headless --seed --frames --unlimited --record --video-fps --screenshot
     --scale --stats --font --terminal --colors --graphics --hold --fps --aspect --integer-scale
-    --fullscreen --vsync --root --help --version' -- "$cur"))
+    --fullscreen --vsync --root --message --message-file --closing --logo --logo-file --print-logo
+    --help --version' -- "$cur"))
 } && complete -F _kepl kepl

@@ -15,6 +15,12 @@ complete -c kepl -l screenshot -r -F -d 'Save the last presented frame to FILE.p
 complete -c kepl -l scale -x -d 'Screenshots at N times 320x240, GIFs in NxN blocks (1 to 10)'
 complete -c kepl -l stats -d 'Print frames per second and time per frame at the end'
 complete -c kepl -l font -r -F -d 'Read the font from PATH'
+complete -c kepl -l message -x -d "The scroller's text"
+complete -c kepl -l message-file -r -F -d "The scroller's text from FILE"
+complete -c kepl -l closing -r -F -d 'The closing lines from FILE'
+complete -c kepl -l logo -x -d 'The turning word'
+complete -c kepl -l logo-file -r -F -d 'The turning model from FILE'
+complete -c kepl -l print-logo -d 'Write the model to standard output and end'
 complete -c kepl -l colors -x -a 'truecolor 256' -d "The terminal's colours"
 complete -c kepl -l graphics -x -a 'auto kitty sixel blocks' -d 'How the terminal draws the picture'
 complete -c kepl -l hold -d 'Keep the last frame on screen until a key'

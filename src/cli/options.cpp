@@ -55,6 +55,10 @@ std::string CheckChoice(std::string& value) {
 
 std::string CheckPath(std::string& path) { return path.empty() ? "a path to the font file" : ""; }
 
+std::string CheckText(std::string& text) { return text.empty() ? "a text" : ""; }
+std::string CheckWord(std::string& word) { return word.empty() ? "a word" : ""; }
+std::string CheckFile(std::string& path) { return path.empty() ? "a path to a file" : ""; }
+
 std::string CheckRecording(std::string& target) {
   if (RecordingKindOf(target)) return "";
   return "FILE.idx, FILE.gif, FILE.rgb, FILE.mp4, FILE.webm, FILE.mkv or - (raw video to "
@@ -93,6 +97,24 @@ constexpr auto Table = std::to_array<OptionInfo>({
     {"--font", "", "PATH", Show, "read the font from PATH and nowhere else", CheckPath},
     {"--stats", "", "", Show,
      "at the end, the seed, frames per second and time per frame on standard error", nullptr},
+    {"--message", "", "TEXT", Show,
+     "the scroller's text: 2 to 255 characters that code page 437 has, given in UTF-8",
+     CheckText},
+    {"--message-file", "", "FILE", Show,
+     "the scroller's text from FILE, in UTF-8; a final line break is left out", CheckFile, "",
+     "--message"},
+    {"--closing", "", "FILE", Show,
+     "the closing lines from FILE, in UTF-8: at most 25 lines of at most 80 characters",
+     CheckFile},
+    {"--logo", "", "WORD", Show,
+     "the turning word in block letters: A to Z, 0 to 9, space, -, . and !", CheckWord},
+    {"--logo-file", "", "FILE", Show,
+     "the turning model from FILE: one face a line, four X,Y corners (as --print-logo writes)",
+     CheckFile, "", "--logo"},
+    {"--print-logo", "", "", Show,
+     "write the model the show would turn (the built-in one, --logo's or --logo-file's) to "
+     "standard output and end",
+     nullptr},
     {"--aspect", "", "4:3|square", Window,
      "the picture in the monitor's 4:3 shape (the default) or with square pixels (16:10)",
      CheckChoice<AspectChoices>},
@@ -317,6 +339,12 @@ void Bind(CLI::App& app, Options& options) {
   app.add_flag("--fullscreen", options.Fullscreen);
   app.add_option("--vsync", options.Vsync)->transform(CLI::Transformer(ChoiceMap(VsyncChoices)));
   app.add_flag("--root", options.Root);
+  app.add_option("--message", options.Message);
+  app.add_option("--message-file", options.MessageFile);
+  app.add_option("--closing", options.Closing);
+  app.add_option("--logo", options.Logo);
+  app.add_option("--logo-file", options.LogoFile);
+  app.add_flag("--print-logo", options.PrintLogo);
 }
 
 }  // namespace

@@ -37,6 +37,13 @@ struct Options {
   bool Fullscreen = false;
   bool Vsync = true;
   bool Root = false;  // a screensaver: the root window, or the one its daemon names
+  // One's own loader: the scroller's text, the closing lines, the turning word or model.
+  std::optional<std::string> Message;
+  std::optional<std::string> MessageFile;
+  std::optional<std::string> Closing;
+  std::optional<std::string> Logo;
+  std::optional<std::string> LogoFile;
+  bool PrintLogo = false;
 };
 
 // Where --help tells of an option.

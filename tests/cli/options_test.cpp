@@ -133,6 +133,9 @@ TEST(CommandLine, EveryOptionOfTheTableIsTaken) {
       {"--record", "--record a.gif"},
       {"--screenshot", "--screenshot a.png"}, {"--scale", "--scale 2"},
       {"--video-fps", "--video-fps 50 --record a.webm"}, {"--vsync", "--vsync off"},
+      {"--message", "--message Hi"},    {"--message-file", "--message-file m.txt"},
+      {"--closing", "--closing c.txt"}, {"--logo", "--logo BBS"},
+      {"--logo-file", "--logo-file m.txt"},
   };
   for (const OptionInfo& option : OptionTable()) {
     if (option.Group == OptionGroup::Program) continue;
