@@ -10,6 +10,7 @@
 #include "cli/font_path.h"
 #include "cli/module.h"
 #include "cli/options.h"
+#include "cli/own_show.h"
 #include "cli/signal_watch.h"
 #include "cli/std_streams.h"
 #include "frontends/headless/headless_platform.h"
@@ -30,8 +31,8 @@ namespace {
 constexpr int FontFileMissing = 2;
 constexpr int FontPathMissing = 3;
 
-int RunShow(Platform& platform) {
-  auto show = std::make_unique<Show>(platform);
+int RunShow(Platform& platform, const ShowInputs& inputs) {
+  auto show = std::make_unique<Show>(platform, inputs);
   try {
     show->Main();
   } catch (const ProgramExit& exit) {
@@ -89,11 +90,12 @@ class ImagesModule final : public ImageFiles {
 };
 
 // What a run of the show has besides its options: the watch of its signals, the frame timing,
-// if asked for, and GIF and PNG.
+// if asked for, GIF and PNG, and the show's message, closing lines and model.
 struct RunContext {
   SignalWatch& Watch;
   std::optional<FrameStats>& Stats;
   ImagesModule& Images;
+  const ShowInputs Inputs;
 };
 
 // The show on `platform`, with the recordings asked for; the watch sees every request until
@@ -107,7 +109,7 @@ int RunRecorded(Platform& platform, const RecordingRequest& request, RunContext&
   run.Watch.AtOnceDuring([&] { recordings.emplace(request, platform, run.Images); });
   if (run.Stats) platform.AddFrameSink(*run.Stats);
   const SignalWatch::Attached attached(platform, lastWords);
-  const int status = RunShow(platform);
+  const int status = RunShow(platform, run.Inputs);
   recordings->Finish(platform);
   return status;
 }
@@ -255,6 +257,8 @@ int RunProgram(int argc, const char* const* argv) {
   GuardStandardStreams();
   Options options;
   if (const std::optional<int> status = ParseOptions(argc, argv, options)) return *status;
+  OwnShow own;
+  if (const std::optional<int> status = own.Read(options)) return *status;
   // Known from here on, so that a run can be told and played again.
   options.Seed = options.Seed.value_or(TimeOfDaySeed());
   std::unique_ptr<WindowFrontend> window;
@@ -288,7 +292,7 @@ int RunProgram(int argc, const char* const* argv) {
   if (options.Stats) stats.emplace();
   std::optional<PresentStats> presents;  // the window's
   ImagesModule images;
-  RunContext run{watch, stats, images};
+  RunContext run{watch, stats, images, own.Inputs()};
   try {
     const int status = *frontend == Frontend::Window     ? RunWindow(options, *window, run, presents)
                        : *frontend == Frontend::Terminal ? RunTerminal(options, run)
