@@ -25,12 +25,14 @@ namespace {
 constexpr int GlyphCount = 256;
 constexpr int RowsPerGlyph = 8;
 constexpr std::size_t FontSize = GlyphCount * RowsPerGlyph;
-// Printable ASCII and the code page's accented letters and common signs are drawn; every
-// other code stays blank.
+// Printable ASCII, the code page's accented letters and common signs, and ß µ ± ÷ ° · ² are
+// drawn; every other code stays blank.
 struct DrawnRange {
   int First, Last;
 };
-constexpr std::array<DrawnRange, 2> Drawn{{{0x20, 0x7E}, {0x80, 0xAF}}};
+constexpr std::array<DrawnRange, 9> Drawn{{{0x20, 0x7E}, {0x80, 0xAF}, {0xE1, 0xE1}, {0xE6, 0xE6},
+                                           {0xF1, 0xF1}, {0xF6, 0xF6}, {0xF8, 0xF8}, {0xFA, 0xFA},
+                                           {0xFD, 0xFD}}};
 
 bool IsDrawn(int code) {
   for (const DrawnRange& range : Drawn) {
@@ -106,7 +108,7 @@ int ParseHeader(const std::string& text, const std::string& where) {
   if (high < 0 || low < 0) throw Failure(where + "glyph code must be two hex digits after 0x");
   const int code = high * 16 + low;
   if (!IsDrawn(code)) {
-    throw Failure(where + GlyphName(code) + ": only codes 0x20..0x7E and 0x80..0xAF are drawn");
+    throw Failure(where + GlyphName(code) + ": not one of the codes drawn (see the source's header)");
   }
   std::string rest = text.substr(Prefix.size() + 2);
   rest.erase(0, rest.find_first_not_of(" \t"));
