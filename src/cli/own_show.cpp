@@ -58,27 +58,23 @@ std::string MessageText(const Options& options) {
 
 }  // namespace
 
-std::optional<int> OwnShow::Read(const Options& options) {
+std::optional<int> ReadOwnShow(const Options& options, OwnInputs& own) {
   try {
     if (options.Message || options.MessageFile) {
-      const std::string_view option = options.Message ? "--message" : "--message-file";
-      CodedText text = MessageOfText(MessageText(options));
-      if (!text.Refusal.empty()) throw Refused{Named(option, options.MessageFile) + text.Refusal};
+      const std::string named =
+          Named(options.Message ? "--message" : "--message-file", options.MessageFile);
+      if (const std::string refusal = own.TakeMessage(MessageText(options)); !refusal.empty()) {
+        throw Refused{named + refusal};
+      }
       if (const auto font = FontInUse(options)) {
-        for (const std::string& warning : BlankGlyphWarnings(text.Codes, *font)) {
-          std::fprintf(stderr, "%s%s\n", Named(option, options.MessageFile).c_str(),
-                       warning.c_str());
+        for (const std::string& warning : BlankGlyphWarnings(*own.Message(), *font)) {
+          std::fprintf(stderr, "%s%s\n", named.c_str(), warning.c_str());
         }
       }
-      message_ = std::move(text.Codes);
     }
     if (options.Closing) {
-      ClosingText closing = ClosingOfText(ReadWhole("--closing", *options.Closing));
-      if (!closing.Refusal.empty()) {
-        throw Refused{Named("--closing", options.Closing) + closing.Refusal};
-      }
-      closing_ = std::move(closing.Lines);
-      closingLines_.assign(closing_.begin(), closing_.end());
+      const std::string refusal = own.TakeClosing(ReadWhole("--closing", *options.Closing));
+      if (!refusal.empty()) throw Refused{Named("--closing", options.Closing) + refusal};
     }
     if (options.Logo || options.LogoFile) {
       BuiltShape built = options.Logo ? BuildWord(*options.Logo)
@@ -87,24 +83,16 @@ std::optional<int> OwnShow::Read(const Options& options) {
         throw Refused{Named(options.Logo ? "--logo" : "--logo-file", options.LogoFile) +
                       built.Refusal};
       }
-      logo_ = std::move(built.Shape);
+      own.TakeLogo(std::move(built.Shape));
     }
   } catch (const Refused& refused) {
     std::fprintf(stderr, "%s\n", refused.Line.c_str());
     return UsageStatus;
   }
   if (!options.PrintLogo) return std::nullopt;
-  const std::string text = ModelText(logo_ ? *logo_ : BuiltInShape());
+  const std::string text = ModelText(own.Logo());
   const bool written = std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0;
   return written ? 0 : OutputErrorStatus;
-}
-
-ShowInputs OwnShow::Inputs() const {
-  ShowInputs inputs;
-  if (message_) inputs.Message = *message_;
-  if (!closingLines_.empty()) inputs.ClosingLines = closingLines_;
-  if (logo_) inputs.Logo = logo_->Faces;
-  return inputs;
 }
 
 }  // namespace kepl

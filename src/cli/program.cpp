@@ -257,8 +257,8 @@ int RunProgram(int argc, const char* const* argv) {
   GuardStandardStreams();
   Options options;
   if (const std::optional<int> status = ParseOptions(argc, argv, options)) return *status;
-  OwnShow own;
-  if (const std::optional<int> status = own.Read(options)) return *status;
+  OwnInputs own;
+  if (const std::optional<int> status = ReadOwnShow(options, own)) return *status;
   // Known from here on, so that a run can be told and played again.
   options.Seed = options.Seed.value_or(TimeOfDaySeed());
   std::unique_ptr<WindowFrontend> window;
