@@ -9,15 +9,22 @@
 namespace kepl {
 namespace {
 
-constexpr int16_t Top = 45;
-constexpr int16_t Bottom = -45;
+constexpr int8_t Top = 45;
+constexpr int8_t Bottom = -45;
+
+// A stroke's corners within its letter, in bytes: the alphabet is small, also in the page.
+struct Mark {
+  int8_t X, Y;
+  friend bool operator==(const Mark&, const Mark&) = default;
+};
+using Stroke = std::array<Mark, 4>;
 
 // A main stem, from its top-left corner, and a bar, from its bottom-left corner, as the built-in
 // logo lists them.
-constexpr Quad Stem(int16_t x0, int16_t x1, int16_t y0 = Bottom, int16_t y1 = Top) {
+constexpr Stroke Stem(int8_t x0, int8_t x1, int8_t y0 = Bottom, int8_t y1 = Top) {
   return {{{x0, y1}, {x0, y0}, {x1, y0}, {x1, y1}}};
 }
-constexpr Quad Bar(int16_t x0, int16_t x1, int16_t y0, int16_t y1) {
+constexpr Stroke Bar(int8_t x0, int8_t x1, int8_t y0, int8_t y1) {
   return {{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}};
 }
 
@@ -26,11 +33,11 @@ constexpr Quad Bar(int16_t x0, int16_t x1, int16_t y0, int16_t y1) {
 struct Letter {
   char Name;
   int16_t Width;
-  std::array<Quad, 6> Strokes;  // the unused ones all zero
+  std::array<Stroke, 6> Strokes;  // the unused ones all zero
 
   constexpr size_t Count() const {
     return size_t(std::count_if(Strokes.begin(), Strokes.end(),
-                                [](const Quad& q) { return q != Quad{}; }));
+                                [](const Stroke& s) { return s != Stroke{}; }));
   }
 };
 
@@ -72,13 +79,13 @@ constexpr std::array<Letter, 40> Alphabet{{
     {'I', 20, {Stem(0, 20)}},
     {'J', 45, {Bar(0, 20, -45, -25), Stem(25, 45)}},
     {'K', 55,
-     {Stem(0, 20), Quad{{{25, 0}, {42, 0}, {55, 45}, {38, 45}}},
-      Quad{{{38, -45}, {55, -45}, {42, -5}, {25, -5}}}}},
+     {Stem(0, 20), Stroke{{{25, 0}, {42, 0}, {55, 45}, {38, 45}}},
+      Stroke{{{38, -45}, {55, -45}, {42, -5}, {25, -5}}}}},
     {'L', 40, {Stem(0, 20), Bar(25, 40, -45, -25)}},
     {'M', 120,
-     {Stem(0, 20), Quad{{{38, 0}, {55, 0}, {42, 45}, {25, 45}}},
-      Quad{{{65, 0}, {82, 0}, {95, 45}, {78, 45}}}, Stem(100, 120)}},
-    {'N', 90, {Stem(0, 20), Quad{{{48, -45}, {65, -45}, {42, 45}, {25, 45}}}, Stem(70, 90)}},
+     {Stem(0, 20), Stroke{{{38, 0}, {55, 0}, {42, 45}, {25, 45}}},
+      Stroke{{{65, 0}, {82, 0}, {95, 45}, {78, 45}}}, Stem(100, 120)}},
+    {'N', 90, {Stem(0, 20), Stroke{{{48, -45}, {65, -45}, {42, 45}, {25, 45}}}, Stem(70, 90)}},
     {'O', 65, {Stem(0, 20), Bar(25, 40, 30, 45), Stem(45, 65), Bar(25, 40, -45, -30)}},
     {'P', 65, {Stem(0, 20), Bar(25, 40, 30, 45), Bar(45, 65, -10, 45), Bar(25, 40, -10, 5)}},
     {'Q', 65,
@@ -86,27 +93,27 @@ constexpr std::array<Letter, 40> Alphabet{{
       Bar(45, 65, -45, -30)}},
     {'R', 65,
      {Stem(0, 20), Bar(25, 40, 30, 45), Bar(45, 65, 0, 45), Bar(25, 40, 0, 15),
-      Quad{{{48, -45}, {65, -45}, {42, -5}, {25, -5}}}}},
+      Stroke{{{48, -45}, {65, -45}, {42, -5}, {25, -5}}}}},
     {'S', 65,
      {Bar(0, 20, -10, 45), Bar(25, 60, 25, 45), Bar(25, 40, -10, 10), Bar(45, 65, -45, 10),
       Bar(0, 40, -45, -25)}},
     {'T', 60, {Bar(0, 60, 25, 45), Stem(20, 40, -45, 20)}},
     {'U', 65, {Stem(0, 20), Stem(45, 65), Bar(25, 40, -45, -25)}},
     {'V', 69,
-     {Quad{{{15, -45}, {32, -45}, {17, 45}, {0, 45}}},
-      Quad{{{37, -45}, {54, -45}, {69, 45}, {52, 45}}}}},
+     {Stroke{{{15, -45}, {32, -45}, {17, 45}, {0, 45}}},
+      Stroke{{{37, -45}, {54, -45}, {69, 45}, {52, 45}}}}},
     {'W', 120,
-     {Stem(0, 20), Quad{{{25, -45}, {42, -45}, {55, 0}, {38, 0}}},
-      Quad{{{78, -45}, {95, -45}, {82, 0}, {65, 0}}}, Stem(100, 120)}},
+     {Stem(0, 20), Stroke{{{25, -45}, {42, -45}, {55, 0}, {38, 0}}},
+      Stroke{{{78, -45}, {95, -45}, {82, 0}, {65, 0}}}, Stem(100, 120)}},
     {'X', 65,
-     {Quad{{{13, 5}, {30, 5}, {17, 45}, {0, 45}}}, Quad{{{35, 5}, {52, 5}, {65, 45}, {48, 45}}},
-      Quad{{{0, -45}, {17, -45}, {30, -5}, {13, -5}}},
-      Quad{{{48, -45}, {65, -45}, {52, -5}, {35, -5}}}}},
+     {Stroke{{{13, 5}, {30, 5}, {17, 45}, {0, 45}}}, Stroke{{{35, 5}, {52, 5}, {65, 45}, {48, 45}}},
+      Stroke{{{0, -45}, {17, -45}, {30, -5}, {13, -5}}},
+      Stroke{{{48, -45}, {65, -45}, {52, -5}, {35, -5}}}}},
     {'Y', 65,
-     {Quad{{{13, 0}, {30, 0}, {17, 45}, {0, 45}}}, Quad{{{35, 0}, {52, 0}, {65, 45}, {48, 45}}},
+     {Stroke{{{13, 0}, {30, 0}, {17, 45}, {0, 45}}}, Stroke{{{35, 0}, {52, 0}, {65, 45}, {48, 45}}},
       Stem(22, 42, -45, -5)}},
     {'Z', 65,
-     {Bar(0, 65, 25, 45), Quad{{{0, -20}, {20, -20}, {65, 20}, {45, 20}}},
+     {Bar(0, 65, 25, 45), Stroke{{{0, -20}, {20, -20}, {65, 20}, {45, 20}}},
       Bar(0, 65, -45, -25)}},
 }};
 
@@ -131,11 +138,12 @@ LogoShape Layout(const std::vector<const Letter*>& letters) {
   int x = -(width / 2) + Lead;
   for (const Letter* letter : letters) {
     for (size_t s = 0; s < letter->Count(); ++s) {
-      Quad face = letter->Strokes[s];
-      for (Corner& c : face) {
-        const int placed = c.X0 + x;
+      Quad face;
+      for (size_t i = 0; i < 4; ++i) {
+        const Mark& m = letter->Strokes[s][i];
+        const int placed = m.X + x;
         if (placed < -MaxModelX || placed > MaxModelX) return {};
-        c.X0 = int16_t(placed);
+        face[i] = {int16_t(placed), m.Y};
       }
       shape.Faces.push_back(face);
       shape.Letters += letter->Name;

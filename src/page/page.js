@@ -1,4 +1,5 @@
-// The page around the show: options from the address, the font and the program over HTTP, the
+// The page around the show: options from the address (the seed, the frames, one's own message,
+// word and closing lines), the font and the program over HTTP, the
 // show's frames a second of show time paced by animation timestamps, keys and taps, the picture
 // drawn in even device pixels, the text screen, and a new run after the closing lines.
 'use strict';
@@ -175,6 +176,14 @@ var Module = (function () {
     history.replaceState(history.state, '', next + location.hash);
   }
 
+  // One's own message, word and closing lines, for the show to read and check as it reads the
+  // font: from the file store.
+  function putOwnInputs() {
+    for (const name of ['message', 'logo', 'closing']) {
+      if (address.has(name)) Module.files[name] = new TextEncoder().encode(address.get(name));
+    }
+  }
+
   function start(font) {
     let seed, frames;
     try {
@@ -188,6 +197,7 @@ var Module = (function () {
     }
     if (!seedNamed) keepSeed(seed);
     if (font) Module.files[FontName] = font;
+    putOwnInputs();
     show.frameMs = 1000 / Module._kepl_frames_per_second();
     show.run = Module._kepl_create(seed, frames || 0);
     if (show.keyEarly) Module._kepl_press_key(show.run);

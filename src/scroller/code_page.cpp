@@ -1,7 +1,6 @@
 #include "scroller/code_page.h"
 
 #include <array>
-#include <cstdio>
 
 namespace kepl {
 namespace {
@@ -100,9 +99,15 @@ std::string Utf8Of(char32_t c) {
 
 std::string ShownCharacter(char32_t c) {
   if (!IsControl(c) && c != ' ' && c != 0xA0) return "'" + Utf8Of(c) + "'";
-  char name[16];
-  std::snprintf(name, sizeof name, "U+%04X", unsigned(c));
-  return name;
+  return "U+" + Hex(c, 4);
+}
+
+std::string Hex(uint32_t value, int digits) {
+  std::string text;
+  for (; value != 0 || digits > 0; value >>= 4, --digits) {
+    text.insert(0, 1, "0123456789ABCDEF"[value & 15]);
+  }
+  return text;
 }
 
 }  // namespace kepl

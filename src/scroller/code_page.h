@@ -32,5 +32,7 @@ class Utf8Reader {
 std::string Utf8Of(char32_t character);
 // How a refusal shows a character: itself in quotes, or U+XXXX when it would not print.
 std::string ShownCharacter(char32_t character);
+// `value` in at least `digits` upper-case hexadecimal digits.
+std::string Hex(uint32_t value, int digits);
 
 }  // namespace kepl

@@ -1,7 +1,6 @@
 #include "scroller/own_text.h"
 
 #include <array>
-#include <cstdio>
 
 #include "scroller/code_page.h"
 
@@ -22,9 +21,7 @@ CodedText CodesOfText(std::string_view utf8) {
   for (size_t position = 1; !reader.AtEnd(); ++position) {
     const std::optional<char32_t> character = reader.Next();
     if (!character) {
-      char byte[8];
-      std::snprintf(byte, sizeof byte, "0x%02X", unsigned(reader.FaultyByte()));
-      return {"", "byte " + std::string(byte) + At(position) + " is not UTF-8"};
+      return {"", "byte 0x" + Hex(reader.FaultyByte(), 2) + At(position) + " is not UTF-8"};
     }
     const std::optional<uint8_t> code = CodeOfCharacter(*character);
     if (!code) {
