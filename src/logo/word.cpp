@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <optional>
 
 #include "scroller/code_page.h"
 
@@ -128,9 +129,9 @@ const Letter* LetterOf(char32_t c) {
   return found == Alphabet.end() ? nullptr : &*found;
 }
 
-// The word's letters side by side, centred on X = 0 with the lead counted in; empty when the
+// The word's letters side by side, centred on X = 0 with the lead counted in; none when the
 // word does not fit the limits or the tables.
-LogoShape Layout(const std::vector<const Letter*>& letters) {
+std::optional<LogoShape> Layout(const std::vector<const Letter*>& letters) {
   int width = 0;
   for (const Letter* letter : letters) width += Lead + letter->Width + Spacing;
   width -= Spacing;
@@ -142,7 +143,7 @@ LogoShape Layout(const std::vector<const Letter*>& letters) {
       for (size_t i = 0; i < 4; ++i) {
         const Mark& m = letter->Strokes[s][i];
         const int placed = m.X + x;
-        if (placed < -MaxModelX || placed > MaxModelX) return {};
+        if (placed < -MaxModelX || placed > MaxModelX) return std::nullopt;
         face[i] = {int16_t(placed), m.Y};
       }
       shape.Faces.push_back(face);
@@ -150,7 +151,7 @@ LogoShape Layout(const std::vector<const Letter*>& letters) {
     }
     x += letter->Width + Spacing + Lead;
   }
-  if (shape.Faces.size() > size_t(MaxFaces)) return {};
+  if (shape.Faces.size() > size_t(MaxFaces)) return std::nullopt;
   return shape;
 }
 
@@ -241,14 +242,9 @@ BuiltShape BuildWord(std::string_view word) {
     letters.push_back(letter);
   }
   if (letters.empty()) return {{}, "the word needs a letter at least"};
-  LogoShape shape = Layout(letters);
-  if (!shape.Faces.empty() || std::all_of(letters.begin(), letters.end(), [](const Letter* l) {
-        return l->Count() == 0;
-      })) {
-    return {std::move(shape), ""};
-  }
+  if (std::optional<LogoShape> shape = Layout(letters)) return {std::move(*shape), ""};
   size_t fit = letters.size() - 1;
-  while (fit > 0 && Layout({letters.begin(), letters.begin() + long(fit)}).Faces.empty()) --fit;
+  while (fit > 0 && !Layout({letters.begin(), letters.begin() + long(fit)})) --fit;
   return {{}, Quoted(word) + " is too wide to turn within X -399..399: its first " +
                   std::to_string(fit) + " letters fit"};
 }

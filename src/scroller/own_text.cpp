@@ -1,5 +1,6 @@
 #include "scroller/own_text.h"
 
+#include <algorithm>
 #include <array>
 
 #include "scroller/code_page.h"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 
 namespace kepl {
@@ -52,10 +53,18 @@ TEST(Word, EveryLetterIsDrawnInTheBuiltInStyle) {
     ASSERT_EQ(built.Refusal, "") << letter;
     const std::vector<Quad>& faces = built.Shape.Faces;
     EXPECT_EQ(faces.empty(), letter == ' ') << letter;
+    int low = 0, high = 0;
     for (const Quad& face : faces) {
       EXPECT_GT(TwiceArea(face), 0) << letter;
-      for (const Corner& c : face) EXPECT_TRUE(c.Y0 >= -45 && c.Y0 <= 45) << letter;
+      for (const Corner& c : face) {
+        low = std::min<int>(low, c.Y0);
+        high = std::max<int>(high, c.Y0);
+      }
     }
+    if (std::isalnum(letter)) {
+      EXPECT_TRUE(low == -45 && high == 45) << letter << " is 90 tall";
+    }
+    EXPECT_TRUE(low >= -45 && high <= 45) << letter;
     for (double x = -200; x <= 200; x += 0.5) {
       for (double y = -45; y <= 45; y += 0.5) {
         const auto covering = std::count_if(faces.begin(), faces.end(),
