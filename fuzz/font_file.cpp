@@ -7,6 +7,7 @@
 #include <string>
 
 #include "require.h"
+#include "scroller/message.h"
 #include "scroller/scroller.h"
 #include "support/test_platform.h"
 
@@ -44,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto scroller = std::make_unique<Scroller>();
   int status = 0;
   try {
-    scroller->LoadFontAndMessage(platform);
+    scroller->LoadFontAndMessage(platform, ScrollerMessage());
   } catch (const ProgramExit& exit) {
     status = exit.Status;
   }

@@ -18,14 +18,28 @@
 #include <string_view>
 #include <vector>
 
+#include "scroller/code_page.h"
+
 namespace {
 
 constexpr int GlyphCount = 256;
 constexpr int RowsPerGlyph = 8;
 constexpr std::size_t FontSize = GlyphCount * RowsPerGlyph;
-// Only printable ASCII is drawn; every other code stays blank.
-constexpr int FirstDrawn = 0x20;
-constexpr int LastDrawn = 0x7E;
+// Printable ASCII, the code page's accented letters and common signs, and ß µ ± ÷ ° · ² are
+// drawn; every other code stays blank.
+struct DrawnRange {
+  int First, Last;
+};
+constexpr std::array<DrawnRange, 9> Drawn{{{0x20, 0x7E}, {0x80, 0xAF}, {0xE1, 0xE1}, {0xE6, 0xE6},
+                                           {0xF1, 0xF1}, {0xF6, 0xF6}, {0xF8, 0xF8}, {0xFA, 0xFA},
+                                           {0xFD, 0xFD}}};
+
+bool IsDrawn(int code) {
+  for (const DrawnRange& range : Drawn) {
+    if (code >= range.First && code <= range.Last) return true;
+  }
+  return false;
+}
 constexpr std::string_view Regenerate = "cmake --build build --target font";
 
 using Font = std::array<std::uint8_t, FontSize>;
@@ -41,15 +55,14 @@ struct Line {
   std::string text;
 };
 
+// The character a drawn code stands for, in UTF-8, as the source labels it.
+std::string Label(int code) { return kepl::Utf8Of(kepl::CharacterOfCode(std::uint8_t(code))); }
+
 // A glyph named the way the source names it, e.g. "glyph 0x41 'A'".
 std::string GlyphName(int code) {
   char buffer[32];
-  if (code >= FirstDrawn && code <= LastDrawn) {
-    std::snprintf(buffer, sizeof buffer, "glyph 0x%02X '%c'", code, code);
-  } else {
-    std::snprintf(buffer, sizeof buffer, "glyph 0x%02X", code);
-  }
-  return buffer;
+  std::snprintf(buffer, sizeof buffer, "glyph 0x%02X", code);
+  return IsDrawn(code) ? buffer + (" '" + Label(code) + "'") : buffer;
 }
 
 std::string Where(const std::string& path, const Line& line) {
@@ -94,14 +107,13 @@ int ParseHeader(const std::string& text, const std::string& where) {
   const int low = HexDigit(text[Prefix.size() + 1]);
   if (high < 0 || low < 0) throw Failure(where + "glyph code must be two hex digits after 0x");
   const int code = high * 16 + low;
-  if (code < FirstDrawn || code > LastDrawn) {
-    throw Failure(where + GlyphName(code) + ": only codes 0x20..0x7E are drawn");
+  if (!IsDrawn(code)) {
+    throw Failure(where + GlyphName(code) + ": not one of the codes drawn (see the source's header)");
   }
   std::string rest = text.substr(Prefix.size() + 2);
   rest.erase(0, rest.find_first_not_of(" \t"));
   rest.erase(rest.find_last_not_of(" \t") + 1);
-  const bool labelOk = rest.empty() || (rest.size() == 3 && rest.front() == '\'' &&
-                                        rest.back() == '\'' && rest[1] == char(code));
+  const bool labelOk = rest.empty() || rest == "'" + Label(code) + "'";
   if (!labelOk) throw Failure(where + GlyphName(code) + ": label `" + rest + "` does not match the code");
   return code;
 }
@@ -128,7 +140,7 @@ std::uint8_t ParseRow(const std::string& text, int row, const std::string& conte
   return bits;
 }
 
-// Parses the source into a font, requiring each printable code exactly once so that no
+// Parses the source into a font, requiring each drawn code exactly once so that no
 // character of a message can silently come out blank.
 Font ParseSource(const std::string& path) {
   const std::vector<Line> lines = ReadLines(path);
@@ -157,8 +169,10 @@ Font ParseSource(const std::string& path) {
     }
     ++i;
   }
-  for (int code = FirstDrawn; code <= LastDrawn; ++code) {
-    if (drawnAt[code] == 0) throw Failure(path + ": no picture for " + GlyphName(code));
+  for (const DrawnRange& range : Drawn) {
+    for (int code = range.First; code <= range.Last; ++code) {
+      if (drawnAt[code] == 0) throw Failure(path + ": no picture for " + GlyphName(code));
+    }
   }
   return font;
 }

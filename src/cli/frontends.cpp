@@ -16,8 +16,8 @@
 namespace kepl {
 namespace {
 
-int RunShow(Platform& platform) {
-  auto show = std::make_unique<Show>(platform);
+int RunShow(Platform& platform, const ShowInputs& inputs) {
+  auto show = std::make_unique<Show>(platform, inputs);
   try {
     show->Main();
   } catch (const ProgramExit& exit) {
@@ -63,7 +63,7 @@ int RunRecorded(Platform& platform, const RecordingRequest& request, RunContext&
   run.Watch.AtOnceDuring([&] { recordings.emplace(request, platform, run.Images); });
   if (run.Stats) platform.AddFrameSink(*run.Stats);
   const SignalWatch::Attached attached(platform, lastWords);
-  const int status = RunShow(platform);
+  const int status = RunShow(platform, run.Inputs);
   recordings->Finish(platform);
   return status;
 }

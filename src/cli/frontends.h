@@ -14,6 +14,7 @@
 #include "frontends/window/present_stats.h"
 #include "frontends/window/window_frontend.h"
 #include "record/frame_stats.h"
+#include "show/show.h"
 
 namespace kepl {
 
@@ -25,6 +26,7 @@ struct RunContext {
   SignalWatch& Watch;
   std::optional<FrameStats>& Stats;
   ImagesModule& Images;
+  const ShowInputs Inputs;  // the show's message, closing lines and model
   std::unique_ptr<WindowFrontend> Window;
   std::optional<PresentStats> Presents;  // the window's
 };

@@ -159,6 +159,16 @@ std::vector<std::string> ScreenshotSuffixes() {
   return {std::string(ScreenshotSuffix.substr(1))};
 }
 
+// A text or a file's name; `what` names it for the refusal of an empty one.
+template <auto Member, const std::string_view& What>
+std::string StoreText(std::string_view text, Options& options) {
+  if (text.empty()) return std::string(What);
+  options.*Member = text;
+  return "";
+}
+
+constexpr std::string_view AText = "a text", AWord = "a word", AFile = "a path to a file";
+
 std::string StoreFont(std::string_view text, Options& options) {
   if (text.empty()) return "a path to the font file";
   options.Font = text;
@@ -231,6 +241,26 @@ constexpr auto Table = std::to_array<OptionInfo>({
      .Help = "at the end, the seed, frames per second and time per frame on standard error",
      .Manual = "In a window also the frames shown and left out and the spread of the intervals "
                "between presents."},
+    {"--message", "", {ValueKind::Text, "TEXT", StoreText<&O::Message, AText>}, Show,
+     "the scroller's text: 2 to 255 characters that code page 437 has, given in UTF-8"},
+    {.Name = "--message-file",
+     .Value = {ValueKind::File, "FILE", StoreText<&O::MessageFile, AFile>},
+     .Group = Show,
+     .Help = "the scroller's text from FILE, in UTF-8; a final line break is left out",
+     .Excludes = "--message"},
+    {"--closing", "", {ValueKind::File, "FILE", StoreText<&O::Closing, AFile>}, Show,
+     "the closing lines from FILE, in UTF-8: at most 25 lines of at most 80 characters"},
+    {"--logo", "", {ValueKind::Text, "WORD", StoreText<&O::Logo, AWord>}, Show,
+     "the turning word in block letters: A to Z, 0 to 9, space, -, . and !"},
+    {.Name = "--logo-file",
+     .Value = {ValueKind::File, "FILE", StoreText<&O::LogoFile, AFile>},
+     .Group = Show,
+     .Help = "the turning model from FILE: one face a line, four X,Y corners (as --print-logo "
+             "writes)",
+     .Excludes = "--logo"},
+    {"--print-logo", "", Switch<&O::PrintLogo>, Show,
+     "write the model the show would turn (the built-in one, --logo's or --logo-file's) to "
+     "standard output and end"},
     {.Name = "--aspect",
      .Value = Choice<&O::Shape, AspectChoices>,
      .Group = Window,

@@ -39,6 +39,13 @@ struct Options {
   bool Unlimited = false;
   std::optional<std::string> Font;
   bool Stats = false;
+  // One's own loader: the scroller's text, the closing lines, the turning word or model.
+  std::optional<std::string> Message;
+  std::optional<std::string> MessageFile;
+  std::optional<std::string> Closing;
+  std::optional<std::string> Logo;
+  std::optional<std::string> LogoFile;
+  bool PrintLogo = false;
   // The window's.
   std::optional<Aspect> Shape;
   bool IntegerScale = false;

@@ -11,6 +11,7 @@
 #include "cli/images_module.h"
 #include "cli/module.h"
 #include "cli/options.h"
+#include "cli/own_show.h"
 #include "cli/signal_watch.h"
 #include "cli/std_streams.h"
 
@@ -80,10 +81,12 @@ int RunProgram(int argc, const char* const* argv) {
   GuardStandardStreams();
   Options options;
   if (const std::optional<int> status = ParseOptions(argc, argv, options)) return *status;
+  OwnInputs own;
+  if (const std::optional<int> status = ReadOwnShow(options, own)) return *status;
   std::optional<FrameStats> stats;
   if (options.Stats) stats.emplace();
   ImagesModule images;
-  RunContext run{watch, stats, images, nullptr, std::nullopt};
+  RunContext run{watch, stats, images, own.Inputs(), nullptr, std::nullopt};
   Surroundings around;
   try {
     around.DisplayAvailable = DisplayAvailable(options, run.Window);

@@ -3,12 +3,8 @@
 namespace kepl {
 namespace {
 
-struct Point {
-  int16_t X0, Y0;
-};
-
 // Each stroke's corners in boundary order. Model units: X right, Y up; the logo is flat (Z0 0).
-constexpr std::array<std::array<Point, 4>, 13> Strokes{{
+constexpr std::array<Quad, 13> Strokes{{
     {{{-130, 45}, {-130, -45}, {-110, -45}, {-110, 45}}},  // K stem
     {{{-105, 0}, {-88, 0}, {-75, 45}, {-92, 45}}},         // K upper arm
     {{{-92, -45}, {-75, -45}, {-88, -5}, {-105, -5}}},     // K lower arm
@@ -24,32 +20,32 @@ constexpr std::array<std::array<Point, 4>, 13> Strokes{{
     {{{120, -45}, {135, -45}, {135, -25}, {120, -25}}},    // L bottom bar
 }};
 
-// The projection divides by Z + 400 and Z + 460 and forms Y * 256 in 16 bits; these limits
-// keep every divisor positive and that product in range at every angle.
-constexpr bool WithinProjectionLimits() {
-  for (const auto& stroke : Strokes) {
-    for (const Point& p : stroke) {
-      if (p.X0 < -399 || p.X0 > 399 || p.Y0 < -127 || p.Y0 > 127) return false;
+constexpr bool AllWithinLimits() {
+  for (const Quad& stroke : Strokes) {
+    for (const Corner& c : stroke) {
+      if (!WithinModelLimits(c)) return false;
     }
   }
   return true;
 }
-static_assert(WithinProjectionLimits());
+static_assert(AllWithinLimits());
 
 }  // namespace
 
-void LogoModel::BuildLogoModel() {
-  VertexCount = 4 * Strokes.size();
+std::span<const Quad> BuiltInLogo() { return Strokes; }
+
+void LogoModel::BuildLogoModel(std::span<const Quad> faces) {
+  VertexCount = uint16_t(4 * faces.size());
   uint16_t n = 0;
-  for (const auto& stroke : Strokes) {
-    for (const Point& p : stroke) {
+  for (const Quad& face : faces) {
+    for (const Corner& c : face) {
       Vertex& v = Vertices[n++];
-      v.X0 = p.X0;
-      v.Y0 = p.Y0;
+      v.X0 = c.X0;
+      v.Y0 = c.Y0;
       v.Z0 = 0;
     }
   }
-  FaceCount = Strokes.size();
+  FaceCount = uint16_t(faces.size());
   for (uint16_t f = 0; f < FaceCount; ++f) {
     const auto first = uint16_t(4 * f + 1);
     Faces[f] = {first, uint16_t(first + 1), uint16_t(first + 2), uint16_t(first + 3)};

@@ -5,21 +5,64 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "frontends/browser/browser_platform.h"
+#include "platform/exit_status.h"
+#include "show/own_inputs.h"
 #include "show/show.h"
+
+// What the address gives for ?name=, as UTF-8: its length, or -1 when it gives nothing; up to
+// `size` bytes of it into `into`.
+EM_JS(int, PageOwnInput, (const char* name, char* into, int size), {
+  const value = Module.page.own[UTF8ToString(name)];
+  if (!value) return -1;
+  HEAPU8.set(value.subarray(0, size), into);
+  return value.length;
+});
 
 namespace kepl {
 namespace {
 
 constexpr int Running = -1;
 
+std::optional<std::string> AddressValue(const char* name) {
+  const int length = PageOwnInput(name, nullptr, 0);
+  if (length < 0) return std::nullopt;
+  std::string text(size_t(length), '\0');
+  PageOwnInput(name, text.data(), length);
+  return text;
+}
+
+// One's own message, word and closing lines from the address, or the refusal of the first that
+// cannot be taken.
+std::string TakeFromAddress(OwnInputs& own) {
+  if (const auto message = AddressValue("message")) {
+    if (std::string refusal = own.TakeMessage(*message); !refusal.empty()) {
+      return "?message: " + refusal;
+    }
+  }
+  if (const auto word = AddressValue("logo")) {
+    BuiltShape built = BuildWord(*word);
+    if (!built.Refusal.empty()) return "?logo: " + built.Refusal;
+    own.TakeLogo(std::move(built.Shape));
+  }
+  if (const auto closing = AddressValue("closing")) {
+    if (std::string refusal = own.TakeClosing(*closing); !refusal.empty()) {
+      return "?closing: " + refusal;
+    }
+  }
+  return "";
+}
+
 // One run of the show, held by the page between calls.
 struct BrowserRun {
   explicit BrowserRun(PlatformConfig config) : Platform(std::move(config)) {}
   BrowserPlatform Platform;
-  Show TheShow{Platform};
+  OwnInputs Own;
+  std::string Refusal = TakeFromAddress(Own);
+  Show TheShow{Platform, Own.Inputs()};
 };
 
 }  // namespace
@@ -49,8 +92,14 @@ EMSCRIPTEN_KEEPALIVE void kepl_request_break(BrowserRun* run) { run->Platform.Re
 // The canvas's pixels take the last frame run, also after the show has closed.
 EMSCRIPTEN_KEEPALIVE void kepl_paint(BrowserRun* run) { run->Platform.Paint(); }
 
-// Start-up up to the first frame; Running, or the exit status of a failure report.
+// Start-up up to the first frame; Running, or the exit status of a failure report. What the
+// address gives that the show cannot take goes on the text screen, as text, with status 64.
 EMSCRIPTEN_KEEPALIVE int kepl_start(BrowserRun* run) {
+  if (!run->Refusal.empty()) {
+    run->Platform.SetTextMode();
+    run->Platform.WriteConsoleLine("kepl: " + run->Refusal);
+    return kepl::UsageStatus;
+  }
   try {
     run->TheShow.StartUp();
     return kepl::Running;

@@ -1,4 +1,5 @@
-// The page around the show: options from the address, the font and the program over HTTP, the
+// The page around the show: options from the address (the seed, the frames, one's own message,
+// word and closing lines), the font and the program over HTTP, the
 // show's frames a second of show time paced by animation timestamps, keys and taps, the picture
 // drawn in even device pixels, the text screen, and a new run after the closing lines.
 'use strict';
@@ -175,6 +176,17 @@ var Module = (function () {
     history.replaceState(history.state, '', next + location.hash);
   }
 
+  // One's own message, word and closing lines, for the show to read and check as it reads the
+  // font: from the file store.
+  // One's own message, word and closing lines from the address, as UTF-8.
+  function ownInputs() {
+    const own = {};
+    for (const name of ['message', 'logo', 'closing']) {
+      if (address.has(name)) own[name] = new TextEncoder().encode(address.get(name));
+    }
+    return own;
+  }
+
   function start(font) {
     let seed, frames;
     try {
@@ -188,6 +200,7 @@ var Module = (function () {
     }
     if (!seedNamed) keepSeed(seed);
     Module.page.font = font;
+    Module.page.own = ownInputs();
     show.frameMs = 1000 / Module._kepl_frames_per_second();
     show.run = Module._kepl_create(seed, frames || 0);
     if (show.keyEarly) Module._kepl_press_key(show.run);
@@ -274,6 +287,7 @@ var Module = (function () {
   return {
     page: {
       font: null,  // the font file's bytes, as fetched
+      own: {},  // one's own inputs from the address, by name
       showGraphics(memory, rgba) {
         image = new ImageData(new Uint8ClampedArray(memory, rgba, canvas.width * canvas.height * 4),
                               canvas.width, canvas.height);

@@ -1,7 +1,6 @@
 #include "scroller/scroller.h"
 
 #include "platform/platform.h"
-#include "scroller/message.h"
 
 namespace kepl {
 namespace {
@@ -32,12 +31,12 @@ void AddStrip(uint8_t* __restrict picture, const uint8_t* __restrict strip) {
 
 }  // namespace
 
-void Scroller::LoadFontAndMessage(Platform& platform) {
+void Scroller::LoadFontAndMessage(Platform& platform, std::string_view message) {
   if (const FileResult result = platform.ReadFontFile(Font); result.Error != 0) {
     platform.ReportFailure(result.Error, SiteOf(result.Step));
   }
   MessageIndex = 2;
-  Message = ScrollerMessage();
+  Message = message;
   MessageLength = uint16_t(Message.size());
 }
 

@@ -24,8 +24,9 @@ struct Scroller {
   std::array<uint8_t, StripSize> Strip{};
   uint8_t BitPosition = 0;  // 0 is the cell's blank column, 1..7 glyph bits 7..1
 
-  // Reads the font file, or ends the program through the failure report.
-  void LoadFontAndMessage(Platform& platform);
+  // Reads the font file, or ends the program through the failure report; the message is held
+  // as given.
+  void LoadFontAndMessage(Platform& platform, std::string_view message);
   // Two steps: each shifts the strip one column left and feeds in one glyph column; the second
   // adds the strip into the bottom eight rows.
   void ScrollStrip(Picture& backBuffer);

@@ -10,11 +10,12 @@ void Show::Main() {
 
 void Show::StartUp() {
   platform_.SeedRandom();
-  logo_.Model.BuildLogoModel();
+  logo_.Model.BuildLogoModel(inputs_.Logo);
   SetupShow();
-  scroller_.LoadFontAndMessage(platform_);  // in the dark: graphics mode, nothing presented
-  palette_.UploadPalette(platform_);         // every colour black
-  logo_.PrepareLogo();                       // the frame loop's own preparation
+  // In the dark: the graphics mode, nothing presented.
+  scroller_.LoadFontAndMessage(platform_, inputs_.Message);
+  palette_.UploadPalette(platform_);  // every colour black
+  logo_.PrepareLogo();                // the frame loop's own preparation
 }
 
 void Show::SetupShow() {
@@ -49,7 +50,7 @@ bool Show::RunFrame() {
 
 void Show::Close() {
   platform_.SetTextMode();
-  for (const std::string_view line : ClosingLines) platform_.WriteConsoleLine(line);
+  for (const std::string_view line : inputs_.ClosingLines) platform_.WriteConsoleLine(line);
   platform_.ExitProgram(0);
 }
 

@@ -3,11 +3,13 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "logo/logo.h"
 #include "palette/palette.h"
 #include "platform/platform.h"
+#include "scroller/message.h"
 #include "scroller/scroller.h"
 #include "stars/starfield.h"
 
@@ -20,9 +22,18 @@ inline constexpr std::array<std::string_view, 4> ClosingLines{
     "-   and Fine Coders everywhere    -",
 };
 
+// What the show is made of besides its font: the built-in ones, or a user's own. The show
+// holds them as given; they must outlive it.
+struct ShowInputs {
+  std::string_view Message = ScrollerMessage();  // in the font's codes, 2 to 255, no code 0
+  std::span<const std::string_view> ClosingLines = kepl::ClosingLines;  // at least one
+  std::span<const Quad> Logo = BuiltInLogo();  // within the model's limits and tables
+};
+
 class Show {
  public:
-  explicit Show(Platform& platform) : platform_(platform) {}
+  explicit Show(Platform& platform, ShowInputs inputs = {})
+      : platform_(platform), inputs_(inputs) {}
 
   // The whole run; it ends through the platform's ExitProgram or ReportFailure.
   [[noreturn]] void Main();
@@ -45,6 +56,7 @@ class Show {
   void RunShow();
 
   Platform& platform_;
+  ShowInputs inputs_;
   Picture* backBuffer_ = nullptr;
   uint8_t angle_ = 0;
   uint8_t angleStep_ = 0;

@@ -214,6 +214,9 @@ TEST(CommandLine, EveryOptionOfTheTableIsTaken) {
       {"--screenshot", "--screenshot a.png"}, {"--scale", "--scale 2"},
       {"--video-fps", "--video-fps 50 --record a.webm"}, {"--vsync", "--vsync off"},
       {"--quality", "--quality 0 --record a.mp4"},
+      {"--message", "--message Hi"},    {"--message-file", "--message-file m.txt"},
+      {"--closing", "--closing c.txt"}, {"--logo", "--logo BBS"},
+      {"--logo-file", "--logo-file m.txt"}, {"--print-logo", "--print-logo"},
   };
   for (const OptionInfo& option : OptionTable()) {
     if (option.Group == OptionGroup::Program) continue;

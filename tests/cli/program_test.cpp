@@ -161,5 +161,61 @@ TEST_F(Program, TheToldSeedOfAnUnseededRunReplaysIt) {
   EXPECT_EQ(Slurp(dir_ / "first.idx"), Slurp(dir_ / "again.idx")) << "seed " << seed;
 }
 
+// One's own loader: what the options read goes into the show, and what it cannot take is one
+// line naming where it is, with status 64.
+TEST_F(Program, OnesOwnMessageClosingLinesAndModelGoIntoTheShow) {
+  temp_.Write("closing.txt", "Danke für den Anruf!\n\n  ☺\n");
+  const Outcome own = Kepl("--headless --seed 3 --frames 5 --closing closing.txt "
+                           "--message 'Grüße ░' --logo 'BBS 1'");
+  EXPECT_EQ(own.status, 0);
+  EXPECT_EQ(own.out, "Danke für den Anruf!\n\n  ☺\n");
+  // The built-in font draws no box characters.
+  EXPECT_EQ(own.err, "kepl: --message: the font draws nothing for '░' (code 176) at position 7\n");
+
+  const Outcome builtIn = Kepl("--print-logo");
+  EXPECT_EQ(builtIn.status, 0);
+  EXPECT_EQ(builtIn.out, Kepl("--logo KEPL --print-logo").out);
+  EXPECT_NE(builtIn.out.find("\n-130,45 -130,-45 -110,-45 -110,45\n"), std::string::npos);
+
+  // A printed word read back turns as the word does.
+  temp_.Write("word.txt", Kepl("--logo 'BBS 1' --print-logo").out);
+  ASSERT_EQ(Kepl("--headless --seed 3 --frames 40 --logo 'BBS 1' --record word.idx").status, 0);
+  ASSERT_EQ(Kepl("--headless --seed 3 --frames 40 --logo-file word.txt --record file.idx").status, 0);
+  ASSERT_EQ(Kepl("--headless --seed 3 --frames 40 --record kepl.idx").status, 0);
+  EXPECT_EQ(Slurp(dir_ / "word.idx"), Slurp(dir_ / "file.idx"));
+  EXPECT_NE(Slurp(dir_ / "word.idx"), Slurp(dir_ / "kepl.idx"));
+}
+
+TEST_F(Program, WhatOnesOwnLoaderCannotTakeIsRefusedInOneLine) {
+  std::string lines;
+  for (int line = 0; line < 26; ++line) lines += "line\n";
+  temp_.Write("long.txt", lines);
+  temp_.Write("concave.txt", "# a dart\n0,0 10,0 10,10 0,10\n0,0 20,10 0,20 5,10\n");
+  temp_.Write("message.txt", "x\n");
+  const std::pair<const char*, const char*> cases[] = {
+      {"--message 'Grüße ž'",
+       "kepl: --message: 'ž' at position 7 has no code in code page 437\n"},
+      {"--message-file message.txt",
+       "kepl: --message-file message.txt: 1 character; the scroller takes 2 to 255\n"},
+      {"--message-file none.txt",
+       "kepl: --message-file none.txt: cannot read it (No such file or directory)\n"},
+      {"--message ab --message-file message.txt", "kepl: --message-file cannot go with --message\n"},
+      {"--closing long.txt", "kepl: --closing long.txt: line 26: at most 25 lines are written\n"},
+      {"--logo 'ÄRGER'",
+       "kepl: --logo: no letter for 'Ä' at position 1; the word takes A to Z, 0 to 9, space, "
+       "'-', '.' and '!'\n"},
+      {"--logo WWWWWWWWW",
+       "kepl: --logo: 'WWWWWWWWW' is too wide to turn within X -399..399: its first 5 letters "
+       "fit\n"},
+      {"--logo-file concave.txt", "kepl: --logo-file concave.txt: line 3: the face is not convex\n"},
+  };
+  for (const auto& [args, line] : cases) {
+    const Outcome run = Kepl(std::string("--headless --frames 1 ") + args);
+    EXPECT_EQ(run.status, 64) << args;
+    EXPECT_EQ(run.err, line) << args;
+    EXPECT_EQ(run.out, "") << args;
+  }
+}
+
 }  // namespace
 }  // namespace kepl

@@ -38,6 +38,20 @@ import reference_model as rm  # noqa: E402
 DEFAULT_SEEDS = (1, 2, 3405691582, 4294967295)
 DEFAULT_FRAMES = 1100
 SHORT_FRAMES = 300
+OWN_FRAMES = 400
+
+# Wraps every 4 * (len - 1) frames, many times in a run.
+OWN_MESSAGE = " Ça va? Señor Müller: ½ price «today» ☺ ¿qué? ¡Olé! Å£¥ "
+OWN_CLOSING = "Danke für den Anruf!\n\n   ☺ Ñandú BBS ☺   \n"
+# Corners at the limits: |X0| 399 and |Y0| 127, so that a divisor comes down to 1, faces far
+# outside the screen at some angles, and a triangle (two corners alike).
+OWN_MODEL = """# at the limits
+-399,0 -380,-127 -300,-127 -300,127
+300,127 300,-127 380,-127 399,0
+-20,127 -20,90 20,90 20,127
+-60,-20 60,-20 0,20 0,20
+"""
+OWN_WORD = "HELLO BBS!"
 
 
 def make_fonts(folder, extra_font):
@@ -74,13 +88,44 @@ def describe_difference(frame, ours, theirs):
         frame, part, where, theirs[first], ours[first], differing, part)
 
 
-def run_check(kepl, seed, frames, font_name, font_path, workdir):
+class Own:
+    """What a check gives kepl besides seed and font, and what the model takes for it."""
+
+    def __init__(self, name="", args=(), message=None, faces=None, closing=rm.CLOSING_LINES):
+        self.name, self.args, self.message, self.faces, self.closing = (
+            name, list(args), message, faces, closing)
+
+
+def own_loaders(kepl, folder):
+    """The checks of one's own loaders: (name, Own) with the files they read written."""
+    def write(name, text):
+        path = os.path.join(folder, name)
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(text)
+        return path
+    word = subprocess.run([kepl, "--logo", OWN_WORD, "--print-logo"], capture_output=True,
+                          text=True, timeout=60, check=True).stdout
+    return [
+        Own("message", ["--message", OWN_MESSAGE], message=OWN_MESSAGE),
+        Own("closing and model",
+            ["--closing", write("closing.txt", OWN_CLOSING),
+             "--logo-file", write("model.txt", OWN_MODEL)],
+            faces=rm.read_logo_text(OWN_MODEL), closing=OWN_CLOSING.splitlines()),
+        Own("word and message file",
+            ["--logo", OWN_WORD, "--message-file", write("message.txt", OWN_MESSAGE + "\n")],
+            message=OWN_MESSAGE, faces=rm.read_logo_text(word)),
+    ]
+
+
+def run_check(kepl, seed, frames, font_name, font_path, workdir, own=Own()):
     """Run one seed x font pair. Returns (label, error text or None, seconds)."""
-    label = "seed %d, font %s, %d frames" % (seed, font_name, frames)
+    label = "seed %d, font %s, %d frames%s" % (seed, font_name, frames,
+                                              ", own " + own.name if own.name else "")
     started = time.monotonic()
-    out = os.path.join(workdir, "kepl-%d-%s-%d.idx" % (seed, font_name, frames))
+    out = os.path.join(workdir, "kepl-%d-%s-%d-%s.idx" % (seed, font_name, frames,
+                                                          own.name.replace(" ", "-")))
     cmd = [kepl, "--headless", "--seed", str(seed), "--frames", str(frames),
-           "--font", font_path, "--record", out]
+           "--font", font_path, "--record", out] + own.args
     try:
         proc = subprocess.run(cmd, capture_output=True, text=True, timeout=600)
     except (OSError, subprocess.TimeoutExpired) as exc:
@@ -88,13 +133,16 @@ def run_check(kepl, seed, frames, font_name, font_path, workdir):
     if proc.returncode != 0:
         return label, "kepl exited with status %d: %s" % (
             proc.returncode, (proc.stderr or proc.stdout).strip()), time.monotonic() - started
+    if proc.stdout != "".join(line + "\n" for line in own.closing):
+        return label, "the closing lines differ: %r" % proc.stdout, time.monotonic() - started
     with open(font_path, "rb") as f:
         font = f.read(rm.FONT_SIZE)
     error = None
     try:
         size = os.path.getsize(out)
         with open(out, "rb") as recorded:
-            for frame, ours in enumerate(rm.run_frames(seed, frames, font), start=1):
+            records = rm.run_frames(seed, frames, font, own.message, own.faces)
+            for frame, ours in enumerate(records, start=1):
                 theirs = recorded.read(rm.FRAME_BYTES)
                 if len(theirs) < rm.FRAME_BYTES:
                     error = "kepl's record ends in frame %d (%d bytes, %d frames expected)" % (
@@ -142,12 +190,17 @@ def main(argv=None):
     started = time.monotonic()
     with tempfile.TemporaryDirectory(prefix="kepl-model-") as workdir:
         fonts = make_fonts(workdir, args.font)
-        checks = [(seed, n, name, path) for seed, n in plan for name, path in fonts]
+        checks = [(seed, n, name, path, Own()) for seed, n in plan for name, path in fonts]
+        # One's own loaders over the fonts given, with the font of glyphs drawn for them.
+        own_fonts = fonts[:1] + [("vc-van1.dat", os.path.join(os.path.dirname(kepl), "vc-van1.dat"))]
+        for seed, own in enumerate(own_loaders(kepl, workdir), start=5):
+            for name, path in own_fonts:
+                checks.append((seed, min(frames, OWN_FRAMES), name, path, own))
         # Longest first, so the pool finishes together.
         checks.sort(key=lambda c: -c[1])
         with concurrent.futures.ProcessPoolExecutor(max_workers=max(1, args.jobs)) as pool:
-            futures = [pool.submit(run_check, kepl, seed, n, name, path, workdir)
-                       for seed, n, name, path in checks]
+            futures = [pool.submit(run_check, kepl, seed, n, name, path, workdir, own)
+                       for seed, n, name, path, own in checks]
             results = [f.result() for f in futures]
 
     failed = [(label, error) for label, error, _ in results if error]

@@ -7,6 +7,10 @@ R, G, B, each the 6-bit intensity the DAC holds after that frame's palette
 upload), then the 64,000 bytes of the picture presented in that frame.
 
     python3 reference_model.py --seed S --frames N --font FONT --out OUT.idx
+        [--message TEXT] [--logo-file FILE]
+
+A message is given in Unicode and written in code page 437; a logo file holds
+one face a line, four X0,Y0 corners, '#' starting a comment.
 
 Every value that the show keeps in 16 bits is wrapped with s16(); divisions
 that truncate toward zero use tdiv(); divisions written as shifts use >>,
@@ -97,8 +101,53 @@ LOGO_VERTICES = [
     (120, -45), (135, -45), (135, -25), (120, -25),
 ]
 
-MAX_VERTICES = 80
-MAX_FACES = 40
+MAX_FACES = 80
+MAX_VERTICES = 4 * MAX_FACES
+
+CLOSING_LINES = [
+    "Gorbly Loader by Velvet Cobra of Kepl",
+    "        Greets go out to:",
+    "- Dusklamp - Brindlex - Glimmerpod -",
+    "-   and Fine Coders everywhere    -",
+]
+
+# Code page 437's pictures for codes 1..31 and 127; Python's own cp437 has control
+# characters there, and the same characters as the font for 128..255.
+CP437_PICTURES = {
+    code: chr(u) for code, u in zip(
+        list(range(1, 32)) + [127],
+        [0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022, 0x25D8, 0x25CB, 0x25D9,
+         0x2642, 0x2640, 0x266A, 0x266B, 0x263C, 0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6,
+         0x00A7, 0x25AC, 0x21A8, 0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2,
+         0x25BC, 0x2302])
+}
+
+
+def cp437_codes(text):
+    """The codes of a Unicode text in code page 437 (ValueError for a character it lacks)."""
+    back = {ch: code for code, ch in CP437_PICTURES.items()}
+    codes = bytearray()
+    for ch in text:
+        if ch in back:
+            codes.append(back[ch])
+        elif 0x20 <= ord(ch) < 0x7F or ord(ch) >= 0xA0:
+            codes += ch.encode("cp437")
+        else:
+            raise ValueError("no code for %r" % ch)
+    return bytes(codes)
+
+
+def read_logo_text(text):
+    """The faces of a logo file: lists of four (X0, Y0) corners."""
+    faces = []
+    for line in text.splitlines():
+        line = line.split("#", 1)[0].strip()
+        if line:
+            corners = [tuple(int(v) for v in pair.split(",")) for pair in line.split()]
+            assert len(corners) == 4 and all(len(c) == 2 for c in corners), line
+            faces.append(corners)
+    assert len(faces) <= MAX_FACES
+    return faces
 
 
 def build_message():
@@ -158,7 +207,7 @@ class Star:
 class Show:
     """All global state of the show, and its routines as methods."""
 
-    def __init__(self, seed, font):
+    def __init__(self, seed, font, message=None, faces=None):
         # Every variable starts at zero, except those with their own start value.
         self.rng = RandomGenerator()
         self.angle = 0
@@ -178,7 +227,7 @@ class Show:
         self.dac = bytearray(PALETTE_BYTES)
         self.stars = [Star() for _ in range(100)]
         self.font = bytearray(FONT_SIZE)
-        self.message = ""
+        self.message = b""
         self.message_length = 0
         self.message_index = 0
         self.strip = bytearray(8 * SCREEN_WIDTH)
@@ -188,9 +237,9 @@ class Show:
 
         # Start-up, in order.
         self.seed_random(seed)
-        self.build_logo_model()
+        self.build_logo_model(faces)
         self.setup_show()
-        self.load_font_and_message(font)
+        self.load_font_and_message(font, message)
         self.upload_palette()
         self.prepare_logo()
 
@@ -199,13 +248,14 @@ class Show:
     def seed_random(self, seed):
         self.rng.state = seed & RandomGenerator.MASK
 
-    def build_logo_model(self):
-        self.vertex_count = 52
-        for n, (x0, y0) in enumerate(LOGO_VERTICES, start=1):
+    def build_logo_model(self, faces=None):
+        corners = LOGO_VERTICES if faces is None else [c for face in faces for c in face]
+        self.vertex_count = len(corners)
+        for n, (x0, y0) in enumerate(corners, start=1):
             v = self.vertices[n]
             v.x0, v.y0, v.z0 = x0, y0, 0
-        self.face_count = 13
-        for f in range(1, 14):
+        self.face_count = len(corners) // 4
+        for f in range(1, self.face_count + 1):
             self.faces[f] = (4 * f - 3, 4 * f - 2, 4 * f - 1, 4 * f)
 
     def setup_show(self):
@@ -226,12 +276,13 @@ class Show:
             self.sin_table[i] = round(math.sin(t) * 256)
             self.cos_table[i] = round(math.cos(t) * 256)
 
-    def load_font_and_message(self, font):
+    def load_font_and_message(self, font, message=None):
         if len(font) < FONT_SIZE:
             raise ValueError("font holds fewer than 2048 bytes")
         self.font = bytearray(font[:FONT_SIZE])
         self.message_index = 2
-        self.message = build_message()
+        self.message = build_message().encode("ascii") if message is None else cp437_codes(message)
+        assert 2 <= len(self.message) <= 255 and 0 not in self.message
         self.message_length = len(self.message)
 
     def prepare_logo(self):
@@ -449,7 +500,7 @@ class Show:
                 self.message_index = (self.message_index + 1) & 0xFFFF
                 self.bit_position = 0
             # 4. emit the new right-hand column
-            c = ord(self.message[self.message_index - 1])
+            c = self.message[self.message_index - 1]
             m = COLUMN_MASK[self.bit_position]
             for r in range(8):
                 if self.font[8 * c + r - 1] & m:
@@ -467,9 +518,9 @@ class Show:
         return bytes(self.dac) + bytes(self.video_memory)
 
 
-def run_frames(seed, frames, font):
+def run_frames(seed, frames, font, message=None, faces=None):
     """Yield the .idx record of each of the first `frames` frames."""
-    show = Show(seed, font)
+    show = Show(seed, font, message, faces)
     for _ in range(frames):
         show.run_frame()
         yield show.frame_record()
@@ -481,14 +532,20 @@ def main(argv=None):
     parser.add_argument("--frames", type=int, required=True)
     parser.add_argument("--font", required=True)
     parser.add_argument("--out", required=True)
+    parser.add_argument("--message")
+    parser.add_argument("--logo-file")
     args = parser.parse_args(argv)
+    faces = None
+    if args.logo_file:
+        with open(args.logo_file, encoding="utf-8") as f:
+            faces = read_logo_text(f.read())
     with open(args.font, "rb") as f:
         font = f.read(FONT_SIZE)
     if len(font) < FONT_SIZE:
         print("font file holds fewer than 2048 bytes", file=sys.stderr)
         return 2
     with open(args.out, "wb") as out:
-        for record in run_frames(args.seed, args.frames, font):
+        for record in run_frames(args.seed, args.frames, font, args.message, faces):
             out.write(record)
     return 0
 

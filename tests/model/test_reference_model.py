@@ -423,6 +423,12 @@ class ScrollerTest(unittest.TestCase):
         self.assertEqual(text[90:168], text[4:82])
         self.assertEqual(text[197:227], "Loader by Velvet Cobra of KePL")
 
+    def test_own_message_in_code_page_437(self):
+        self.assertEqual(rm.cp437_codes("Az Çü☺⌂ ½»"), b"Az \x80\x81\x01\x7f \xab\xaf")
+        for text in ("€", "\n", "\x80"):
+            with self.assertRaises(ValueError):
+                rm.cp437_codes(text)
+
     def test_first_frame_columns(self):
         # font byte set -> lit (column, row) of the strip after one call
         space = 8 * 32

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "scroller/message.h"
 #include "support/temp_dir.h"
 #include "support/test_platform.h"
 
@@ -18,7 +19,7 @@ Scroller Loaded(const std::array<uint8_t, FontSize>& font) {
   Scroller scroller;
   TempDir dir;
   TestPlatform platform(1, std::nullopt, dir.Write("font.dat", {reinterpret_cast<const char*>(font.data()), font.size()}));
-  scroller.LoadFontAndMessage(platform);
+  scroller.LoadFontAndMessage(platform, ScrollerMessage());
   return scroller;
 }
 

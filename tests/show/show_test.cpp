@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <vector>
 
 #include "support/closing_lines.h"
@@ -106,6 +107,33 @@ TEST(Show, ABreakRequestEndsTheFrameThenWritesTheFirstLineAndCaretC) {
   EXPECT_EQ(ExitStatusOf([&] { fixture.show.Close(); }), 255);
   EXPECT_EQ(fixture.platform.Console, testing::BreakLines);
   EXPECT_EQ(fixture.platform.FramesPresented(), 2u);
+}
+
+// One's own message wraps at its own length, one's own model fills the tables, and one's own
+// closing lines keep the break's rule: the first of them, then ^C.
+TEST(Show, OnesOwnInputsKeepTheShowsRules) {
+  const std::array<std::string_view, 2> closing{"Thanks for calling", "Bye"};
+  const std::vector<Quad> faces(20, Quad{{{-10, 5}, {10, 5}, {10, 25}, {-10, 25}}});
+  for (const bool broken : {false, true}) {
+    TempDir dir;
+    TestPlatform platform(9, std::nullopt, dir.Write("font.dat", std::string(2048, '\xFF')));
+    Show show(platform, {.Message = "abc", .ClosingLines = closing, .Logo = faces});
+    show.StartUp();
+    EXPECT_EQ(show.LogoState().Model.FaceCount, 20);
+    EXPECT_EQ(show.LogoState().Model.Vertices[79].Y0, 25);
+    EXPECT_EQ(show.ScrollerState().MessageLength, 3);
+    std::vector<int> wraps;
+    for (int frame = 1; frame <= 20; ++frame) {
+      const uint16_t before = show.ScrollerState().MessageIndex;
+      show.RunFrame();
+      if (show.ScrollerState().MessageIndex < before) wraps.push_back(frame);
+    }
+    // Index 2 reaches 3 at the end of frame 4 and wraps; then a pass of 2 cells, 8 frames.
+    EXPECT_EQ(wraps, (std::vector<int>{4, 12, 20}));
+    if (broken) platform.RequestBreak();
+    EXPECT_EQ(ExitStatusOf([&] { show.Close(); }), broken ? 255 : 0);
+    EXPECT_EQ(platform.Console, broken ? "Thanks for calling\n^C\n" : "Thanks for calling\nBye\n");
+  }
 }
 
 TEST(Show, AMissingFontEndsTheStartUpBeforeAnyFrame) {

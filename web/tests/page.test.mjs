@@ -196,6 +196,49 @@ describe('the seed', () => {
   }
 });
 
+describe("one's own loader", () => {
+  const message = ' * Nightjar BBS *  Grüße, ¡hola! ';
+  const closingLines = ['Danke für den Anruf!', '', '  ☺ bye'];
+  const own = new URLSearchParams({message, logo: 'MOTH', closing: closingLines.join('\n')});
+
+  test('?message=, ?logo= and ?closing= play as the command line does, and stay in the address',
+       async () => {
+    const {page, errors} = await openPage(browser, server.url(`?frames=300&${own}`));
+    const result = await closing(page);
+    assert.equal(result.status, 0);
+    assert.deepEqual(result.rows, [...closingLines, ...blankRows(22)]);
+    const address = new URL(page.url()).searchParams;
+    for (const [name, value] of own) assert.equal(address.get(name), value, name);
+    const seed = Number(address.get('seed'));
+    const got = await canvasPixels(page);
+    assert.ok(got.equals(headlessFrame(seed, 300, ['--message', message, '--logo', 'MOTH'])),
+              `not the run of seed ${seed}`);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  for (const {query, line} of [
+    {query: '?message=ab%C5%BE',
+     line: "kepl: ?message: 'ž' at position 3 has no code in code page 437"},
+    {query: '?message=x', line: 'kepl: ?message: 1 character; the scroller takes 2 to 255'},
+    {query: '?logo=%3Cb%3EHI%3C/b%3E',
+     line: "kepl: ?logo: no letter for '<' at position 1; the word takes A to Z, 0 to 9, space, " +
+           "'-', '.' and '!'"},
+    {query: `?closing=${'x'.repeat(81)}`,
+     line: 'kepl: ?closing: line 1: 81 characters; a line holds at most 80'},
+  ]) {
+    test(`${query.slice(0, 24)}: the refusal as text on the text screen, status 64`, async () => {
+      const {page} = await openPage(browser, server.url(query));
+      const result = await closing(page);
+      const rows = line.match(/.{1,80}/gu);  // the text screen wraps at its 80 columns
+      assert.deepEqual(result.rows, [...rows, ...blankRows(25 - rows.length)]);
+      assert.equal(result.status, 64);
+      assert.equal(await page.evaluate(() => document.getElementById('text').children.length), 0);
+      await page.close();
+    });
+  }
+});
+
 test('opened from disk: how to serve it, in plain words', async () => {
   const {page, errors} = await openPage(browser, `file://${join(PageDir, 'index.html')}`);
   await page.waitForSelector('html[data-state="serve"]');

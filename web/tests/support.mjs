@@ -118,13 +118,13 @@ const FrameBytes = 768 + 64000;
 
 // The last frame the headless program presents for this seed and frame count, as RGBA with
 // every 6-bit intensity expanded to round(v * 255 / 63).
-export function headlessFrame(seed, frames) {
+export function headlessFrame(seed, frames, own = []) {
   if (!KeplBinary) throw new Error('KEPL (the native program) must be set');
   const dir = mkdtempSync(join(tmpdir(), 'kepl-web-'));
   try {
     const idx = join(dir, 'show.idx');
     execFileSync(KeplBinary, ['--headless', '--seed', String(seed), '--frames', String(frames),
-                              '--record', idx], {stdio: 'ignore'});
+                              '--record', idx, ...own], {stdio: 'ignore'});
     const frame = readFileSync(idx).subarray((frames - 1) * FrameBytes, frames * FrameBytes);
     const rgba = Buffer.alloc(64000 * 4);
     for (let pixel = 0; pixel < 64000; ++pixel) {

@@ -1,0 +1,38 @@
+// The font's code page (437, as the font is laid out) and the UTF-8 that a user's text comes in.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kepl {
+
+// The character a code stands for: codes 1 to 31 and 127 are the code page's pictures (a
+// smiley, arrows, a house), not control characters. Code 0 stands for none.
+char32_t CharacterOfCode(uint8_t code);
+// The code of a character, where the code page has one; none for code 0 or a control character.
+std::optional<uint8_t> CodeOfCharacter(char32_t character);
+
+// One character after another from UTF-8.
+class Utf8Reader {
+ public:
+  explicit Utf8Reader(std::string_view text) : text_(text) {}
+  bool AtEnd() const { return at_ == text_.size(); }
+  // The next character, or none at a byte that starts no well-formed character (an overlong
+  // form, a surrogate, a cut sequence); FaultyByte then tells which byte.
+  std::optional<char32_t> Next();
+  uint8_t FaultyByte() const { return uint8_t(text_[at_]); }
+
+ private:
+  std::string_view text_;
+  size_t at_ = 0;
+};
+
+std::string Utf8Of(char32_t character);
+// How a refusal shows a character: itself in quotes, or U+XXXX when it would not print.
+std::string ShownCharacter(char32_t character);
+// `value` in at least `digits` upper-case hexadecimal digits.
+std::string Hex(uint32_t value, int digits);
+
+}  // namespace kepl

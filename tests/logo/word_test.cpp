@@ -1,0 +1,174 @@
+#include "logo/word.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+
+namespace kepl {
+namespace {
+
+const std::string Letters = " !-.0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+
+// Twice the quad's area, signed by its winding.
+int TwiceArea(const Quad& q) {
+  int sum = 0;
+  for (size_t i = 0; i < 4; ++i) sum += q[i].X0 * q[(i + 1) % 4].Y0 - q[(i + 1) % 4].X0 * q[i].Y0;
+  return sum;
+}
+
+// Whether the point lies strictly inside the convex quad (wound either way).
+bool Inside(const Quad& q, double x, double y) {
+  bool left = false, right = false;
+  for (size_t i = 0; i < 4; ++i) {
+    const Corner& a = q[i];
+    const Corner& b = q[(i + 1) % 4];
+    const double turn = (b.X0 - a.X0) * (y - a.Y0) - (b.Y0 - a.Y0) * (x - a.X0);
+    left = left || turn > 0;
+    right = right || turn < 0;
+    if (turn == 0) return false;
+  }
+  return !(left && right);
+}
+
+TEST(Word, KeplBuildsTheBuiltInModelInEitherCase) {
+  const std::span<const Quad> builtIn = BuiltInLogo();
+  for (const char* word : {"KEPL", "kepl", "KePl"}) {
+    const BuiltShape built = BuildWord(word);
+    ASSERT_EQ(built.Refusal, "") << word;
+    EXPECT_TRUE(std::equal(builtIn.begin(), builtIn.end(), built.Shape.Faces.begin(),
+                           built.Shape.Faces.end()))
+        << word;
+    EXPECT_EQ(built.Shape.Letters, BuiltInShape().Letters);
+  }
+}
+
+// In the built-in logo's style: every stroke a convex quad wound as the built-in ones are,
+// 90 units tall at most, and no two strokes of a letter on top of each other, so that none adds
+// onto another.
+TEST(Word, EveryLetterIsDrawnInTheBuiltInStyle) {
+  for (const char letter : Letters) {
+    const BuiltShape built = BuildWord(std::string(1, letter));
+    ASSERT_EQ(built.Refusal, "") << letter;
+    const std::vector<Quad>& faces = built.Shape.Faces;
+    EXPECT_EQ(faces.empty(), letter == ' ') << letter;
+    int low = 0, high = 0;
+    for (const Quad& face : faces) {
+      EXPECT_GT(TwiceArea(face), 0) << letter;
+      for (const Corner& c : face) {
+        low = std::min<int>(low, c.Y0);
+        high = std::max<int>(high, c.Y0);
+      }
+    }
+    if (std::isalnum(letter)) {
+      EXPECT_TRUE(low == -45 && high == 45) << letter << " is 90 tall";
+    }
+    EXPECT_TRUE(low >= -45 && high <= 45) << letter;
+    for (double x = -200; x <= 200; x += 0.5) {
+      for (double y = -45; y <= 45; y += 0.5) {
+        const auto covering = std::count_if(faces.begin(), faces.end(),
+                                            [&](const Quad& q) { return Inside(q, x, y); });
+        ASSERT_LE(covering, 1) << letter << " at " << x << "," << y;
+      }
+    }
+  }
+}
+
+TEST(Word, TheLongestWordOfEachLetterFitsAndOneMoreIsRefused) {
+  for (const char letter : Letters) {
+    if (letter == ' ') continue;
+    std::string word(1, letter);
+    while (BuildWord(word + letter).Refusal.empty()) word += letter;
+    const BuiltShape longest = BuildWord(word);
+    ASSERT_LE(longest.Shape.Faces.size(), size_t(MaxFaces)) << word;
+    int left = 999, right = -999;
+    for (const Quad& face : longest.Shape.Faces) {
+      for (const Corner& c : face) {
+        EXPECT_TRUE(WithinModelLimits(c)) << word;
+        left = std::min<int>(left, c.X0);
+        right = std::max<int>(right, c.X0);
+      }
+    }
+    EXPECT_LE(std::abs(left + right), 10) << word << " is centred";
+    EXPECT_EQ(BuildWord(word + letter).Refusal,
+              "'" + word + letter + "' is too wide to turn within X -399..399: its first " +
+                  std::to_string(word.size()) + " letters fit");
+  }
+}
+
+TEST(Word, RefusesWhatItCannotSpell) {
+  struct Case {
+    const char* word;
+    const char* refusal;
+  };
+  for (const Case c : {
+           Case{"", "the word needs a letter at least"},
+           Case{"KÉPL", "no letter for 'É' at position 2; the word takes A to Z, 0 to 9, space, "
+                        "'-', '.' and '!'"},
+           Case{"AB\tC", "no letter for U+0009 at position 3; the word takes A to Z, 0 to 9, "
+                         "space, '-', '.' and '!'"},
+           Case{"A\xff", "no letter for a byte that is not UTF-8 at position 2; the word takes A "
+                         "to Z, 0 to 9, space, '-', '.' and '!'"},
+       }) {
+    EXPECT_EQ(BuildWord(c.word).Refusal, c.refusal) << c.word;
+  }
+}
+
+TEST(ModelText, WhatIsPrintedReadsBackAsTheSameFaces) {
+  for (const LogoShape& shape : {BuiltInShape(), BuildWord("Hi-5!").Shape}) {
+    const std::string text = ModelText(shape);
+    const BuiltShape read = ReadModelText(text);
+    ASSERT_EQ(read.Refusal, "") << text;
+    EXPECT_EQ(read.Shape.Faces, shape.Faces);
+  }
+  EXPECT_EQ(ModelText(BuiltInShape()).substr(ModelText(BuiltInShape()).find("\n# K")),
+            "\n# K\n-130,45 -130,-45 -110,-45 -110,45\n-105,0 -88,0 -75,45 -92,45\n"
+            "-92,-45 -75,-45 -88,-5 -105,-5\n"
+            "\n# E\n-60,45 -60,-45 -40,-45 -40,45\n-35,25 0,25 0,45 -35,45\n"
+            "-35,-10 -15,-10 -15,10 -35,10\n-35,-45 0,-45 0,-25 -35,-25\n"
+            "\n# P\n15,45 15,-45 35,-45 35,45\n40,30 55,30 55,45 40,45\n"
+            "60,-10 80,-10 80,45 60,45\n40,-10 55,-10 55,5 40,5\n"
+            "\n# L\n95,45 95,-45 115,-45 115,45\n120,-45 135,-45 135,-25 120,-25\n");
+}
+
+TEST(ModelText, CommentsAndBlankLinesAreIgnoredAndEitherWindingIsTaken) {
+  const BuiltShape read = ReadModelText(
+      "# a triangle of a quad and a square\n\n"
+      "  -10,0 10,0 0,20 0,20   # two corners alike\r\n"
+      "\t0,-5 0,-25 20,-25 20,-5\n");
+  ASSERT_EQ(read.Refusal, "");
+  ASSERT_EQ(read.Shape.Faces.size(), 2u);
+  EXPECT_EQ(read.Shape.Faces[1][1], (Corner{0, -25}));
+}
+
+TEST(ModelText, RefusesALineNamingIt) {
+  std::string many;
+  for (int f = 0; f <= MaxFaces; ++f) many += "0,0 10,0 10,10 0,10\n";
+  struct Case {
+    std::string text;
+    std::string refusal;
+  };
+  for (const Case& c : {
+           Case{"0,0 10,0 10,10\n", "line 1: a face is four corners X0,Y0 separated by spaces; "
+                                    "this line has 3"},
+           Case{"# fine\n0,0 10,0 10,10 0,10 5,5\n",
+                "line 2: a face is four corners X0,Y0 separated by spaces; this line has more"},
+           Case{"0,0 10;0 10,10 0,10",
+                "line 1: a face is four corners X0,Y0 separated by spaces, not '10;0'"},
+           Case{"0,0 10,0 10,10 0,1.5",
+                "line 1: a face is four corners X0,Y0 separated by spaces, not '0,1.5'"},
+           Case{"\n\n0,0 400,0 10,10 0,10",
+                "line 3: corner 400,0 lies outside X -399..399, Y -127..127"},
+           Case{"0,0 10,0 10,-128 0,10",
+                "line 1: corner 10,-128 lies outside X -399..399, Y -127..127"},
+           Case{"0,0 10,10 10,0 0,10", "line 1: the face is not convex"},
+           Case{"0,0 10,0 2,2 0,10", "line 1: the face is not convex"},
+           Case{many, "line 81: more faces than the tables hold (80)"},
+       }) {
+    EXPECT_EQ(ReadModelText(c.text).Refusal, c.refusal) << c.text;
+  }
+}
+
+}  // namespace
+}  // namespace kepl
