@@ -164,9 +164,14 @@ std::string ZshQuoted(const std::string& text) { return Replaced(text, "'", "'\\
 std::string ZshExclusions(const OptionInfo& option) {
   if (option.Ends) return "(- *)";
   std::vector<std::string_view> names;
-  if (!option.Excludes.empty()) names.push_back(option.Excludes);
+  for (const std::string_view other : option.Excludes) {
+    if (!other.empty()) names.push_back(other);
+  }
   for (const OptionInfo& other : OptionTable()) {
-    if (other.Excludes == option.Name) names.push_back(other.Name);
+    if (std::find(other.Excludes.begin(), other.Excludes.end(), option.Name) !=
+        other.Excludes.end()) {
+      names.push_back(other.Name);
+    }
   }
   for (const FrontendRow& row : FrontendTable()) {
     if (row.Flag != option.Name) continue;
