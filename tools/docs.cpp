@@ -78,12 +78,13 @@ std::string ManOptions() {
   return out;
 }
 
-// One form of the command for each frontend: its flag and the options that apply to it.
+// One form of the command for each frontend: its flag (optional where the frontend is chosen
+// unasked) and the options that apply to it.
 std::string ManSynopsis() {
   std::string out;
   for (const FrontendRow& row : FrontendTable()) {
     out += ".SY kepl\n";
-    if (!row.Flag.empty()) out += ".B " + Roff(row.Flag) + "\n";
+    if (!row.Flag.empty()) out += (row.Automatic ? ".OP " : ".B ") + Roff(row.Flag) + "\n";
     for (const OptionInfo& option : OptionTable()) {
       const bool flag = option.Group == OptionGroup::Program ||
                         std::any_of(FrontendTable().begin(), FrontendTable().end(),

@@ -276,8 +276,7 @@ constexpr auto Table = std::to_array<OptionInfo>({
      .Value = {ValueKind::Text, "ID", StoreWindowId},
      .Group = Window,
      .Help = "be a screensaver on the X window ID (decimal, or hexadecimal after 0x), as the "
-             "screensaver's settings ask for their preview; before XSCREENSAVER_WINDOW and "
-             "--root",
+             "screensaver's settings ask for a preview; it goes before XSCREENSAVER_WINDOW",
      .AppliesTo = InWindow,
      .Excludes = {"--fullscreen", "--window"}},
     {.Name = "--display",
