@@ -130,6 +130,10 @@ constexpr auto Rows = std::to_array<FrontendRow>({
      [](const Surroundings&) { return true; }, "", nullptr, RunHeadless},
 });
 
+// Besides --window, the options that draw on an X display and so ask for the window: a
+// screensaver's, and --display (AskedFrontend).
+constexpr std::array<std::string_view, 3> AskForTheWindow{"--root", "--window-id", "--display"};
+
 const FrontendRow& RowOf(Frontend frontend) {
   return *std::find_if(Rows.begin(), Rows.end(),
                        [frontend](const FrontendRow& row) { return row.Kind == frontend; });
@@ -175,13 +179,12 @@ std::string NoFrontendReason(const Options& options, const Surroundings& around)
            "--record show.gif (one pass of the scroller, as a GIF)";
   }
   const FrontendRow& row = RowOf(*asked);
-  // The first option given that asked for it.
-  const auto by = std::find_if(options.Given.begin(), options.Given.end(), [&](auto* option) {
-    return option->Name == row.Flag || (*asked == Frontend::Window &&
-                                        (option->Name == "--root" ||
-                                         option->Name == "--window-id" ||
-                                         option->Name == "--display"));
-  });
+  const auto asks = [&](const OptionInfo* option) {
+    return option->Name == row.Flag ||
+           (*asked == Frontend::Window && std::find(AskForTheWindow.begin(), AskForTheWindow.end(),
+                                                    option->Name) != AskForTheWindow.end());
+  };
+  const auto by = std::find_if(options.Given.begin(), options.Given.end(), asks);
   return "kepl: " + std::string((*by)->Name) + " needs " + std::string(row.Needs) +
          (unopened.empty() ? "" : "; " + unopened);
 }
