@@ -471,7 +471,9 @@ std::string Relations(const Options& options) {
       return name + " needs " + NeedsList(*option);
     }
     for (const std::string_view other : option->Excludes) {
-      if (!other.empty() && options.Has(other)) return name + " cannot go with " + std::string(other);
+      if (!other.empty() && options.Has(other)) {
+        return name + " cannot go with " + std::string(other);
+      }
     }
   }
   if (options.VideoFps && !options.Record->Format().Video) {

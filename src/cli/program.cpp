@@ -90,7 +90,8 @@ int RunProgram(int argc, const char* const* argv) {
   GuardStandardStreams();
   Options options;
   if (const std::optional<int> status = ParseOptions(argc, argv, options)) return *status;
-  if (options.Record && options.Record->Kind == RecordingKind::StandardOutput && OutputIsTerminal()) {
+  const bool rawVideo = options.Record && options.Record->Kind == RecordingKind::StandardOutput;
+  if (rawVideo && OutputIsTerminal()) {
     std::fputs("kepl: --record - writes raw video, and standard output is a terminal; pipe it "
                "into a program or record to FILE.rgb\n", stderr);
     return UsageStatus;
@@ -102,7 +103,9 @@ int RunProgram(int argc, const char* const* argv) {
   Surroundings around;
   try {
     around.DisplayAvailable = DisplayAvailable(options, run.Window);
-    if (run.Window && !around.DisplayAvailable) around.UnopenedDisplay = run.Window->UnopenedDisplay();
+    if (run.Window && !around.DisplayAvailable) {
+      around.UnopenedDisplay = run.Window->UnopenedDisplay();
+    }
   } catch (const ModuleError& error) {
     std::fprintf(stderr, "kepl: cannot load the window (%s); --headless and --terminal run "
                  "without it\n", error.what());
