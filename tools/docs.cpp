@@ -78,12 +78,13 @@ std::string ManOptions() {
   return out;
 }
 
-// One form of the command for each frontend: its flag and the options that apply to it.
+// One form of the command for each frontend: its flag (optional where the frontend is chosen
+// unasked) and the options that apply to it.
 std::string ManSynopsis() {
   std::string out;
   for (const FrontendRow& row : FrontendTable()) {
     out += ".SY kepl\n";
-    if (!row.Flag.empty()) out += ".B " + Roff(row.Flag) + "\n";
+    if (!row.Flag.empty()) out += (row.Automatic ? ".OP " : ".B ") + Roff(row.Flag) + "\n";
     for (const OptionInfo& option : OptionTable()) {
       const bool flag = option.Group == OptionGroup::Program ||
                         std::any_of(FrontendTable().begin(), FrontendTable().end(),
@@ -164,9 +165,14 @@ std::string ZshQuoted(const std::string& text) { return Replaced(text, "'", "'\\
 std::string ZshExclusions(const OptionInfo& option) {
   if (option.Ends) return "(- *)";
   std::vector<std::string_view> names;
-  if (!option.Excludes.empty()) names.push_back(option.Excludes);
+  for (const std::string_view other : option.Excludes) {
+    if (!other.empty()) names.push_back(other);
+  }
   for (const OptionInfo& other : OptionTable()) {
-    if (other.Excludes == option.Name) names.push_back(other.Name);
+    if (std::find(other.Excludes.begin(), other.Excludes.end(), option.Name) !=
+        other.Excludes.end()) {
+      names.push_back(other.Name);
+    }
   }
   for (const FrontendRow& row : FrontendTable()) {
     if (row.Flag != option.Name) continue;

@@ -1,7 +1,15 @@
 #include "cli/font_path.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <system_error>
+
+#include "scroller/scroller.h"
 
 namespace kepl {
 namespace {
@@ -40,6 +48,29 @@ std::string FontNotFoundLine(const std::vector<std::string>& places) {
     line += places[i];
   }
   return line + "; --font PATH names another";
+}
+
+// The cause is looked for again here, after the show has ended: the show's own failure line
+// carries only the number.
+std::string FontUnreadableLine(int status, const std::string& path) {
+  constexpr int AccessDenied = 5;
+  constexpr int ShortFile = 100;
+  const std::string start = "kepl: cannot read the font file at " + path + ": ";
+  struct stat file {};
+  const bool known = stat(path.c_str(), &file) == 0;
+  if (status == AccessDenied) {
+    if (known && S_ISDIR(file.st_mode)) return start + std::strerror(EISDIR);
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) close(fd);
+    return start + (fd < 0 ? std::strerror(errno) : "access denied");
+  }
+  if (status != ShortFile) return "";
+  const std::string needed = std::to_string(FontSize);
+  if (known && S_ISREG(file.st_mode)) {
+    return start + "it holds " + std::to_string(file.st_size) + " bytes, not the " + needed +
+           " of a font";
+  }
+  return start + "fewer than the " + needed + " bytes of a font came from it";
 }
 
 std::filesystem::path ExecutableDir() {

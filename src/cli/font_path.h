@@ -1,4 +1,5 @@
-// Where the font file is read from, and what a user is told when it is nowhere.
+// Where the font file is read from, and what a user is told when it is nowhere or cannot be
+// read.
 #pragma once
 
 #include <filesystem>
@@ -24,6 +25,11 @@ std::string FindFontFile(const std::optional<std::string>& explicitPath,
 
 // The line that follows the failure line of a font not found: the places, and --font.
 std::string FontNotFoundLine(const std::vector<std::string>& places);
+
+// The line that follows the failure line of a font at `path` that could not be read (access
+// denied or a directory, 5; shorter than a font, 100): the path and the cause. Empty for any
+// other status.
+std::string FontUnreadableLine(int status, const std::string& path);
 
 // The directory of the running executable, or empty when it cannot be told.
 std::filesystem::path ExecutableDir();

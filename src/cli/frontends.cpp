@@ -95,13 +95,25 @@ ScreenshotHook SaveScreenshots(uint32_t seed, ImageShape shape, ImagesModule& im
   };
 }
 
+// The window a screensaver is given: --window-id's, else XSCREENSAVER_WINDOW's, else none (the
+// root window); with what named it.
+std::pair<std::optional<uint32_t>, const char*> ScreensaverTarget(const Options& options) {
+  if (options.WindowId) return {options.WindowId, "--window-id"};
+  const char* named = std::getenv("XSCREENSAVER_WINDOW");
+  if (named == nullptr) return {std::nullopt, ""};
+  const std::optional<uint32_t> id = ParseWindowId(named);
+  if (!id) throw WindowError("XSCREENSAVER_WINDOW is not a window id: " + std::string(named));
+  return {id, "XSCREENSAVER_WINDOW"};
+}
+
 int RunWindow(const Options& options, RunContext& run) {
   const RecordingRequest request = RecordingOf(options, false);
   WindowSettings settings = WindowSettingsFor(options);
   if (run.Stats) settings.Presents = &run.Presents.emplace();
   // The screensaver's window is found through the window module, the one that links X.
-  if (options.Root) {
-    settings.DrawOn = run.Window->ScreensaverWindow(std::getenv("XSCREENSAVER_WINDOW"));
+  if (options.Screensaver()) {
+    const auto [id, namedBy] = ScreensaverTarget(options);
+    settings.DrawOn = run.Window->ScreensaverWindow(id, namedBy);
   }
   const std::unique_ptr<Platform> platform = run.Window->OpenPlatform(
       ConfigFor(options, request), settings,
@@ -117,7 +129,7 @@ std::optional<uint32_t> FramesPerSecondOf(const Options& options) {
 
 // In the order an unasked run looks for one.
 constexpr auto Rows = std::to_array<FrontendRow>({
-    {Frontend::Window, "", "the window's", "this run is in a window", true,
+    {Frontend::Window, "--window", "the window's", "this run is in a window", true,
      [](const Surroundings& around) { return around.DisplayAvailable; }, "an X display",
      nullptr, RunWindow},
     {Frontend::Terminal, "--terminal", "the terminal's", "this run is in the terminal", true,
@@ -126,6 +138,10 @@ constexpr auto Rows = std::to_array<FrontendRow>({
     {Frontend::Headless, "--headless", "a headless run's", "this run is headless", false,
      [](const Surroundings&) { return true; }, "", nullptr, RunHeadless},
 });
+
+// Besides --window, the options that draw on an X display and so ask for the window: a
+// screensaver's, and --display (AskedFrontend).
+constexpr std::array<std::string_view, 3> AskForTheWindow{"--root", "--window-id", "--display"};
 
 const FrontendRow& RowOf(Frontend frontend) {
   return *std::find_if(Rows.begin(), Rows.end(),
@@ -147,7 +163,7 @@ std::span<const FrontendRow> FrontendTable() { return Rows; }
 
 std::optional<Frontend> AskedFrontend(const Options& options) {
   if (options.Asked) return options.Asked;
-  if (options.Root) return Frontend::Window;
+  if (options.Screensaver() || options.Display) return Frontend::Window;
   return std::nullopt;
 }
 
@@ -161,15 +177,30 @@ const FrontendRow* ChooseFrontend(const Options& options, const Surroundings& ar
   return nullptr;
 }
 
-std::string NoFrontendReason(const Options& options) {
+std::string NoFrontendReason(const Options& options, const Surroundings& around) {
+  const std::string unopened = around.UnopenedDisplay.empty()
+                                   ? std::string()
+                                   : "cannot open display " + around.UnopenedDisplay;
   const std::optional<Frontend> asked = AskedFrontend(options);
   if (!asked) {
-    return "kepl: no display, and standard output is not a terminal; try: kepl --headless "
-           "--frames 1016 --record show.gif (one pass of the scroller, as a GIF)";
+    return "kepl: " + (unopened.empty() ? std::string("no display") : unopened) +
+           ", and standard output is not a terminal; try: kepl --headless --frames 1016 "
+           "--record show.gif (one pass of the scroller, as a GIF)";
   }
   const FrontendRow& row = RowOf(*asked);
-  const std::string_view by = options.Asked ? row.Flag : "--root";
-  return "kepl: " + std::string(by) + " needs " + std::string(row.Needs);
+  const auto asks = [&](const OptionInfo* option) {
+    return option->Name == row.Flag ||
+           (*asked == Frontend::Window && std::find(AskForTheWindow.begin(), AskForTheWindow.end(),
+                                                    option->Name) != AskForTheWindow.end());
+  };
+  const auto by = std::find_if(options.Given.begin(), options.Given.end(), asks);
+  return "kepl: " + std::string((*by)->Name) + " needs " + std::string(row.Needs) +
+         (unopened.empty() ? "" : "; " + unopened);
+}
+
+std::string FallbackNote(const FrontendRow& frontend, const Surroundings& around) {
+  if (frontend.Kind != Frontend::Terminal || around.UnopenedDisplay.empty()) return "";
+  return "kepl: cannot open display " + around.UnopenedDisplay + "; showing it in this terminal";
 }
 
 std::string RefusalForFrontend(const Options& options, Frontend frontend) {

@@ -35,6 +35,7 @@ struct RunContext {
 struct Surroundings {
   bool DisplayAvailable = false;
   bool OutputIsTerminal = false;
+  std::string UnopenedDisplay;  // the X display named that could not be opened, if any
 };
 
 struct FrontendRow {
@@ -53,7 +54,8 @@ struct FrontendRow {
 
 std::span<const FrontendRow> FrontendTable();
 
-// The frontend the options ask for: --headless, --terminal, or the window for a screensaver.
+// The frontend the options ask for: --headless, --terminal, or the window (--window, a
+// screensaver, --display).
 std::optional<Frontend> AskedFrontend(const Options& options);
 
 // The frontend asked for if it can run; else, unasked, the first automatic row that can: a
@@ -61,7 +63,11 @@ std::optional<Frontend> AskedFrontend(const Options& options);
 const FrontendRow* ChooseFrontend(const Options& options, const Surroundings& around);
 
 // The one line on standard error when no frontend can run.
-std::string NoFrontendReason(const Options& options);
+std::string NoFrontendReason(const Options& options, const Surroundings& around);
+
+// The line after a run that went to the terminal because the display named could not be
+// opened; empty for any other run.
+std::string FallbackNote(const FrontendRow& frontend, const Surroundings& around);
 
 // The line that refuses an option given that the frontend cannot apply, rather than ignore it;
 // else empty.

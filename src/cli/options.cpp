@@ -175,6 +175,28 @@ std::string StoreFont(std::string_view text, Options& options) {
   return "";
 }
 
+std::string StoreWindowId(std::string_view text, Options& options) {
+  options.WindowId = ParseWindowId(text);
+  if (options.WindowId) return "";
+  return "an X window id, decimal or hexadecimal after 0x";
+}
+
+std::string StoreDisplay(std::string_view text, Options& options) {
+  if (text.empty()) return "an X display's name, such as :0";
+  options.Display = text;
+  return "";
+}
+
+// Pixels drawn by the terminal itself have their exact colours: --colors is the half blocks'.
+std::optional<std::string> ColorsRule(const Options& options, Frontend where) {
+  const std::optional<Graphics> mode = options.GraphicsMode;
+  if (where != Frontend::Terminal || (mode != Graphics::Kitty && mode != Graphics::Sixel)) {
+    return std::nullopt;
+  }
+  return std::string("--colors is for the half blocks, and --graphics ") +
+         (mode == Graphics::Kitty ? "kitty" : "sixel") + " draws none";
+}
+
 // --scale sizes --screenshot and GIFs wherever the run is; else the window's F12 screenshots
 // alone, and a recording it does not size is the reason to name.
 std::optional<std::string> ScaleRule(const Options& options, Frontend where) {
@@ -216,7 +238,7 @@ constexpr auto Table = std::to_array<OptionInfo>({
      .Group = Show,
      .Help = "end the show after the last frame presented within SECONDS (such as 10 or 2.5) at "
              "70 frames per second: floor(SECONDS x 70) frames, at least one; 10 is 700",
-     .Excludes = "--frames"},
+     .Excludes = {"--frames"}},
     {.Name = "--hold",
      .Value = Switch<&O::Hold>,
      .Group = Show,
@@ -230,7 +252,7 @@ constexpr auto Table = std::to_array<OptionInfo>({
      .Help = "show N frames per second, 1 to 1000, in a window or this terminal (default 70)",
      .AppliesTo = Paced,
      .Applies = "paces a window or a terminal",
-     .Excludes = "--unlimited"},
+     .Excludes = {"--unlimited"}},
     {"--unlimited", "", Switch<&O::Unlimited>, Show,
      "no pacing: frames as fast as the machine can make them"},
     {"--font", "", {ValueKind::File, "PATH", StoreFont}, Show,
@@ -279,18 +301,36 @@ constexpr auto Table = std::to_array<OptionInfo>({
      .Help = "present in step with the display (on, the default) or each frame as soon as it is "
              "drawn",
      .AppliesTo = InWindow,
-     .Excludes = "--unlimited"},
+     .Excludes = {"--unlimited"}},
+    {.Name = "--window",
+     .Value = {ValueKind::Switch, {}, Ask<Frontend::Window>},
+     .Group = Window,
+     .Help = "draw the show in a window of its own, as it does by default where there is a "
+             "display",
+     .Excludes = {"--headless", "--terminal"}},
     {.Name = "--root",
      .Value = Switch<&O::Root>,
      .Group = Window,
      .Help = "be a screensaver: draw on the root window, or on the one XSCREENSAVER_WINDOW names",
      .AppliesTo = InWindow,
-     .Excludes = "--fullscreen"},
+     .Excludes = {"--fullscreen", "--window"}},
+    {.Name = "--window-id",
+     .Value = {ValueKind::Text, "ID", StoreWindowId},
+     .Group = Window,
+     .Help = "be a screensaver on the X window ID (decimal, or hexadecimal after 0x), as the "
+             "screensaver's settings ask for a preview; it goes before XSCREENSAVER_WINDOW",
+     .AppliesTo = InWindow,
+     .Excludes = {"--fullscreen", "--window"}},
+    {.Name = "--display",
+     .Value = {ValueKind::Text, "NAME", StoreDisplay},
+     .Group = Window,
+     .Help = "the X display to draw on (such as :0), in place of DISPLAY",
+     .AppliesTo = InWindow},
     {.Name = "--terminal",
      .Value = {ValueKind::Switch, {}, Ask<Frontend::Terminal>},
      .Group = Terminal,
      .Help = "draw the show in this terminal, even where there is a display",
-     .Excludes = "--headless"},
+     .Excludes = {"--headless"}},
     {.Name = "--graphics",
      .Value = Choice<&O::GraphicsMode, GraphicsChoices>,
      .Group = Terminal,
@@ -299,9 +339,13 @@ constexpr auto Table = std::to_array<OptionInfo>({
      .AppliesTo = InTerminal,
      .Manual = "The terminal is asked once, within 100 ms; kitty graphics come first, then "
                "sixels, then half blocks, two picture rows per cell."},
-    {"--colors", "", Choice<&O::Colors, ColorChoices>, Terminal,
-     "the half blocks in 24-bit colours (the default) or the xterm 256-colour cube and greys",
-     InTerminal},
+    {.Name = "--colors",
+     .Value = Choice<&O::Colors, ColorChoices>,
+     .Group = Terminal,
+     .Help = "the half blocks in 24-bit colours (the default) or the xterm 256-colour cube and "
+             "greys",
+     .AppliesTo = InTerminal,
+     .Rule = ColorsRule},
     {"--headless", "", {ValueKind::Switch, {}, Ask<Frontend::Headless>}, Recordings,
      "run without a display or a terminal: frames stay in memory, unpaced"},
     {.Name = "--record",
@@ -456,13 +500,15 @@ const OptionInfo* FindOption(std::string_view name) {
 
 CommandLineEnd Refusal(const std::string& line) { return {UsageStatus, "kepl: " + line + "\n"}; }
 
-std::string NeedsList(const OptionInfo& option) {
+std::string NamesListed(std::span<const std::string_view> list) {
   std::vector<std::string> names;
-  for (const std::string_view name : option.Needs) {
+  for (const std::string_view name : list) {
     if (!name.empty()) names.emplace_back(name);
   }
   return Listed(names);
 }
+
+std::string NeedsList(const OptionInfo& option) { return NamesListed(option.Needs); }
 
 // The refusal of the first option given that lacks what it needs or meets the one it
 // contradicts; empty when there is none.
@@ -474,8 +520,10 @@ std::string Relations(const Options& options) {
                               [&](std::string_view need) { return options.Has(need); })) {
       return name + " needs " + NeedsList(*option);
     }
-    if (!option->Excludes.empty() && options.Has(option->Excludes)) {
-      return name + " cannot go with " + std::string(option->Excludes);
+    for (const std::string_view other : option->Excludes) {
+      if (!other.empty() && options.Has(other)) {
+        return name + " cannot go with " + std::string(other);
+      }
     }
   }
   if (options.VideoFps && !options.Record->Format().Video) {
@@ -508,6 +556,19 @@ std::optional<CommandLineEnd> Take(const OptionInfo& option, std::optional<std::
 
 }  // namespace
 
+std::optional<uint32_t> ParseWindowId(std::string_view text) {
+  int base = 10;
+  if (text.starts_with("0x") || text.starts_with("0X")) {
+    text.remove_prefix(2);
+    base = 16;
+  }
+  uint32_t id = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, id, base);
+  if (text.empty() || error != std::errc() || stop != end || id == 0) return std::nullopt;
+  return id;
+}
+
 bool Options::Has(std::string_view name) const {
   return std::any_of(Given.begin(), Given.end(),
                      [name](const OptionInfo* option) { return option->Name == name; });
@@ -536,9 +597,9 @@ std::string ValueName(const OptionInfo& option) {
 std::string NeedsText(const OptionInfo& option) {
   std::string text;
   if (!option.Needs[0].empty()) text = "needs " + NeedsList(option);
-  if (!option.Excludes.empty()) {
+  if (!option.Excludes[0].empty()) {
     text += (text.empty() ? "" : "; ") + std::string("cannot go with ") +
-            std::string(option.Excludes);
+            NamesListed(option.Excludes);
   }
   return text;
 }
@@ -656,6 +717,11 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& opti
       ReadCommandLine(std::span(argv, size_t(argc)).subspan(argc > 0 ? 1 : 0), options);
   if (!end) return std::nullopt;
   std::fputs(end->Text.c_str(), end->Status == 0 ? stdout : stderr);
+  // Help or a version nobody can read (a full disk, a reader gone) is no success.
+  if (end->Status == 0 && (std::fflush(stdout) != 0 || std::ferror(stdout))) {
+    std::fputs("kepl: cannot write to standard output\n", stderr);
+    return OutputErrorStatus;
+  }
   return end->Status;
 }
 

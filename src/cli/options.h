@@ -52,6 +52,8 @@ struct Options {
   bool Fullscreen = false;
   bool Vsync = true;
   bool Root = false;  // a screensaver: the root window, or the one its daemon names
+  std::optional<uint32_t> WindowId;  // a screensaver on that window (--window-id)
+  std::optional<std::string> Display;  // the X display, in place of DISPLAY
   // The terminal's.
   std::optional<Graphics> GraphicsMode;
   std::optional<ColorDepth> Colors;
@@ -65,6 +67,8 @@ struct Options {
   // The options given, each once, in the order of their first appearance.
   std::vector<const OptionInfo*> Given;
   bool Has(std::string_view name) const;
+  // Drawing on a window that is not its own: the root window, or the one named.
+  bool Screensaver() const { return Root || WindowId; }
 };
 
 // Where --help and the manual page tell of an option.
@@ -102,7 +106,7 @@ struct OptionInfo {
   // applies, else the refusal.
   std::optional<std::string> (*Rule)(const Options& options, Frontend where) = nullptr;
   std::array<std::string_view, 2> Needs = {};  // it means nothing without one of these
-  std::string_view Excludes = {};              // an option it contradicts
+  std::array<std::string_view, 2> Excludes = {};  // options it contradicts
   std::string (*Ends)() = nullptr;             // prints this on standard output and ends (--help)
   std::string_view Manual = {};                // said only in the manual page, after Help
 };
@@ -138,6 +142,10 @@ struct CommandLineEnd {
 // The arguments after the program's name, in order; fills `options` unless the line ends here.
 std::optional<CommandLineEnd> ReadCommandLine(std::span<const char* const> args,
                                               Options& options);
+
+// An X window id as a screensaver's daemon and its settings give it (XSCREENSAVER_WINDOW,
+// --window-id): decimal, or hexadecimal after 0x.
+std::optional<uint32_t> ParseWindowId(std::string_view text);
 
 // ReadCommandLine on main's arguments, printing what it ends with; returns the status then.
 std::optional<int> ParseOptions(int argc, const char* const* argv, Options& options);

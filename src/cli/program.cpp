@@ -1,6 +1,7 @@
 #include "cli/program.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -22,12 +23,16 @@ namespace {
 constexpr int FontFileMissing = 2;
 constexpr int FontPathMissing = 3;
 
-// After the failure line, which stays as it is: where the font was looked for.
-void TellWhereTheFontWasLookedFor(const Options& options) {
+// After the failure line, which stays as it is: where the font was looked for, or why the file
+// found could not be read.
+void TellWhyTheFontFailed(const Options& options, int status) {
   const std::filesystem::path executableDir = ExecutableDir();
-  const std::string line = FontNotFoundLine(
-      FontFilePlaces(options.Font, executableDir, InstalledFontDir(executableDir)));
-  std::fprintf(stderr, "%s\n", line.c_str());
+  const std::filesystem::path dataDir = InstalledFontDir(executableDir);
+  const std::string line =
+      status == FontFileMissing || status == FontPathMissing
+          ? FontNotFoundLine(FontFilePlaces(options.Font, executableDir, dataDir))
+          : FontUnreadableLine(status, FindFontFile(options.Font, executableDir, dataDir));
+  if (!line.empty()) std::fprintf(stderr, "%s\n", line.c_str());
 }
 
 // SDL is loaded and started only where a window may be wanted; it tells whether a display is
@@ -35,18 +40,23 @@ void TellWhereTheFontWasLookedFor(const Options& options) {
 bool DisplayAvailable(const Options& options, std::unique_ptr<WindowFrontend>& window) {
   const std::optional<Frontend> asked = AskedFrontend(options);
   if (asked && *asked != Frontend::Window) return false;
+  // --display names an X display, as a screensaver's window is an X window.
+  if (options.Display) setenv("DISPLAY", options.Display->c_str(), 1);
   using enum WindowDisplays;
   const auto start = ModuleEntryOf<WindowFrontend*(WindowDisplays)>(WindowModuleName);
-  window.reset(start(options.Root ? X11Only : Any));
+  window.reset(start(options.Screensaver() || options.Display ? X11Only : Any));
   return window->ReachesDisplay();
 }
 
 // The show in the frontend, the statistics after it, and the status that tells how it went.
-int RunChosen(const Options& options, const FrontendRow& frontend, RunContext& run) {
+int RunChosen(const Options& options, const FrontendRow& frontend, const Surroundings& around,
+              RunContext& run) {
   try {
     const int status = frontend.Run(options, run);
-    if (status == FontFileMissing || status == FontPathMissing) {
-      TellWhereTheFontWasLookedFor(options);
+    TellWhyTheFontFailed(options, status);
+    // Said once the terminal is itself again, so that the show's screen does not hide it.
+    if (const std::string note = FallbackNote(frontend, around); !note.empty()) {
+      std::fprintf(stderr, "%s\n", note.c_str());
     }
     // Reported once the frontend is gone, so that a terminal is itself again.
     if (run.Stats) run.Stats->Report(stderr, options.Seed);
@@ -81,6 +91,12 @@ int RunProgram(int argc, const char* const* argv) {
   GuardStandardStreams();
   Options options;
   if (const std::optional<int> status = ParseOptions(argc, argv, options)) return *status;
+  const bool rawVideo = options.Record && options.Record->Kind == RecordingKind::StandardOutput;
+  if (rawVideo && OutputIsTerminal()) {
+    std::fputs("kepl: --record - writes raw video, and standard output is a terminal; pipe it "
+               "into a program or record to FILE.rgb\n", stderr);
+    return UsageStatus;
+  }
   OwnInputs own;
   if (const std::optional<int> status = ReadOwnShow(options, own)) return *status;
   std::optional<FrameStats> stats;
@@ -90,6 +106,9 @@ int RunProgram(int argc, const char* const* argv) {
   Surroundings around;
   try {
     around.DisplayAvailable = DisplayAvailable(options, run.Window);
+    if (run.Window && !around.DisplayAvailable) {
+      around.UnopenedDisplay = run.Window->UnopenedDisplay();
+    }
   } catch (const ModuleError& error) {
     std::fprintf(stderr, "kepl: cannot load the window (%s); --headless and --terminal run "
                  "without it\n", error.what());
@@ -98,7 +117,7 @@ int RunProgram(int argc, const char* const* argv) {
   around.OutputIsTerminal = OutputIsTerminal();
   const FrontendRow* frontend = ChooseFrontend(options, around);
   if (!frontend) {
-    std::fprintf(stderr, "%s\n", NoFrontendReason(options).c_str());
+    std::fprintf(stderr, "%s\n", NoFrontendReason(options, around).c_str());
     return UnavailableStatus;
   }
   if (const std::string refusal = RefusalForFrontend(options, frontend->Kind); !refusal.empty()) {
@@ -112,7 +131,7 @@ int RunProgram(int argc, const char* const* argv) {
       return UnavailableStatus;
     }
   }
-  return RunChosen(options, *frontend, run);
+  return RunChosen(options, *frontend, around, run);
 }
 
 }  // namespace kepl

@@ -12,13 +12,8 @@ namespace kepl {
 namespace {
 
 int OpenTarget(const std::string& path, bool toStandardOutput) {
-  if (toStandardOutput) {
-    if (::isatty(STDOUT_FILENO)) {
-      throw std::runtime_error(
-          "standard output is a terminal; pipe the raw video into a program or record to FILE.rgb");
-    }
-    return STDOUT_FILENO;
-  }
+  // Standard output that is a terminal was refused with the command line.
+  if (toStandardOutput) return STDOUT_FILENO;
   const int fd = CreateOutput(path);
   if (fd < 0) throw std::runtime_error("cannot write " + path + ": " + std::strerror(errno));
   return fd;

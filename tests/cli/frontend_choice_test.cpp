@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -36,19 +37,56 @@ TEST(ChooseFrontend, TakesTheOneAskedForElseAWindowElseThisTerminal) {
       {"--headless --headless", true, true, Frontend::Headless},
       {"--root", true, true, Frontend::Window},  // the screensaver
       {"--root", false, true, std::nullopt},     // ... never in the terminal
+      {"--window-id 0x2a", true, true, Frontend::Window},
+      {"--window-id 0x2a", false, true, std::nullopt},
+      {"--window", true, true, Frontend::Window},
+      {"--window", false, true, std::nullopt},  // asked for, so no fallback
+      {"--display :1", true, true, Frontend::Window},
+      {"--display :1", false, true, std::nullopt},
+      {"--display :1 --terminal", true, true, Frontend::Terminal},  // then refused
   };
   for (const Case& c : cases) {
-    const FrontendRow* row = ChooseFrontend(Parsed(c.Line), {c.Display, c.OutputIsTerminal});
+    const FrontendRow* row = ChooseFrontend(Parsed(c.Line), {c.Display, c.OutputIsTerminal, ""});
     EXPECT_EQ(row ? std::optional(row->Kind) : std::nullopt, c.Expected)
         << c.Line << " " << c.Display << c.OutputIsTerminal;
   }
 }
 
-TEST(NoFrontendReason, NamesWhatWasAskedForAndWhatItNeeds) {
-  EXPECT_EQ(NoFrontendReason(Parsed("--terminal")),
-            "kepl: --terminal needs standard output to be a terminal");
-  EXPECT_EQ(NoFrontendReason(Parsed("--root")), "kepl: --root needs an X display");
-  EXPECT_NE(NoFrontendReason(Parsed("")).find("try: kepl --headless"), std::string::npos);
+TEST(NoFrontendReason, NamesWhatWasAskedForWhatItNeedsAndTheDisplay) {
+  const Surroundings none{};
+  const Surroundings unopened{false, false, ":399"};
+  struct Case {
+    const char* Line;
+    const Surroundings& Around;
+    std::string Reason;
+  };
+  const Case cases[] = {
+      {"--terminal", none, "kepl: --terminal needs standard output to be a terminal"},
+      {"--root", none, "kepl: --root needs an X display"},
+      {"--root", unopened, "kepl: --root needs an X display; cannot open display :399"},
+      {"--seed 1 --window-id 7 --root", none, "kepl: --window-id needs an X display"},
+      {"--display :399", unopened, "kepl: --display needs an X display; cannot open display :399"},
+      {"--window", none, "kepl: --window needs an X display"},
+      {"", none,
+       "kepl: no display, and standard output is not a terminal; try: kepl --headless --frames "
+       "1016 --record show.gif (one pass of the scroller, as a GIF)"},
+      {"", unopened,
+       "kepl: cannot open display :399, and standard output is not a terminal; try: kepl "
+       "--headless --frames 1016 --record show.gif (one pass of the scroller, as a GIF)"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(NoFrontendReason(Parsed(c.Line), c.Around), c.Reason);
+}
+
+// A display named but not opened, when the show went to the terminal instead.
+TEST(FallbackNote, NamesTheDisplayOnlyWhenTheTerminalTookItsPlace) {
+  const auto row = [](Frontend kind) {
+    return *std::find_if(FrontendTable().begin(), FrontendTable().end(),
+                         [kind](const FrontendRow& r) { return r.Kind == kind; });
+  };
+  EXPECT_EQ(FallbackNote(row(Frontend::Terminal), {false, true, ":399"}),
+            "kepl: cannot open display :399; showing it in this terminal");
+  EXPECT_EQ(FallbackNote(row(Frontend::Terminal), {false, true, ""}), "");
+  EXPECT_EQ(FallbackNote(row(Frontend::Headless), {false, true, ":399"}), "");
 }
 
 // An option is refused where it cannot apply, never ignored: the frontend is known only once a
@@ -100,6 +138,19 @@ TEST(RefusalForFrontend, NamesTheOptionAndWhyItCannotApply) {
        "window's F12 screenshots"},
       {"--fullscreen", Frontend::Terminal,
        "kepl: --fullscreen is the window's, and this run is in the terminal"},
+      {"--colors 256 --graphics blocks", Frontend::Terminal, ""},
+      {"--colors 256 --graphics auto", Frontend::Terminal, ""},
+      {"--colors 256 --graphics kitty", Frontend::Terminal,
+       "kepl: --colors is for the half blocks, and --graphics kitty draws none"},
+      {"--graphics sixel --colors truecolor", Frontend::Terminal,
+       "kepl: --colors is for the half blocks, and --graphics sixel draws none"},
+      {"--colors 256 --graphics kitty", Frontend::Headless,
+       "kepl: --colors is the terminal's, and this run is headless"},
+      {"--window-id 0x2a", Frontend::Window, ""},
+      {"--display :0 --terminal", Frontend::Terminal,
+       "kepl: --display is the window's, and this run is in the terminal"},
+      {"--window-id 0x2a --headless", Frontend::Headless,
+       "kepl: --window-id is the window's, and this run is headless"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(RefusalForFrontend(Parsed(c.Line), c.Where), c.Refusal) << c.Line;

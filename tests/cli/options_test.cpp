@@ -67,6 +67,15 @@ TEST(CommandLine, RefusalsAreOneLineOfOurs) {
       {"--font= --headless", "--font takes a path to the font file, not ''"},
       {"--fps 20 --unlimited", "--fps cannot go with --unlimited"},
       {"--headless --terminal", "--terminal cannot go with --headless"},
+      {"--window --headless", "--window cannot go with --headless"},
+      {"--terminal --window", "--window cannot go with --terminal"},
+      {"--root --window", "--root cannot go with --window"},
+      {"--window-id 0x2a --fullscreen", "--window-id cannot go with --fullscreen"},
+      {"--window-id 0x2a --window", "--window-id cannot go with --window"},
+      {"--window-id", "--window-id needs ID, an X window id, decimal or hexadecimal after 0x"},
+      {"--window-id 0", "--window-id takes an X window id, decimal or hexadecimal after 0x, "
+                        "not '0'"},
+      {"--display=", "--display takes an X display's name, such as :0, not ''"},
       {"--video-fps 30", "--video-fps needs --record"},
       {"--video-fps 70 --record a.mp4", "--video-fps takes 60, 50 or 30, not '70'"},
       {"--video-fps 30 --record a.gif",
@@ -217,6 +226,7 @@ TEST(CommandLine, EveryOptionOfTheTableIsTaken) {
       {"--message", "--message Hi"},    {"--message-file", "--message-file m.txt"},
       {"--closing", "--closing c.txt"}, {"--logo", "--logo BBS"},
       {"--logo-file", "--logo-file m.txt"}, {"--print-logo", "--print-logo"},
+      {"--window-id", "--window-id 0x2a"}, {"--display", "--display :1"},
   };
   for (const OptionInfo& option : OptionTable()) {
     if (option.Group == OptionGroup::Program) continue;
@@ -228,6 +238,33 @@ TEST(CommandLine, EveryOptionOfTheTableIsTaken) {
     EXPECT_FALSE(end) << line << ": " << (end ? end->Text : "");
   }
 }
+
+// The screensaver's settings ask for a preview with --window-id after the command of its list,
+// kepl --root: the window named is the one drawn on, as XSCREENSAVER_WINDOW's would be.
+TEST(CommandLine, TakesTheScreensaverHacksOptions) {
+  Options options;
+  ASSERT_EQ(Read("--root --window-id 0x1a00007 --display :3", options), std::nullopt);
+  EXPECT_TRUE(options.Root);
+  EXPECT_EQ(options.WindowId, 0x1a00007u);
+  EXPECT_EQ(options.Display, ":3");
+  EXPECT_TRUE(options.Screensaver());
+  Options window;
+  ASSERT_EQ(Read("--window", window), std::nullopt);
+  EXPECT_EQ(window.Asked, Frontend::Window);
+  EXPECT_FALSE(window.Screensaver());
+}
+
+TEST(ParseWindowId, TakesDecimalOrHexadecimalAfter0x) {
+  const std::pair<const char*, std::optional<uint32_t>> cases[] = {
+      {"0x1a00007", 0x1a00007},   {"0X2A", 42},          {"27262983", 27262983},
+      {"4294967295", 4294967295}, {"", std::nullopt},    {"0x", std::nullopt},
+      {"0", std::nullopt},        {"0x0", std::nullopt}, {"12a", std::nullopt},
+      {" 12", std::nullopt},      {"-1", std::nullopt},  {"4294967296", std::nullopt},
+      {"0x-1", std::nullopt},     {"0xg", std::nullopt},
+  };
+  for (const auto& [text, id] : cases) EXPECT_EQ(ParseWindowId(text), id) << '"' << text << '"';
+}
+
 
 TEST(Help, NamesEveryOptionWithinEightyColumns) {
   const std::string help = HelpText();

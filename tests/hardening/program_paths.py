@@ -118,30 +118,34 @@ class FontFiles(Sandbox):
         return self.write("font.dat", FONT[:kind])
 
     def test_each_font_ends_with_its_line_and_status(self):
+        """The failure line on standard output stays as it is; on standard error one line says
+        where the font was looked for (2 and 3) or why the file found could not be read."""
+        cannot_read = "kepl: cannot read the font file at {font}: "
+        short = cannot_read + "it holds {size} bytes, not the 2048 of a font\n"
+        not_there = "kepl: no font file at {font}; --font PATH names another\n"
         cases = [
-            ("missing", failure_line(2, OPEN), 2),
-            ("symlink loop", failure_line(3, OPEN), 3),
-            ("below a file", failure_line(3, OPEN), 3),
-            ("in a missing directory", failure_line(3, OPEN), 3),
-            ("name too long", failure_line(3, OPEN), 3),
-            ("directory", failure_line(5, READ), 5),
-            (0, failure_line(100, READ), 100),
-            (1, failure_line(100, READ), 100),
-            (2047, failure_line(100, READ), 100),
-            ("fifo without writer", failure_line(100, READ), 100),
-            (2048, CLOSING, 0),
-            (2049, CLOSING, 0),
-            ("sparse 1 GiB", CLOSING, 0),
+            ("missing", failure_line(2, OPEN), 2, not_there),
+            ("symlink loop", failure_line(3, OPEN), 3, not_there),
+            ("below a file", failure_line(3, OPEN), 3, not_there),
+            ("in a missing directory", failure_line(3, OPEN), 3, not_there),
+            ("name too long", failure_line(3, OPEN), 3, not_there),
+            ("directory", failure_line(5, READ), 5, cannot_read + "Is a directory\n"),
+            (0, failure_line(100, READ), 100, short),
+            (1, failure_line(100, READ), 100, short),
+            (2047, failure_line(100, READ), 100, short),
+            ("fifo without writer", failure_line(100, READ), 100,
+             cannot_read + "fewer than the 2048 bytes of a font came from it\n"),
+            (2048, CLOSING, 0, ""),
+            (2049, CLOSING, 0, ""),
+            ("sparse 1 GiB", CLOSING, 0, ""),
         ]
-        for kind, line, status in cases:
+        for kind, line, status, told in cases:
             with self.subTest(font=kind):
                 self.fresh()
                 font = self.make(kind)
                 result = self.run_kepl("--seed", "1", "--frames", "2", "--font", font,
                                        "--record", "show.idx")
-                # A font that is not there: where it was looked for follows on standard error.
-                told = f"kepl: no font file at {font}; --font PATH names another\n"
-                self.assertEnds(result, status, line, told if status in (2, 3) else "")
+                self.assertEnds(result, status, line, told.format(font=font, size=kind))
                 # A failure ends the start-up before the first frame.
                 self.assertWholeFrames(self.path("show.idx"), 0 if status else 2)
 
@@ -171,20 +175,24 @@ class FontFiles(Sandbox):
             (f"head -c 1000 {font}; sleep 0.3; tail -c +1001 {font}", CLOSING, 0),
             (f"head -c 2047 {font}", failure_line(100, READ), 100),
         ]
+        short = ("kepl: cannot read the font file at /dev/stdin: fewer than the 2048 bytes of a "
+                 "font came from it\n")
         for writer, line, status in cases:
             with self.subTest(writer=writer):
                 result = subprocess.run(
                     ["sh", "-c", f'(sleep 0.3; {writer}) | "$0" --headless --frames 1 '
                      "--font /dev/stdin", KEPL], cwd=self.dir, capture_output=True, text=True,
                     timeout=TIMEOUT)
-                self.assertEnds(result, status, line)
+                self.assertEnds(result, status, line, short if status else "")
 
     def test_a_request_ends_the_wait_for_a_silent_font(self):
+        # The break gives up the wait as the pipe's end would; a stop request says nothing.
         cases = [
-            (signal.SIGINT, 100, failure_line(100, READ)),
-            (signal.SIGTERM, -signal.SIGTERM, ""),
+            (signal.SIGINT, 100, failure_line(100, READ),
+             "fewer than the 2048 bytes of a font came from it"),
+            (signal.SIGTERM, -signal.SIGTERM, "", ""),
         ]
-        for number, status, line in cases:
+        for number, status, line, cause in cases:
             with self.subTest(signal=number.name):
                 self.fresh()
                 os.mkfifo(self.path("fifo.dat"))
@@ -199,7 +207,9 @@ class FontFiles(Sandbox):
                                 "waiting for the font")
                 process.send_signal(number)
                 out, err = process.communicate(timeout=TIMEOUT)
-                self.assertEqual((process.returncode, out, err), (status, line, ""))
+                told = (f"kepl: cannot read the font file at {self.path('fifo.dat')}: {cause}\n"
+                        if cause else "")
+                self.assertEqual((process.returncode, out, err), (status, line, told))
 
     def test_a_font_the_user_may_not_read_is_access_denied(self):
         # Root reads anything, so the program runs as an unprivileged user there.
@@ -212,7 +222,8 @@ class FontFiles(Sandbox):
         font = self.write("font.dat", FONT)
         os.chmod(font, 0)
         result = self.run_kepl("--frames", "1", "--font", font, command=command)
-        self.assertEnds(result, 5, failure_line(5, OPEN))
+        self.assertEnds(result, 5, failure_line(5, OPEN),
+                        f"kepl: cannot read the font file at {font}: Permission denied\n")
 
 
 class CommandLine(Sandbox):
@@ -500,6 +511,24 @@ class SignalsAndStreams(Sandbox):
                 self.assertEqual((result.returncode, result.stderr),
                                  (74, "kepl: cannot write to standard output\n"))
                 self.assertWholeFrames(self.path("show.idx"), 3)
+
+    def test_help_or_a_version_that_cannot_be_written_is_status_74(self):
+        broken_read, broken = os.pipe()
+        os.close(broken_read)
+        self.addCleanup(os.close, broken)
+        full = os.open("/dev/full", os.O_WRONLY)
+        self.addCleanup(os.close, full)
+        outputs = [
+            ("closed", {"preexec_fn": lambda: os.close(1)}),
+            ("a pipe without reader", {"stdout": broken}),
+            ("a full device", {"stdout": full}),
+        ]
+        for args in (["--help"], ["--version"], ["-V"]):
+            for name, streams in outputs:
+                with self.subTest(args=args, stdout=name):
+                    result = self.run_kepl(*args, **streams)
+                    self.assertEqual((result.returncode, result.stderr),
+                                     (74, "kepl: cannot write to standard output\n"))
 
     def test_an_unwritable_standard_error_is_status_74(self):
         full = os.open("/dev/full", os.O_WRONLY)

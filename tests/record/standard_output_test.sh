@@ -48,7 +48,7 @@ script -qec "$kepl --headless --frames 30 --record $dir/show.gif" /dev/null </de
 check "progress bar on a terminal" "$(grep -c '30/30 frames' "$dir/tty.txt")" 1
 check "closing lines below the bar" "$(tail -n 4 "$dir/tty.txt" | tr -d '\r')" "$closing_lines"
 script -qec "$kepl --headless --frames 3 --record -" /dev/null </dev/null >"$dir/tty.txt"
-check "status of raw video to a terminal" $? 74
+check "status of raw video to a terminal" $? 64
 check "raw video refused on a terminal" "$(grep -c 'standard output is a terminal' "$dir/tty.txt")" 1
 
 finish "standard output"

@@ -1,6 +1,7 @@
 #include "frontends/window/screensaver_window.h"
 
-#include <charconv>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "frontends/window/window_platform.h"
@@ -9,20 +10,6 @@
 #include <X11/Xlib.h>
 
 namespace kepl {
-
-std::optional<uint32_t> ParseWindowId(std::string_view text) {
-  int base = 10;
-  if (text.starts_with("0x") || text.starts_with("0X")) {
-    text.remove_prefix(2);
-    base = 16;
-  }
-  uint32_t id = 0;
-  const char* end = text.data() + text.size();
-  const auto [stop, error] = std::from_chars(text.data(), end, id, base);
-  if (text.empty() || error != std::errc() || stop != end || id == 0) return std::nullopt;
-  return id;
-}
-
 namespace {
 
 // Xlib's own handler would end the program at a window that is not there.
@@ -38,19 +25,27 @@ bool WindowExists(Display* display, Window window) {
 
 }  // namespace
 
-uint32_t ScreensaverWindow(const char* named) {
-  std::optional<uint32_t> id;
-  if (named != nullptr) {
-    id = ParseWindowId(named);
-    if (!id) throw WindowError("XSCREENSAVER_WINDOW is not a window id: " + std::string(named));
-  }
+uint32_t ScreensaverWindow(std::optional<uint32_t> id, const char* namedBy) {
   Display* display = XOpenDisplay(nullptr);
-  if (display == nullptr) throw WindowError("--root needs an X display");
+  if (display == nullptr) throw WindowError("a screensaver needs an X display");
   if (!id) id = uint32_t(DefaultRootWindow(display));
   const bool exists = WindowExists(display, *id);
   XCloseDisplay(display);
-  if (!exists) throw WindowError("XSCREENSAVER_WINDOW names no window: " + std::string(named));
+  if (!exists) {
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "0x%x", unsigned(*id));
+    throw WindowError(std::string(namedBy) + " names no window: " + hex);
+  }
   return *id;
+}
+
+std::string UnopenedDisplay() {
+  const char* name = std::getenv("DISPLAY");
+  if (name == nullptr || *name == '\0') return "";
+  Display* display = XOpenDisplay(name);
+  if (display == nullptr) return name;
+  XCloseDisplay(display);
+  return "";
 }
 
 }  // namespace kepl

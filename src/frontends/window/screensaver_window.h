@@ -1,18 +1,18 @@
-// The window a screensaver draws on: the one its daemon names, else the root window.
+// The window a screensaver draws on: the one it is given, else the root window; and the
+// display that could not be opened.
 #pragma once
 
 #include <cstdint>
 #include <optional>
-#include <string_view>
+#include <string>
 
 namespace kepl {
 
-// An X window id as XSCREENSAVER_WINDOW holds it: decimal, or hexadecimal after 0x.
-std::optional<uint32_t> ParseWindowId(std::string_view text);
+// The window `id` (named by `namedBy`, for the message), else the root window of the X display.
+// Throws WindowError when there is no X display, or no such window.
+uint32_t ScreensaverWindow(std::optional<uint32_t> id, const char* namedBy);
 
-// The window named by `named` (XSCREENSAVER_WINDOW's value, or null when it is not set), else
-// the root window of the X display. Throws WindowError when there is no X display, or no such
-// window.
-uint32_t ScreensaverWindow(const char* named);
+// The X display DISPLAY names, when it cannot be opened; else empty.
+std::string UnopenedDisplay();
 
 }  // namespace kepl

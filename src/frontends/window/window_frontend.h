@@ -49,10 +49,13 @@ class WindowFrontend {
 
   // True when SDL reached a real display: its offscreen and dummy drivers do not count.
   virtual bool ReachesDisplay() const = 0;
-  // The window a screensaver draws on: the one `named` (XSCREENSAVER_WINDOW's value, or null
-  // when it is not set), else the root window of the X display. Throws WindowError when there
-  // is no X display, or no such window.
-  virtual uint32_t ScreensaverWindow(const char* named) const = 0;
+  // The window a screensaver draws on: `id`, named by `namedBy` (--window-id or
+  // XSCREENSAVER_WINDOW, for the message), else the root window of the X display. Throws
+  // WindowError when there is no X display, or no such window.
+  virtual uint32_t ScreensaverWindow(std::optional<uint32_t> id, const char* namedBy) const = 0;
+  // Where no display was reached: the X display that DISPLAY names, when it cannot be opened;
+  // else empty.
+  virtual std::string UnopenedDisplay() const = 0;
   // The platform that shows the picture in a window on that display; it must not outlive
   // this object.
   virtual std::unique_ptr<Platform> OpenPlatform(PlatformConfig config,

@@ -84,8 +84,12 @@ VideoSystem::~VideoSystem() {
   if (started_ && !lost_) SDL_Quit();  // all of SDL, its D-Bus connection too
 }
 
-uint32_t VideoSystem::ScreensaverWindow(const char* named) const {
-  return kepl::ScreensaverWindow(named);
+uint32_t VideoSystem::ScreensaverWindow(std::optional<uint32_t> id, const char* namedBy) const {
+  return kepl::ScreensaverWindow(id, namedBy);
+}
+
+std::string VideoSystem::UnopenedDisplay() const {
+  return reached_ ? "" : kepl::UnopenedDisplay();
 }
 
 std::unique_ptr<Platform> VideoSystem::OpenPlatform(PlatformConfig config,

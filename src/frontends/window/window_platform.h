@@ -36,7 +36,8 @@ class VideoSystem final : public WindowFrontend {
   VideoSystem& operator=(const VideoSystem&) = delete;
 
   bool ReachesDisplay() const override { return reached_; }
-  uint32_t ScreensaverWindow(const char* named) const override;
+  uint32_t ScreensaverWindow(std::optional<uint32_t> id, const char* namedBy) const override;
+  std::string UnopenedDisplay() const override;
   std::unique_ptr<Platform> OpenPlatform(PlatformConfig config, const WindowSettings& settings,
                                          ScreenshotHook screenshot) override;
 

@@ -15,7 +15,6 @@
 #include "frontends/window/keys.h"
 #include "frontends/window/layout.h"
 #include "frontends/window/present_stats.h"
-#include "frontends/window/screensaver_window.h"
 
 namespace kepl {
 namespace {
@@ -241,17 +240,6 @@ TEST(ClassifyKey, OnlyKeysThatMakeAKeystrokeEndTheShow) {
       {"Ctrl+Break", Key(SDL_SCANCODE_PAUSE, SDLK_PAUSE, KMOD_LCTRL), KeyRole::Break},
   };
   for (const auto& [name, key, role] : cases) EXPECT_EQ(ClassifyKey(key), role) << name;
-}
-
-TEST(ParseWindowId, TakesDecimalOrHexadecimalAfter0x) {
-  const std::pair<const char*, std::optional<uint32_t>> cases[] = {
-      {"0x1a00007", 0x1a00007},   {"0X2A", 42},          {"27262983", 27262983},
-      {"4294967295", 4294967295}, {"", std::nullopt},    {"0x", std::nullopt},
-      {"0", std::nullopt},        {"0x0", std::nullopt}, {"12a", std::nullopt},
-      {" 12", std::nullopt},      {"-1", std::nullopt},  {"4294967296", std::nullopt},
-      {"0x-1", std::nullopt},     {"0xg", std::nullopt},
-  };
-  for (const auto& [text, id] : cases) EXPECT_EQ(ParseWindowId(text), id) << '"' << text << '"';
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ from pathlib import Path
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
 from program import (BREAK, CLOSING, DEADLINE, OPEN, READ, Failure, check,  # noqa: E402
                      failure_line, frame_colours, headless_frames, wait_for)
-from x_display import Tools, Xvfb, read_ppm, showing  # noqa: E402
+from x_display import Tools, Xvfb, read_ppm, sanitizer_env, showing  # noqa: E402
 
 
 def sample(width, pixels, block):
@@ -241,27 +241,37 @@ def windows_on_root(env):
     return set(re.findall(r"^\s+(0x[0-9a-f]+) ", listing, re.MULTILINE))
 
 
-def screensaver_case(daemon_window):
-    """As a screensaver, on the root window or on the daemon's window (XSCREENSAVER_WINDOW,
-    taller than 4:3 here): frame 70 of seed 7, held, fills the window in the 4:3 shape exactly,
-    centred on black; no window of kepl's own appears; a key leaves it running; SIGTERM ends
-    it, silently, by that signal (as a screensaver daemon expects of its programs)."""
+def screensaver_case(given):
+    """As a screensaver, on the root window, on the daemon's window (XSCREENSAVER_WINDOW) or on
+    the preview's (--window-id after the command of the screensaver's list, as its settings
+    start it; XSCREENSAVER_WINDOW naming no window then, and the display given by --display
+    alone): frame 70 of seed 7, held, fills the window (taller than 4:3 here) in the 4:3 shape
+    exactly, centred on black; no window of kepl's own appears; a key leaves it running;
+    SIGTERM ends it, silently, by that signal (as a screensaver daemon expects of its
+    programs)."""
 
     def run(tools):
         expected = frame_colours(headless_frames(tools.kepl, 7, 70)[-1])
-        screen, top = ("2000x1400x24", 50) if daemon_window else ("1600x1200x24", 0)
+        on_root = given == "root"
+        screen, top = ("1600x1200x24", 0) if on_root else ("2000x1400x24", 50)
         with Xvfb(screen=screen) as display, contextlib.ExitStack() as cleanup:
-            env, target = display.env, "root"
-            if daemon_window:
+            env, target, args = display.env, "root", []
+            if not on_root:
                 daemon = subprocess.Popen([tools.x_window, "create", "1600", "1300"], env=env,
                                           stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
                 cleanup.callback(daemon.wait, timeout=DEADLINE)
                 cleanup.callback(daemon.stdin.close)
                 target = daemon.stdout.readline().strip()
-                env = dict(env, XSCREENSAVER_WINDOW=target)
             windows = windows_on_root(env)
+            saver_env = env
+            if given == "daemon":
+                saver_env = dict(env, XSCREENSAVER_WINDOW=target)
+            elif given == "preview":
+                saver_env = {k: v for k, v in env.items() if k != "DISPLAY"}
+                saver_env["XSCREENSAVER_WINDOW"] = "0x1fffffff"
+                args = ["--display", env["DISPLAY"], "--window-id", target]
             saver = subprocess.Popen([tools.kepl, "--root", "--seed", "7", "--frames", "70",
-                                      "--hold"], cwd=tools.work, env=env,
+                                      "--hold", *args], cwd=tools.work, env=saver_env,
                                      stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
             cleanup.callback(lambda: saver.poll() is None and saver.kill())
             shots = []
@@ -295,16 +305,46 @@ def screensaver_case(daemon_window):
 
 
 def screensaver_without_its_window(tools):
-    """XSCREENSAVER_WINDOW naming no window, or not a window id: one line and 69."""
+    """XSCREENSAVER_WINDOW or --window-id naming no window, or XSCREENSAVER_WINDOW not a window
+    id: one line naming it, and 69."""
     with Xvfb() as display:
-        for value in ["0x1fffffff", "window"]:
-            done = subprocess.run([tools.kepl, "--root"], cwd=tools.work, capture_output=True,
-                                  env=dict(display.env, XSCREENSAVER_WINDOW=value), text=True,
-                                  timeout=DEADLINE)
+        cases = [({"XSCREENSAVER_WINDOW": "0x1fffffff"}, [], "XSCREENSAVER_WINDOW"),
+                 ({"XSCREENSAVER_WINDOW": "window"}, [], "XSCREENSAVER_WINDOW"),
+                 ({}, ["--window-id", "0x1fffffff"], "--window-id names no window: 0x1fffffff")]
+        for variables, args, named in cases:
+            done = subprocess.run([tools.kepl, "--root", *args], cwd=tools.work,
+                                  capture_output=True, env=dict(display.env, **variables),
+                                  text=True, timeout=DEADLINE)
             lines = done.stderr.splitlines()
             check(done.returncode == 69 and done.stdout == "" and len(lines) == 1
-                  and "XSCREENSAVER_WINDOW" in lines[0],
-                  f"{value}: {done.returncode}, {done.stdout!r}, {done.stderr!r}")
+                  and named in lines[0],
+                  f"{variables} {args}: {done.returncode}, {done.stdout!r}, {done.stderr!r}")
+
+
+def display_that_cannot_be_opened(tools):
+    """A display named (DISPLAY, --display) that cannot be opened is named: in one line after
+    the show when the terminal took its place, in the failure when nothing can; --display, as
+    --root, never falls back to the terminal."""
+    env = dict(sanitizer_env(), DISPLAY=":399")
+    env.pop("WAYLAND_DISPLAY", None)
+    note = "kepl: cannot open display :399; showing it in this terminal"
+    shown = subprocess.run(["script", "-qec", f"{tools.kepl} --seed 1 --frames 3 --graphics "
+                            "blocks", "/dev/null"], cwd=tools.work, env=env, capture_output=True,
+                           text=True, timeout=DEADLINE, stdin=subprocess.DEVNULL)
+    check(shown.returncode == 0 and shown.stdout.count(note) == 1
+          and shown.stdout.rstrip().endswith(note),
+          f"in a terminal: {shown.returncode}, {shown.stdout[-300:]!r}")
+    cases = [([], "kepl: cannot open display :399, and standard output is not a terminal; try: "
+              "kepl --headless --frames 1016 --record show.gif (one pass of the scroller, as a "
+              "GIF)"),
+             (["--root"], "kepl: --root needs an X display; cannot open display :399"),
+             (["--display", ":399"],
+              "kepl: --display needs an X display; cannot open display :399")]
+    for args, line in cases:
+        done = subprocess.run([tools.kepl, *args], cwd=tools.work, env=env, capture_output=True,
+                              text=True, timeout=DEADLINE, stdin=subprocess.DEVNULL)
+        check((done.returncode, done.stdout, done.stderr) == (69, "", line + "\n"),
+              f"{args}: {done.returncode}, {done.stdout!r}, {done.stderr!r}")
 
 
 HOLDING = ("--seed", "3", "--unlimited", "--frames", "5", "--hold")
@@ -327,9 +367,11 @@ CASES = {
     "frame_limit": frame_limit_records_the_headless_stream,
     "no_display": no_display,
     "font_failures": font_failures,
-    "screensaver_root": screensaver_case(daemon_window=False),
-    "screensaver_window": screensaver_case(daemon_window=True),
+    "screensaver_root": screensaver_case("root"),
+    "screensaver_window": screensaver_case("daemon"),
+    "screensaver_preview": screensaver_case("preview"),
     "screensaver_without_its_window": screensaver_without_its_window,
+    "display_that_cannot_be_opened": display_that_cannot_be_opened,
     "present_cadence": present_cadence,
     "pointer_hides": pointer_hides,
 }
