@@ -116,6 +116,10 @@ class Platform {
   // frame, after the sinks have seen it, with status 128 + signal.
   void RequestStop(int signal);
 
+  // A break or stop request waits to be acted on: a frontend holding a frame lets go, a sink
+  // blocked on its output gives up.
+  bool BreakOrStopPending() const { return breakKeyWaiting_.load() || stopSignal_.load() != 0; }
+
   void AddFrameSink(FrameSink& sink) { sinks_.push_back(&sink); }
   const Picture& VideoMemory() const { return videoMemory_; }
   const Dac& DacEntries() const { return dac_; }
@@ -133,8 +137,6 @@ class Platform {
   virtual void WriteConsole(std::string_view text);
   // The failure line, including its line break.
   virtual void WriteFailureLine(std::string_view line);
-  // A break or stop request waits to be acted on: a frontend holding a frame lets go.
-  bool BreakOrStopPending() const { return breakKeyWaiting_.load() || stopSignal_.load() != 0; }
 
  private:
   PlatformConfig config_;

@@ -6,48 +6,35 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "record/frame_file.h"
-
 namespace kepl {
-namespace {
-
-int OpenTarget(const std::string& target, bool toStandardOutput) {
-  if (toStandardOutput) {
-    if (::isatty(STDOUT_FILENO)) {
-      throw std::runtime_error(
-          "standard output is a terminal; pipe the raw video into a program or record to FILE.rgb");
-    }
-    return STDOUT_FILENO;
-  }
-  const int fd = CreateOutput(target);
-  if (fd < 0) throw std::runtime_error("cannot write " + target + ": " + std::strerror(errno));
-  return fd;
-}
-
-}  // namespace
 
 RawRecorder::RawRecorder(const std::string& target)
     : toStandardOutput_(RecordingKindOf(target) == RecordingKind::StandardOutput),
       path_(target),
-      fd_(OpenTarget(target, toStandardOutput_)),
-      rgb_(std::make_unique<std::array<uint8_t, Rgb24FrameSize>>()) {}
-
-RawRecorder::~RawRecorder() {
-  if (fd_ >= 0 && !toStandardOutput_) ::close(fd_);
+      rgb_(std::make_unique<std::array<uint8_t, Rgb24FrameSize>>()) {
+  if (!toStandardOutput_) {
+    file_.emplace(target);
+    fd_ = file_->Fd();
+  } else if (::isatty(STDOUT_FILENO)) {
+    throw std::runtime_error(
+        "standard output is a terminal; pipe the raw video into a program or record to FILE.rgb");
+  }
 }
 
 void RawRecorder::Frame(const Picture& videoMemory, const Dac& dac) {
   if (const int error = WriteRgb24(fd_, videoMemory, dac, *rgb_)) {
-    if (!toStandardOutput_) CutBack(fd_, whole_);
+    if (file_) {
+      // The whole frames go in place, unless that would cost an earlier file.
+      CutBack(fd_, whole_);
+      if (whole_ > 0) file_->CommitUnlessReplacing();
+    }
     throw WriteError(error);
   }
   whole_ += off_t(rgb_->size());
 }
 
 void RawRecorder::Finish() {
-  const int fd = fd_;
-  fd_ = -1;
-  if (!toStandardOutput_ && ::close(fd) != 0) throw WriteError(errno);
+  if (file_) file_->Commit();
 }
 
 std::runtime_error RawRecorder::WriteError(int error) const {

@@ -3,12 +3,15 @@
 #pragma once
 
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
+#include "record/frame_file.h"
 #include "record/recorder.h"
 #include "record/rgb.h"
 
@@ -19,12 +22,9 @@ class RawRecorder final : public Recorder {
   // "-" is standard output, refused when it is a terminal. A reader that goes away shows as a
   // write error: the program ignores SIGPIPE from its start.
   explicit RawRecorder(const std::string& target);
-  ~RawRecorder() override;
-  RawRecorder(const RawRecorder&) = delete;
-  RawRecorder& operator=(const RawRecorder&) = delete;
 
   // Writes the whole frame or throws std::runtime_error naming what went wrong; a file is cut
-  // back to its whole frames first.
+  // back to its whole frames first, which are put in place where no earlier file is there.
   void Frame(const Picture& videoMemory, const Dac& dac) override;
   void Finish() override;
 
@@ -33,7 +33,8 @@ class RawRecorder final : public Recorder {
 
   bool toStandardOutput_;
   std::string path_;
-  int fd_;
+  std::optional<OutputFile> file_;  // none for standard output
+  int fd_ = STDOUT_FILENO;
   off_t whole_ = 0;  // the bytes of the frames written whole
   std::unique_ptr<std::array<uint8_t, Rgb24FrameSize>> rgb_;
 };

@@ -26,7 +26,8 @@ std::unique_ptr<Recorder> OpenRecorder(const std::string& target,
   const std::optional<RecordingKind> kind = RecordingKindOf(target);
   if (!kind) throw std::runtime_error("cannot record to " + target + ": not a recording's name");
   if (IsVideo(*kind)) {
-    return std::make_unique<VideoRecorder>(target, *kind, settings.FramesPerSecond);
+    return std::make_unique<VideoRecorder>(target, *kind, settings.FramesPerSecond,
+                                           settings.Stopping);
   }
   if (*kind == RecordingKind::Idx) return std::make_unique<IdxRecorder>(target);
   if (*kind == RecordingKind::Gif) return images.OpenGif(target, settings.Scale);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -49,6 +50,7 @@ constexpr uint64_t SourceFrame(uint64_t frame, uint64_t framesPerSecond) {
 struct RecorderSettings {
   uint32_t Scale = 1;                              // a GIF's pixels as Scale x Scale blocks
   uint32_t FramesPerSecond = ShowFramesPerSecond;  // a video's rate
+  std::function<bool()> Stopping;                  // where a video's encoder stalls, gives up
 };
 
 class ImageFiles;

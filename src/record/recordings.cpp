@@ -15,7 +15,8 @@ Recordings::Recordings(const RecordingRequest& request, Platform& platform, Imag
   if (request.Record) {
     recorder_ = OpenRecorder(*request.Record,
                              {.Scale = request.Scale.value_or(1),
-                              .FramesPerSecond = request.VideoFps.value_or(ShowFramesPerSecond)},
+                              .FramesPerSecond = request.VideoFps.value_or(ShowFramesPerSecond),
+                              .Stopping = [&platform] { return platform.BreakOrStopPending(); }},
                              images);
     platform.AddFrameSink(*recorder_);
   }

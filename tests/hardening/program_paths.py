@@ -16,7 +16,8 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from program import BREAK, CLOSING, FRAME_BYTES, OPEN, READ, failure_line  # noqa: E402
+from program import (BREAK, CLOSING, FRAME_BYTES, OPEN, READ, failure_line,  # noqa: E402
+                     files_open_in)
 
 KEPL = ""
 FONT = b""
@@ -369,9 +370,9 @@ class SignalsAndStreams(Sandbox):
         self.addCleanup(process.kill)
         return process
 
-    def frames_recorded(self):
-        return os.path.exists(self.path("show.idx")) and \
-            os.path.getsize(self.path("show.idx")) >= FRAME_BYTES
+    def recorded(self, process):
+        """The bytes of the recording in the making."""
+        return max(files_open_in(process.pid, self.dir), default=0)
 
     def test_each_signal_ends_the_show_on_a_whole_frame(self):
         cases = [
@@ -383,7 +384,7 @@ class SignalsAndStreams(Sandbox):
             with self.subTest(signal=number.name):
                 self.fresh()
                 process = self.start_show()
-                self.wait_until(self.frames_recorded, "a frame recorded")
+                self.wait_until(lambda: self.recorded(process) >= FRAME_BYTES, "a frame recorded")
                 process.send_signal(number)
                 out, err = process.communicate(timeout=TIMEOUT)
                 self.assertEqual((process.returncode, out, err), (status, stdout, ""))
@@ -435,10 +436,10 @@ class SignalsAndStreams(Sandbox):
             with self.subTest(ignored=ignored.name):
                 self.fresh()
                 process = self.start_show(ignoring=[ignored])
-                self.wait_until(self.frames_recorded, "a frame recorded")
+                self.wait_until(lambda: self.recorded(process) >= FRAME_BYTES, "a frame recorded")
                 process.send_signal(ignored)
-                recorded = os.path.getsize(self.path("show.idx"))
-                self.wait_until(lambda: os.path.getsize(self.path("show.idx")) > recorded,
+                recorded = self.recorded(process)
+                self.wait_until(lambda: self.recorded(process) > recorded,
                                 "another frame recorded")
                 self.assertIsNone(process.poll())
                 self.assertIn(ignored, signal_mask(process.pid, "SigIgn"))
@@ -453,9 +454,9 @@ class SignalsAndStreams(Sandbox):
                 self.fresh()
                 process = self.start_show("--frames", "30", "--screenshot", "show.png",
                                           "--scale", "10")
-                self.wait_until(lambda: any("show.png" in name
-                                            for name in os.listdir(self.dir)),
-                                "the screenshot begun")
+                # The recording finished, under its name, and the screenshot being made.
+                self.wait_until(lambda: os.path.exists(self.path("show.idx")) and
+                                files_open_in(process.pid, self.dir), "the screenshot begun")
                 process.send_signal(number)
                 out, err = process.communicate(timeout=TIMEOUT)
                 self.assertEqual((process.returncode, out, err), (0, CLOSING, ""))
@@ -490,9 +491,8 @@ class SignalsAndStreams(Sandbox):
                     cwd=self.dir, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                     stderr=subprocess.PIPE, text=True, start_new_session=True)
                 self.addCleanup(process.kill)
-                self.wait_until(lambda: any(name.startswith(".show.mkv.") and
-                                            os.path.getsize(self.path(name)) > 0
-                                            for name in os.listdir(self.dir)), "a video begun")
+                self.wait_until(lambda: max(files_open_in(process.pid, self.dir), default=0) > 0,
+                                "a video begun")
                 send(process.pid)
                 _, err = process.communicate(timeout=TIMEOUT)
                 self.assertEqual((process.returncode, err), (status, ""))

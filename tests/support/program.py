@@ -87,3 +87,21 @@ def start_xvfb(screen):
                 raise Failure("Xvfb did not start")
             number += chunk
     return server, ":" + number.decode().strip()
+
+
+def files_open_in(pid, directory):
+    """The sizes of the files in `directory` that process `pid` has open: a recording has its
+    name only once it is whole, so a run's progress is seen through its descriptors."""
+    sizes = []
+    fds = f"/proc/{pid}/fd"
+    try:
+        names = os.listdir(fds)
+    except FileNotFoundError:
+        return sizes
+    for fd in names:
+        try:
+            if os.readlink(os.path.join(fds, fd)).startswith(directory.rstrip("/") + "/"):
+                sizes.append(os.stat(os.path.join(fds, fd)).st_size)
+        except (FileNotFoundError, PermissionError):
+            pass  # closed meanwhile
+    return sizes
