@@ -15,7 +15,8 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
 sys.path.insert(0, os.path.join(HERE, "..", "frontends", "window"))
-from program import BREAK, DEADLINE, FRAME_BYTES, Failure, check, wait_for  # noqa: E402
+from program import (BREAK, DEADLINE, FRAME_BYTES, Failure, check, files_open_in,  # noqa: E402
+                     wait_for)
 from program_paths import gif_images  # noqa: E402
 from window_test import Show, Tools, Xvfb  # noqa: E402
 
@@ -33,7 +34,8 @@ def display_lost(tools):
             show = Show(tools, display, "--seed", "3", "--record", recording,
                         "--screenshot", "show.png", *holding)
             try:
-                wait_for(lambda: os.path.getsize(os.path.join(tools.work, recording)) > 0,
+                # Named only when finished: seen through kepl's descriptors until then.
+                wait_for(lambda: max(files_open_in(show.process.pid, tools.work), default=0) > 0,
                          "nothing recorded")
                 display.process.kill()
                 display.process.wait(timeout=DEADLINE)
