@@ -550,6 +550,62 @@ class SignalsAndStreams(Sandbox):
         self.assertWholeFrames(self.path("show.idx"), 0)
 
 
+class Modules(Sandbox):
+    """A module is loaded only from where no other user can have put it: a kepl copied below a
+    directory others may write finds its module there, and refuses it."""
+
+    def place(self, top_mode=0o755, installed=False, module_owner=None, module_mode=0o644):
+        """kepl in TOP/bin with the images module beside it or where it is installed; returns
+        kepl's path and the module's."""
+        top = self.path("top")
+        os.makedirs(os.path.join(top, "bin"))
+        os.chmod(top, top_mode)
+        kepl = os.path.join(top, "bin", "kepl")
+        shutil.copy(KEPL, kepl)
+        modules = os.path.join(top, "bin")
+        if installed:
+            relative = os.environ.get("KEPL_MODULES_FROM_BIN", "../lib/kepl/modules")
+            modules = os.path.normpath(os.path.join(top, "bin", relative))
+            os.makedirs(modules)
+        module = os.path.join(modules, "kepl-images.so")
+        shutil.copy(os.path.join(os.path.dirname(KEPL), "kepl-images.so"), module)
+        os.chmod(module, module_mode)
+        if module_owner is not None:
+            os.chown(module, module_owner, module_owner)
+        return kepl, module
+
+    def record_gif(self, kepl):
+        return self.run_kepl("--seed", "3", "--frames", "2", "--font", self.write("f.dat", FONT),
+                             "--record", "show.gif", command=[kepl])
+
+    def test_a_module_others_may_have_planted_is_one_line_and_69(self):
+        cases = [
+            ("below a directory all may write", dict(top_mode=0o777, installed=True), "top"),
+            ("beside, written by its group", dict(module_mode=0o664), "kepl-images.so"),
+        ]
+        if os.geteuid() == 0:
+            cases.append(("beside, another user's", dict(module_owner=65534), "kepl-images.so"))
+        for what, layout, culprit in cases:
+            with self.subTest(what):
+                self.fresh()
+                kepl, module = self.place(**layout)
+                result = self.record_gif(kepl)
+                self.assertEqual((result.returncode, result.stdout), (69, ""))
+                self.assertEqual(result.stderr.count("\n"), 1, result.stderr)
+                self.assertIn(os.path.realpath(module), result.stderr)
+                self.assertRegex(result.stderr, culprit + r" (may be written by other users|"
+                                 "belongs to another user)")
+                self.assertFalse(os.path.exists(self.path("show.gif")))
+
+    def test_a_module_in_a_place_of_its_own_loads(self):
+        for installed in (False, True):
+            with self.subTest(installed=installed):
+                self.fresh()
+                kepl, _ = self.place(installed=installed)
+                result = self.record_gif(kepl)
+                self.assertEqual((result.returncode, result.stderr), (0, ""))
+
+
 if __name__ == "__main__":
     KEPL = os.path.abspath(sys.argv.pop(1))
     with open(sys.argv.pop(1), "rb") as font_file:
