@@ -11,7 +11,6 @@
 #include <utility>
 #include <vector>
 
-
 namespace kepl {
 namespace {
 
@@ -56,7 +55,7 @@ TemporaryFile TemporaryLog() {
 }
 
 // Whether `program` has `encoder`: `ffmpeg -h encoder=NAME` describes it, or names none. One
-// that does not say within the limit is taken for one that cannot make the video.
+// that does not say within the limit is ended, and EncoderMissing thrown.
 bool HasEncoder(const std::string& program, const char* encoder, const std::string& target) {
   constexpr std::chrono::seconds Limit(5);
   const TemporaryFile out = TemporaryLog();
