@@ -20,7 +20,9 @@ struct ModuleError : std::runtime_error {
 };
 
 // Loads the module `name` (the file kepl-<name>.so) and returns its entry point
-// kepl_module_<name>; throws ModuleError. A loaded module stays loaded for the rest of the run.
+// kepl_module_<name>; throws ModuleError, also when the file or a directory above it belongs to
+// another user than root and the one running kepl, or others may write it (a sticky directory
+// such as /tmp aside). A loaded module stays loaded for the rest of the run.
 void* ModuleEntry(const std::string& name);
 
 // The entry point as the function it is, such as `WindowFrontend*(WindowDisplays)`.

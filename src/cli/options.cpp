@@ -354,7 +354,9 @@ constexpr auto Table = std::to_array<OptionInfo>({
      .Help = "record every frame to {targets}, the suffix in any case; - is raw video (rgb24) "
              "to standard output",
      .Manual = "The videos are written by ffmpeg, which kepl runs itself; without it, one line "
-               "names the package to install."},
+               "names the package to install. Every output is written beside its target and put "
+               "in place only when whole, with the replaced file's permission bits; a symbolic "
+               "link is followed, and a FIFO or a device is written through in place."},
     {.Name = "--video-fps",
      .Value = Choice<&O::VideoFps, VideoRates>,
      .Group = Recordings,
@@ -630,7 +632,9 @@ std::vector<HelpRow> ExitStatusRows() {
       {status(UsageStatus), "a wrong option or value, or one the run cannot apply"},
       {status(UnavailableStatus),
        "nothing can show the picture: no display and no terminal, or a terminal that cannot "
-       "move its cursor; or a part of kepl or a video's encoder (ffmpeg) is not installed"},
+       "move its cursor; or the display or the window drawn on went away; or a part of kepl is "
+       "not installed, or in a place other users may write; or a video's encoder (ffmpeg) is not "
+       "installed or does not answer"},
       {status(OutputErrorStatus), "a recording or standard output could not be written"},
       {"SIGTERM, SIGHUP",
        "ended by that signal (and by any other that ends a run), the recordings finished",

@@ -34,6 +34,7 @@ var Module = (function () {
     .then((buffer) => buffer && new Uint8Array(buffer), () => null);
 
   const show = {
+    loaded: false,   // the program is there and running
     run: 0,          // the module's handle of the running show; 0 before and after
     ended: false,
     replayable: false,  // closed after the closing lines: a key or a click plays it again
@@ -230,6 +231,20 @@ var Module = (function () {
     root.dataset.state = 'serve';
   }
 
+  // The program did not arrive whole: the text screen says what failed and what the page needs,
+  // and data-state is "failed". A program that stops after loading says only why.
+  function programFailed(what) {
+    if (root.dataset.state === 'failed') return;
+    showText();
+    write(`kepl: ${what}\n`);
+    if (!show.loaded) {
+      write('\nThis page needs its files served together from one folder: index.html, page.js,\n' +
+            'kepl.js, kepl.wasm and vc-van1.dat.\n');
+    }
+    root.dataset.state = 'failed';
+    statusLine.textContent = show.loaded ? 'the program stopped' : 'the program did not load';
+  }
+
   function pressKey() {
     if (show.run) Module._kepl_press_key(show.run);
     else show.keyEarly = true;
@@ -279,6 +294,13 @@ var Module = (function () {
   if (servedOverHttp) {  // runs once this script has defined Module
     const program = document.createElement('script');
     program.src = 'kepl.js';
+    program.addEventListener('error', () => programFailed('cannot load kepl.js'));
+    // A kepl.js that is not a program throws as it runs.
+    window.addEventListener('error', (event) => {
+      if (/\/kepl\.js$/.test(event.filename || '') && !show.loaded) {
+        programFailed(`kepl.js is not the program (${event.message})`);
+      }
+    });
     document.body.append(program);
   } else {
     explainServing();
@@ -304,7 +326,13 @@ var Module = (function () {
       },
     },
     onRuntimeInitialized() {
+      show.loaded = true;
       fontBytes.then(start);
+    },
+    // kepl.wasm missing or not a program, or the program stopped on its own.
+    onAbort(what) {
+      programFailed(show.loaded ? `the program stopped (${what})`
+        : `cannot load kepl.wasm (${what})`);
     },
   };
 })();

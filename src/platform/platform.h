@@ -118,6 +118,10 @@ class Platform {
   // frame, after the sinks have seen it, with status 128 + signal.
   void RequestStop(int signal);
 
+  // A break or stop request waits to be acted on: a frontend holding a frame lets go, a sink
+  // blocked on its output gives up.
+  bool BreakOrStopPending() const { return breakKeyWaiting_.load() || stopSignal_.load() != 0; }
+
   void AddFrameSink(FrameSink& sink) { sinks_.push_back(&sink); }
   const Picture& VideoMemory() const { return videoMemory_; }
   const Dac& DacEntries() const { return dac_; }
@@ -137,8 +141,6 @@ class Platform {
   virtual void WriteFailureLine(std::string_view line);
   // The font file into `font`, which the file must fill completely.
   virtual FileResult ReadFont(std::span<uint8_t> font) const = 0;
-  // A break or stop request waits to be acted on: a frontend holding a frame lets go.
-  bool BreakOrStopPending() const { return breakKeyWaiting_.load() || stopSignal_.load() != 0; }
   int StopSignal() const { return stopSignal_.load(); }  // 0 while no stop is requested
   const std::string& FontPath() const { return config_.FontPath; }
 

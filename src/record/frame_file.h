@@ -1,5 +1,6 @@
-// Recordings kept to whole frames: writes that go on after a signal, and a file cut back to
-// its last whole frame when a write fails (a full disk, a file-size limit).
+// Recordings kept to whole frames: writes that go on after a signal, a file cut back to its
+// last whole frame when a write fails (a full disk, a file-size limit), and outputs that take
+// the place of an earlier file only once they are whole.
 #pragma once
 
 #include <sys/types.h>
@@ -13,15 +14,48 @@ namespace kepl {
 // 0, or the errno of the write that failed; a write cut short by a signal goes on.
 int WriteAll(int fd, std::span<const uint8_t> bytes);
 
-// Creates or empties `path` for writing (mode 0666 less the umask); -1 and errno when it cannot.
-int CreateOutput(const std::string& path);
-
-// A new, empty file beside `path` under a hidden name of its own (".NAME.PID.N", mode 0666
-// less the umask), where an output is made before it is put in place whole. Sets `name` and
-// returns the descriptor; -1 and errno when it cannot.
-int CreateBeside(const std::string& path, std::string& name);
-
 // Drops everything from `size` on; does nothing where that cannot be done (a pipe).
 bool CutBack(int fd, off_t size);
+
+// Every output file by one rule. A regular file (or none) at the target is replaced: the new
+// one is written beside it, as a file without a name where the filesystem has them (else under
+// a hidden name), and moved over it only when whole, with the replaced file's permission bits.
+// A symbolic link is followed: the file it leads to is replaced, the link stays. A FIFO or a
+// device is written through in place.
+class OutputFile {
+ public:
+  // With `replacing` false, whatever is at `path` is not looked at: the file is made beside it
+  // to be claimed under a new name. Throws std::runtime_error "cannot write PATH: ..." when the
+  // file cannot be made.
+  explicit OutputFile(const std::string& path, bool replacing = true);
+  // Never put in place: nothing is left but an earlier file.
+  ~OutputFile();
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  int Fd() const { return fd_; }
+  bool InPlace() const { return inPlace_; }
+  // A name under which a child whose descriptor 3 is Fd() opens this very file, one that no
+  // program takes for a protocol or an option.
+  std::string ChildName() const;
+  // Puts the file in place and closes it; throws naming the target.
+  void Commit();
+  // Commit when no earlier file is lost by it, else leave the earlier file as it is.
+  void CommitUnlessReplacing();
+  // Puts the file in place as `name` unless that exists, and then closes it: 0, or the errno
+  // (EEXIST when the name is taken, and another may be tried).
+  int Claim(const std::string& name);
+
+ private:
+  int Link(const std::string& name, bool replace);
+
+  std::string path_;    // as given
+  std::string target_;  // the file replaced: the end of a symbolic link
+  std::string hidden_;  // the name beside it, if the file has one
+  int fd_ = -1;
+  bool inPlace_ = false;
+  bool replaces_ = false;
+  mode_t mode_ = 0;  // the replaced file's permission bits
+};
 
 }  // namespace kepl

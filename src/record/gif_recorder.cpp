@@ -88,14 +88,8 @@ void GifRecorder::GifCloser::operator()(GifFileType* gif) const {
 }
 
 GifRecorder::GifRecorder(const std::string& path, ImageShape shape)
-    : path_(path), shape_(shape), line_(shape.Width()), fd_(CreateOutput(path)) {
-  if (fd_ < 0) Fail(std::strerror(errno));
-  try {
-    WriteHeader();
-  } catch (...) {
-    ::close(fd_);
-    throw;
-  }
+    : path_(path), shape_(shape), line_(shape.Width()), file_(path), fd_(file_.Fd()) {
+  WriteHeader();
 }
 
 void GifRecorder::WriteHeader() {
@@ -116,9 +110,7 @@ void GifRecorder::WriteHeader() {
   endBefore_ = end_;  // the frames are cut back no further than the header
 }
 
-GifRecorder::~GifRecorder() {
-  if (fd_ >= 0) ::close(fd_);
-}
+GifRecorder::~GifRecorder() = default;
 
 void GifRecorder::Frame(const Picture& videoMemory, const Dac& dac) {
   ++framesSeen_;
@@ -251,9 +243,7 @@ void GifRecorder::Finish() {
   int error = 0;
   if (EGifCloseFile(gif_.release(), &error) != GIF_OK) Fail(GifErrorString(error));
   WritePending();
-  const int fd = fd_;
-  fd_ = -1;
-  if (::close(fd) != 0) Fail(std::strerror(errno));
+  file_.Commit();
 }
 
 int GifRecorder::Write(GifFileType* gif, const uint8_t* data, int size) {
@@ -274,15 +264,16 @@ void GifRecorder::WritePending() {
 }
 
 // The trailer needs one byte more than the frames; where even that is not to be had, it goes
-// after the frame before, whose bytes were room enough.
+// after the frame before, whose bytes were room enough. The GIF so ended goes in place, unless
+// that would cost an earlier file; one without even its whole header never does.
 void GifRecorder::EndAfterLastFrame() {
-  if (end_ == 0) {  // not even the header is whole
-    CutBack(fd_, 0);
-    return;
-  }
+  if (end_ == 0) return;
   for (const off_t end : {end_, endBefore_}) {
     if (!CutBack(fd_, end)) return;  // a pipe: what went out cannot be taken back
-    if (::pwrite(fd_, &Trailer, 1, end) == 1) return;
+    if (::pwrite(fd_, &Trailer, 1, end) == 1) {
+      file_.CommitUnlessReplacing();
+      return;
+    }
   }
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "record/image_shape.h"
+#include "record/frame_file.h"
 #include "record/recorder.h"
 
 struct GifFileType;
@@ -26,8 +27,8 @@ inline constexpr uint64_t GifFramesPerSecond = 50;
 
 class GifRecorder final : public Recorder {
  public:
-  // Creates the file like any other output (mode 0666 less the umask); throws
-  // std::runtime_error when it cannot.
+  // Makes the file as every output is made (frame_file.h); throws std::runtime_error when it
+  // cannot.
   explicit GifRecorder(const std::string& path, ImageShape shape = {});
   ~GifRecorder() override;
   GifRecorder(const GifRecorder&) = delete;
@@ -36,7 +37,7 @@ class GifRecorder final : public Recorder {
   // Each image reaches the file whole or not at all: when a write fails, the file is cut back
   // to the images before and ended with the trailer, and std::runtime_error is thrown.
   void Frame(const Picture& videoMemory, const Dac& dac) override;
-  // Writes the held frame and the trailer, and closes the file.
+  // Writes the held frame and the trailer, and puts the file in place.
   void Finish() override;
   uint64_t BytesWritten() const override { return uint64_t(end_); }
 
@@ -76,7 +77,8 @@ class GifRecorder final : public Recorder {
   std::string path_;
   ImageShape shape_;
   std::vector<uint8_t> line_;  // one row of an image as giflib takes it, blown up
-  int fd_;
+  OutputFile file_;
+  int fd_;  // file_'s
   std::vector<uint8_t> pending_;  // what giflib gave since the last whole image
   off_t end_ = 0;                 // where the last whole image ends in the file
   off_t endBefore_ = 0;           // ... and the one before it

@@ -6,8 +6,6 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "record/frame_file.h"
-
 namespace kepl {
 namespace {
 
@@ -17,28 +15,20 @@ std::runtime_error WriteError(const std::string& path, int error) {
 
 }  // namespace
 
-IdxRecorder::IdxRecorder(const std::string& path) : path_(path), fd_(CreateOutput(path)) {
-  if (fd_ < 0) throw WriteError(path_, errno);
-}
-
-IdxRecorder::~IdxRecorder() {
-  if (fd_ >= 0) ::close(fd_);
-}
+IdxRecorder::IdxRecorder(const std::string& path) : path_(path), file_(path) {}
 
 void IdxRecorder::Frame(const Picture& videoMemory, const Dac& dac) {
-  int error = WriteAll(fd_, dac);
-  if (error == 0) error = WriteAll(fd_, videoMemory);
+  int error = WriteAll(file_.Fd(), dac);
+  if (error == 0) error = WriteAll(file_.Fd(), videoMemory);
   if (error != 0) {
-    CutBack(fd_, whole_);
+    // The whole frames go in place, unless that would cost an earlier file.
+    CutBack(file_.Fd(), whole_);
+    if (whole_ > 0) file_.CommitUnlessReplacing();
     throw WriteError(path_, error);
   }
   whole_ += off_t(dac.size() + videoMemory.size());
 }
 
-void IdxRecorder::Finish() {
-  const int fd = fd_;
-  fd_ = -1;
-  if (::close(fd) != 0) throw WriteError(path_, errno);
-}
+void IdxRecorder::Finish() { file_.Commit(); }
 
 }  // namespace kepl

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "record/frame_file.h"
 #include "record/recorder.h"
 
 namespace kepl {
@@ -15,19 +16,17 @@ class IdxRecorder final : public Recorder {
  public:
   // Throws std::runtime_error with a readable message when the file cannot be created.
   explicit IdxRecorder(const std::string& path);
-  ~IdxRecorder() override;
-  IdxRecorder(const IdxRecorder&) = delete;
-  IdxRecorder& operator=(const IdxRecorder&) = delete;
 
-  // Throws std::runtime_error when a write fails, after cutting the file back to whole frames.
+  // Throws std::runtime_error when a write fails, after cutting the file back to whole frames;
+  // they are put in place where no earlier file is there.
   void Frame(const Picture& videoMemory, const Dac& dac) override;
-  // Flushes and closes; throws when the data did not reach the file.
+  // Closes the file and puts it in place; throws when the data did not reach it.
   void Finish() override;
   uint64_t BytesWritten() const override { return uint64_t(whole_); }
 
  private:
   std::string path_;
-  int fd_;
+  OutputFile file_;
   off_t whole_ = 0;  // the bytes of the frames written whole
 };
 

@@ -6,47 +6,33 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "record/frame_file.h"
-
 namespace kepl {
-namespace {
 
-int OpenTarget(const std::string& path, bool toStandardOutput) {
-  // Standard output that is a terminal was refused with the command line.
-  if (toStandardOutput) return STDOUT_FILENO;
-  const int fd = CreateOutput(path);
-  if (fd < 0) throw std::runtime_error("cannot write " + path + ": " + std::strerror(errno));
-  return fd;
-}
-
-}  // namespace
-
-RawRecorder::RawRecorder(const std::string& path) : RawRecorder(path, false) {}
-
-RawRecorder::RawRecorder(ToStandardOutput) : RawRecorder("", true) {}
-
-RawRecorder::RawRecorder(const std::string& path, bool toStandardOutput)
-    : toStandardOutput_(toStandardOutput),
+RawRecorder::RawRecorder(const std::string& path)
+    : toStandardOutput_(false),
       path_(path),
-      fd_(OpenTarget(path, toStandardOutput_)),
+      file_(std::in_place, path),
+      fd_(file_->Fd()),
       rgb_(std::make_unique<std::array<uint8_t, Rgb24FrameSize>>()) {}
 
-RawRecorder::~RawRecorder() {
-  if (fd_ >= 0 && !toStandardOutput_) ::close(fd_);
-}
+// Standard output that is a terminal was refused with the command line.
+RawRecorder::RawRecorder(ToStandardOutput)
+    : toStandardOutput_(true), rgb_(std::make_unique<std::array<uint8_t, Rgb24FrameSize>>()) {}
 
 void RawRecorder::Frame(const Picture& videoMemory, const Dac& dac) {
   if (const int error = WriteRgb24(fd_, videoMemory, dac, *rgb_)) {
-    if (!toStandardOutput_) CutBack(fd_, whole_);
+    if (file_) {
+      // The whole frames go in place, unless that would cost an earlier file.
+      CutBack(fd_, whole_);
+      if (whole_ > 0) file_->CommitUnlessReplacing();
+    }
     throw WriteError(error);
   }
   whole_ += off_t(rgb_->size());
 }
 
 void RawRecorder::Finish() {
-  const int fd = fd_;
-  fd_ = -1;
-  if (!toStandardOutput_ && ::close(fd) != 0) throw WriteError(errno);
+  if (file_) file_->Commit();
 }
 
 std::runtime_error RawRecorder::WriteError(int error) const {

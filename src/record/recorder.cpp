@@ -17,7 +17,8 @@ using Opened = std::unique_ptr<Recorder>;
 
 template <RecordingKind Kind>
 Opened OpenVideo(const std::string& path, const RecorderSettings& settings, ImageFiles&) {
-  return std::make_unique<VideoRecorder>(path, Kind, settings.FramesPerSecond, settings.Quality);
+  return std::make_unique<VideoRecorder>(path, Kind, settings.FramesPerSecond, settings.Quality,
+                                         settings.Stopping);
 }
 
 using enum RecordingKind;

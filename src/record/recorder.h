@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -46,6 +47,7 @@ struct RecorderSettings {
   ImageShape Shape;                                // a GIF's
   uint32_t FramesPerSecond = ShowFramesPerSecond;  // a video's rate
   std::optional<uint32_t> Quality;                 // an MP4's or a WebM's; else the codec's own
+  std::function<bool()> Stopping;                  // where a video's encoder stalls, gives up
 };
 
 class ImageFiles;

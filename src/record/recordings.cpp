@@ -16,7 +16,8 @@ Recordings::Recordings(const RecordingRequest& request, Platform& platform, Imag
     recorder_ = OpenRecorder(*request.Record,
                              {.Shape = request.Shape,
                               .FramesPerSecond = request.VideoFps.value_or(ShowFramesPerSecond),
-                              .Quality = request.Quality},
+                              .Quality = request.Quality,
+                              .Stopping = [&platform] { return platform.BreakOrStopPending(); }},
                              images);
     platform.AddFrameSink(*recorder_);
   }

@@ -5,13 +5,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <stdexcept>
+#include <utility>
 #include <vector>
-
-#include "record/frame_file.h"
 
 namespace kepl {
 namespace {
@@ -77,29 +76,22 @@ TemporaryFile TemporaryLog() {
   return log;
 }
 
-// Whether `program` has `encoder`: `ffmpeg -h encoder=NAME` describes it, or names none.
-bool HasEncoder(const std::string& program, const char* encoder) {
+// Whether `program` has `encoder`: `ffmpeg -h encoder=NAME` describes it, or names none. One
+// that does not say within the limit is ended, and EncoderMissing thrown.
+bool HasEncoder(const std::string& program, const char* encoder, const std::string& target) {
+  constexpr std::chrono::seconds Limit(5);
   const TemporaryFile out = TemporaryLog();
   const int fd = ::fileno(out.get());
   ChildProcess probe({program, "-hide_banner", "-loglevel", "error", "-h",
                       std::string("encoder=") + encoder},
-                     false, fd, fd);
-  return probe.Wait() == 0 && ReadAll(fd).starts_with(std::string("Encoder ") + encoder);
-}
-
-// An empty file beside `path` under a name of its own, with the mode a new file gets. A
-// directory in the way is refused now rather than after the whole show.
-std::string CreateTemporary(const std::string& path) {
-  const std::filesystem::path target(path);
-  std::error_code ignored;
-  if (std::filesystem::is_directory(target, ignored)) {
-    throw std::runtime_error("cannot write " + path + ": " + std::strerror(EISDIR));
+                     {.Output = fd, .Error = fd});
+  const std::optional<int> status = probe.WaitFor(Limit);
+  if (!status) {
+    throw EncoderMissing(target + " needs " + EncoderProgram + " with its " + encoder +
+                         " encoder, and " + program + " did not say within " +
+                         std::to_string(Limit.count()) + " seconds whether it has it");
   }
-  std::string name;
-  const int fd = CreateBeside(path, name);
-  if (fd < 0) throw std::runtime_error("cannot write " + path + ": " + std::strerror(errno));
-  ::close(fd);
-  return name;
+  return *status == 0 && ReadAll(fd).starts_with(std::string("Encoder ") + encoder);
 }
 
 std::vector<std::string> EncoderCommand(const std::string& program, const Codec& codec,
@@ -109,7 +101,7 @@ std::vector<std::string> EncoderCommand(const std::string& program, const Codec&
                                    "-video_size", "320x200", "-framerate",
                                    std::to_string(framesPerSecond), "-i", "pipe:0"};
   command.insert(command.end(), codec.Output.begin(), codec.Output.end());
-  command.insert(command.end(), {"-y", output});
+  command.insert(command.end(), {"-y", output});  // a name no option or protocol can be
   return command;
 }
 
@@ -134,37 +126,35 @@ std::string EncoderMissingLine(const std::string& target, const char* encoder) {
 }
 
 VideoRecorder::VideoRecorder(const std::string& path, RecordingKind kind, uint32_t framesPerSecond,
-                             std::optional<uint32_t> quality)
+                             std::optional<uint32_t> quality, StopCheck stopping)
     : path_(path),
       framesPerSecond_(framesPerSecond),
+      stopping_(std::move(stopping)),
       rgb_(std::make_unique<std::array<uint8_t, Rgb24FrameSize>>()) {
   const Codec codec = CodecOf(kind, quality.value_or(DefaultQuality(kind)));
   const std::optional<std::string> program = FindProgram(EncoderProgram);
-  if (!program || !HasEncoder(*program, codec.Encoder)) {
+  if (!program || !HasEncoder(*program, codec.Encoder, path)) {
     throw EncoderMissing(EncoderMissingLine(path, codec.Encoder));
   }
-  temporary_ = CreateTemporary(path);
-  try {
-    encoderLog_ = TemporaryLog();
-    const int log = ::fileno(encoderLog_.get());
-    encoder_ = std::make_unique<ChildProcess>(
-        EncoderCommand(*program, codec, framesPerSecond, temporary_), true, log, log);
-  } catch (...) {
-    ::unlink(temporary_.c_str());
-    throw;
-  }
-}
-
-VideoRecorder::~VideoRecorder() {
-  if (!encoder_) return;
-  encoder_.reset();
-  ::unlink(temporary_.c_str());
+  output_.emplace(path);
+  encoderLog_ = TemporaryLog();
+  const int log = ::fileno(encoderLog_.get());
+  encoder_ = std::make_unique<ChildProcess>(
+      EncoderCommand(*program, codec, framesPerSecond, output_->ChildName()),
+      ChildStreams{.PipeInput = true, .Output = log, .Error = log, .Passed = output_->Fd()});
 }
 
 void VideoRecorder::Frame(const Picture& videoMemory, const Dac& dac) {
   ++framesSeen_;
   if (framesSeen_ != SourceFrame(framesWritten_, framesPerSecond_)) return;
-  if (WriteRgb24(encoder_->Input(), videoMemory, dac, *rgb_) != 0) Fail(encoder_->Wait());
+  ExpandToRgb24(videoMemory, ColoursOf(dac), *rgb_);
+  const int error = encoder_->Feed(*rgb_, stopping_);
+  if (error == ECANCELED) {
+    encoder_.reset();
+    throw std::runtime_error("cannot write " + path_ + ": " + EncoderProgram +
+                             " was not taking frames when the run was asked to stop");
+  }
+  if (error != 0) Fail(encoder_->Wait());
   ++framesWritten_;
 }
 
@@ -174,21 +164,16 @@ void VideoRecorder::Finish() {
   const int status = encoder_->Wait();
   if (status != 0 || !ReadAll(::fileno(encoderLog_.get())).empty()) Fail(status);
   encoder_.reset();
-  if (std::rename(temporary_.c_str(), path_.c_str()) != 0) {
-    const int error = errno;
-    ::unlink(temporary_.c_str());
-    throw std::runtime_error("cannot write " + path_ + ": " + std::strerror(error));
-  }
+  output_->Commit();
 }
 
 uint64_t VideoRecorder::BytesWritten() const {
   struct stat file {};
-  return ::stat((encoder_ ? temporary_ : path_).c_str(), &file) == 0 ? uint64_t(file.st_size) : 0;
+  return output_ && ::fstat(output_->Fd(), &file) == 0 ? uint64_t(file.st_size) : 0;
 }
 
 void VideoRecorder::Fail(int status) {
   encoder_.reset();
-  ::unlink(temporary_.c_str());
   throw std::runtime_error("cannot write " + path_ + ": " +
                            Reason(ReadAll(::fileno(encoderLog_.get())), status));
 }

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "record/child_process.h"
+#include "record/frame_file.h"
 #include "record/recorder.h"
 #include "record/rgb.h"
 
@@ -33,21 +34,20 @@ std::string EncoderMissingLine(const std::string& target, const char* encoder);
 class VideoRecorder final : public Recorder {
  public:
   // `kind` is one that IsVideo. Checks that ffmpeg and its encoder are there (EncoderMissing
-  // when not), then starts it writing to a temporary file beside `path`; throws
-  // std::runtime_error when it cannot.
-  // Frame k of the video is presented frame SourceFrame(k, framesPerSecond).
+  // when not, or when ffmpeg does not say within seconds), then starts it writing to the output
+  // (frame_file.h), which it reaches only as its descriptor 3; throws std::runtime_error when it
+  // cannot. Frame k of the video is presented frame SourceFrame(k, framesPerSecond).
   // `quality` (0 to MaxVideoQuality) sets an MP4's or a WebM's constant rate factor: H.264's
-  // from 51 to 0, VP9's from 63 to 0; without it, DefaultQuality.
+  // from 51 to 0, VP9's from 63 to 0; without it, DefaultQuality. A frame that the encoder does
+  // not take gives up once `stopping` says so.
   VideoRecorder(const std::string& path, RecordingKind kind, uint32_t framesPerSecond,
-                std::optional<uint32_t> quality = std::nullopt);
-  // Unfinished, the encoder is stopped and the temporary file removed: nothing remains.
-  ~VideoRecorder() override;
+                std::optional<uint32_t> quality = std::nullopt, StopCheck stopping = nullptr);
   VideoRecorder(const VideoRecorder&) = delete;
   VideoRecorder& operator=(const VideoRecorder&) = delete;
 
   // Throws std::runtime_error with the encoder's reason when it took no more frames.
   void Frame(const Picture& videoMemory, const Dac& dac) override;
-  // Waits for the encoder and gives the finished file its name.
+  // Waits for the encoder and puts the finished file in place.
   void Finish() override;
   // The encoder's file as it grows, then the finished one.
   uint64_t BytesWritten() const override;
@@ -56,8 +56,10 @@ class VideoRecorder final : public Recorder {
   [[noreturn]] void Fail(int status);
 
   std::string path_;
-  std::string temporary_;
   uint32_t framesPerSecond_;
+  StopCheck stopping_;
+  // Unfinished, the encoder is ended first and nothing is put in place.
+  std::optional<OutputFile> output_;
   TemporaryFile encoderLog_;  // what the encoder says, for the message when it fails
   std::unique_ptr<ChildProcess> encoder_;
   uint64_t framesSeen_ = 0;

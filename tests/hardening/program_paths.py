@@ -16,7 +16,8 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from program import BREAK, CLOSING, FRAME_BYTES, OPEN, READ, failure_line, gif_images  # noqa: E402
+from program import (BREAK, CLOSING, FRAME_BYTES, OPEN, READ, failure_line,  # noqa: E402
+                     files_open_in, gif_images)
 
 KEPL = ""
 FONT = b""
@@ -353,9 +354,9 @@ class SignalsAndStreams(Sandbox):
         self.addCleanup(process.kill)
         return process
 
-    def frames_recorded(self):
-        return os.path.exists(self.path("show.idx")) and \
-            os.path.getsize(self.path("show.idx")) >= FRAME_BYTES
+    def recorded(self, process):
+        """The bytes of the recording in the making."""
+        return max(files_open_in(process.pid, self.dir), default=0)
 
     def test_each_signal_ends_the_show_on_a_whole_frame(self):
         """The break with its line and status; every other signal that would end the program,
@@ -368,7 +369,7 @@ class SignalsAndStreams(Sandbox):
             with self.subTest(signal=signal.strsignal(number)):
                 self.fresh()
                 process = self.start_show()
-                self.wait_until(self.frames_recorded, "a frame recorded")
+                self.wait_until(lambda: self.recorded(process) >= FRAME_BYTES, "a frame recorded")
                 process.send_signal(number)
                 out, err = process.communicate(timeout=TIMEOUT)
                 self.assertEqual((process.returncode, out, err), (status, stdout, ""))
@@ -420,10 +421,10 @@ class SignalsAndStreams(Sandbox):
             with self.subTest(ignored=ignored.name):
                 self.fresh()
                 process = self.start_show(ignoring=[ignored])
-                self.wait_until(self.frames_recorded, "a frame recorded")
+                self.wait_until(lambda: self.recorded(process) >= FRAME_BYTES, "a frame recorded")
                 process.send_signal(ignored)
-                recorded = os.path.getsize(self.path("show.idx"))
-                self.wait_until(lambda: os.path.getsize(self.path("show.idx")) > recorded,
+                recorded = self.recorded(process)
+                self.wait_until(lambda: self.recorded(process) > recorded,
                                 "another frame recorded")
                 self.assertIsNone(process.poll())
                 self.assertIn(ignored, signal_mask(process.pid, "SigIgn"))
@@ -438,9 +439,9 @@ class SignalsAndStreams(Sandbox):
                 self.fresh()
                 process = self.start_show("--frames", "30", "--screenshot", "show.png",
                                           "--scale", "10")
-                self.wait_until(lambda: any("show.png" in name
-                                            for name in os.listdir(self.dir)),
-                                "the screenshot begun")
+                # The recording finished, under its name, and the screenshot being made.
+                self.wait_until(lambda: os.path.exists(self.path("show.idx")) and
+                                files_open_in(process.pid, self.dir), "the screenshot begun")
                 process.send_signal(number)
                 out, err = process.communicate(timeout=TIMEOUT)
                 self.assertEqual((process.returncode, out, err), (0, CLOSING, ""))
@@ -475,9 +476,8 @@ class SignalsAndStreams(Sandbox):
                     cwd=self.dir, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                     stderr=subprocess.PIPE, text=True, start_new_session=True)
                 self.addCleanup(process.kill)
-                self.wait_until(lambda: any(name.startswith(".show.mkv.") and
-                                            os.path.getsize(self.path(name)) > 0
-                                            for name in os.listdir(self.dir)), "a video begun")
+                self.wait_until(lambda: max(files_open_in(process.pid, self.dir), default=0) > 0,
+                                "a video begun")
                 send(process.pid)
                 _, err = process.communicate(timeout=TIMEOUT)
                 self.assertEqual((process.returncode, err), (status, ""))
@@ -551,6 +551,62 @@ class SignalsAndStreams(Sandbox):
                                preexec_fn=lambda: os.close(1))
         self.assertEqual(result.returncode, 2)
         self.assertWholeFrames(self.path("show.idx"), 0)
+
+
+class Modules(Sandbox):
+    """A module is loaded only from where no other user can have put it: a kepl copied below a
+    directory others may write finds its module there, and refuses it."""
+
+    def place(self, top_mode=0o755, installed=False, module_owner=None, module_mode=0o644):
+        """kepl in TOP/bin with the images module beside it or where it is installed; returns
+        kepl's path and the module's."""
+        top = self.path("top")
+        os.makedirs(os.path.join(top, "bin"))
+        os.chmod(top, top_mode)
+        kepl = os.path.join(top, "bin", "kepl")
+        shutil.copy(KEPL, kepl)
+        modules = os.path.join(top, "bin")
+        if installed:
+            relative = os.environ.get("KEPL_MODULES_FROM_BIN", "../lib/kepl/modules")
+            modules = os.path.normpath(os.path.join(top, "bin", relative))
+            os.makedirs(modules)
+        module = os.path.join(modules, "kepl-images.so")
+        shutil.copy(os.path.join(os.path.dirname(KEPL), "kepl-images.so"), module)
+        os.chmod(module, module_mode)
+        if module_owner is not None:
+            os.chown(module, module_owner, module_owner)
+        return kepl, module
+
+    def record_gif(self, kepl):
+        return self.run_kepl("--seed", "3", "--frames", "2", "--font", self.write("f.dat", FONT),
+                             "--record", "show.gif", command=[kepl])
+
+    def test_a_module_others_may_have_planted_is_one_line_and_69(self):
+        cases = [
+            ("below a directory all may write", dict(top_mode=0o777, installed=True), "top"),
+            ("beside, written by its group", dict(module_mode=0o664), "kepl-images.so"),
+        ]
+        if os.geteuid() == 0:
+            cases.append(("beside, another user's", dict(module_owner=65534), "kepl-images.so"))
+        for what, layout, culprit in cases:
+            with self.subTest(what):
+                self.fresh()
+                kepl, module = self.place(**layout)
+                result = self.record_gif(kepl)
+                self.assertEqual((result.returncode, result.stdout), (69, ""))
+                self.assertEqual(result.stderr.count("\n"), 1, result.stderr)
+                self.assertIn(os.path.realpath(module), result.stderr)
+                self.assertRegex(result.stderr, culprit + r" (may be written by other users|"
+                                 "belongs to another user)")
+                self.assertFalse(os.path.exists(self.path("show.gif")))
+
+    def test_a_module_in_a_place_of_its_own_loads(self):
+        for installed in (False, True):
+            with self.subTest(installed=installed):
+                self.fresh()
+                kepl, _ = self.place(installed=installed)
+                result = self.record_gif(kepl)
+                self.assertEqual((result.returncode, result.stderr), (0, ""))
 
 
 if __name__ == "__main__":

@@ -14,7 +14,8 @@ import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
-from program import BREAK, DEADLINE, FRAME_BYTES, Failure, check, gif_images, wait_for  # noqa: E402
+from program import (BREAK, DEADLINE, FRAME_BYTES, Failure, check, files_open_in,  # noqa: E402
+                     gif_images, wait_for)
 from x_display import Show, Tools, Xvfb  # noqa: E402
 
 LOST = "kepl: lost the connection to the display\n"
@@ -31,7 +32,8 @@ def display_lost(tools):
             show = Show(tools, display, "--seed", "3", "--record", recording,
                         "--screenshot", "show.png", *holding)
             try:
-                wait_for(lambda: os.path.getsize(os.path.join(tools.work, recording)) > 0,
+                # Named only when finished: seen through kepl's descriptors until then.
+                wait_for(lambda: max(files_open_in(show.process.pid, tools.work), default=0) > 0,
                          "nothing recorded")
                 display.process.kill()
                 display.process.wait(timeout=DEADLINE)

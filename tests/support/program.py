@@ -101,6 +101,24 @@ def start_xvfb(screen):
     return server, ":" + number.decode().strip()
 
 
+def files_open_in(pid, directory):
+    """The sizes of the files in `directory` that process `pid` has open: a recording has its
+    name only once it is whole, so a run's progress is seen through its descriptors."""
+    sizes = []
+    fds = f"/proc/{pid}/fd"
+    try:
+        names = os.listdir(fds)
+    except FileNotFoundError:
+        return sizes
+    for fd in names:
+        try:
+            if os.readlink(os.path.join(fds, fd)).startswith(directory.rstrip("/") + "/"):
+                sizes.append(os.stat(os.path.join(fds, fd)).st_size)
+        except (FileNotFoundError, PermissionError):
+            pass  # closed meanwhile
+    return sizes
+
+
 def gif_images(data):
     """How many images a GIF holds; an error unless it is whole up to its trailer."""
     def colour_table(flags):

@@ -151,6 +151,28 @@ describe('a run ends', () => {
     });
   }
 
+  for (const {name, files, line} of [
+    {name: 'kepl.wasm is missing', files: {'kepl.wasm': null}, line: /^kepl: cannot load kepl\.wasm/},
+    {name: 'kepl.wasm is not a program', files: {'kepl.wasm': Buffer.from('not wasm')},
+     line: /^kepl: cannot load kepl\.wasm/},
+    {name: 'kepl.js is missing', files: {'kepl.js': null}, line: /^kepl: cannot load kepl\.js$/},
+    {name: 'kepl.js is not a program', files: {'kepl.js': Buffer.from('}{')},
+     line: /^kepl: kepl\.js is not the program/},
+  ]) {
+    test(`before the show when ${name}: what failed, and that the files go together`, async () => {
+      const brokenServer = await startServer(files);
+      const {page} = await openPage(browser, brokenServer.url('?seed=3'));
+      await page.waitForSelector('html[data-state="failed"]');
+      const rows = await page.evaluate(
+        () => document.getElementById('text').textContent.split('\n').map((row) => row.trimEnd()));
+      assert.match(rows[0], line);
+      assert.match(rows.slice(1).join(' '), /served together/);
+      assert.ok(await page.isVisible('#text'), 'the text screen is hidden');
+      await page.close();
+      await brokenServer.close();
+    });
+  }
+
   for (const query of ['?seed=4294967296', '?frames=0', '?seed=-1', '?frames=1e3']) {
     test(`at once on ${query}: a usage line and status 64`, async () => {
       const {page} = await openPage(browser, server.url(query));

@@ -78,10 +78,14 @@ VideoSystem::VideoSystem(Displays displays) {
   reached_ = driver != nullptr && !DrawsNowhere(driver);
 }
 
-void VideoSystem::WatchDisplay(SDL_Window& window) { kepl::WatchDisplay(window, lost_); }
+void VideoSystem::WatchDisplay(SDL_Window& window) {
+  kepl::WatchDisplay(window, lost_, windowLost_);
+}
 
 VideoSystem::~VideoSystem() {
-  if (started_ && !lost_) SDL_Quit();  // all of SDL, its D-Bus connection too
+  // All of SDL, its D-Bus connection too; after an X error, taking the window's parts down
+  // would meet more of them.
+  if (started_ && !lost_ && !windowLost_) SDL_Quit();
 }
 
 uint32_t VideoSystem::ScreensaverWindow(std::optional<uint32_t> id, const char* namedBy) const {
@@ -187,17 +191,23 @@ void WindowPlatform::OpenOwnWindow() {
   SDL_SetWindowMinimumSize(window_.get(), ScreenWidth, ScreenHeight);
 }
 
-// One line, and the show ends as if the display had never been there; the recordings are
-// finished as after any other end.
+// One line, and the show ends as if the display (or the window on it) had never been there;
+// the recordings are finished as after any other end.
 void WindowPlatform::EndIfDisplayLost() {
-  if (!video_.DisplayLost()) return;
-  std::fputs("kepl: lost the connection to the display\n", stderr);
-  ExitProgram(DisplayLostStatus);
+  if (video_.DisplayLost()) {
+    std::fputs("kepl: lost the connection to the display\n", stderr);
+    ExitProgram(DisplayLostStatus);
+  }
+  if (video_.WindowLost()) {
+    std::fputs("kepl: lost the window it draws on\n", stderr);
+    ExitProgram(DisplayLostStatus);
+  }
 }
 
-// On a lost display SDL would wait forever for the window to go; the process's end takes it.
+// On a lost display SDL would wait forever for the window to go, and a window that is gone
+// cannot be taken down without X errors; the process's end takes either.
 void WindowPlatform::ShowTextScreen() {
-  if (video_.DisplayLost()) {
+  if (video_.DisplayLost() || video_.WindowLost()) {
     prescaled_.release();
     picture_.release();
     renderer_.release();
@@ -334,7 +344,8 @@ void WindowPlatform::Handle(const SDL_Event& event) {
 // picture's place in one filtered pass; exact when the two sizes agree. Only the border around
 // it is cleared.
 void WindowPlatform::Draw() {
-  if (video_.DisplayLost()) return;  // nothing to draw on, and Xlib would say so for each call
+  // Nothing to draw on, and Xlib would say so for each call.
+  if (video_.DisplayLost() || video_.WindowLost()) return;
   SDL_Renderer* renderer = renderer_.get();
   int width = 0;
   int height = 0;

@@ -46,11 +46,14 @@ class VideoSystem final : public WindowFrontend {
   // process on the spot; the process's own end takes it.
   void WatchDisplay(SDL_Window& window);
   bool DisplayLost() const { return lost_; }
+  // An X error came: the window is gone, or can no longer be drawn on.
+  bool WindowLost() const { return windowLost_; }
 
  private:
   bool started_ = false;
   bool reached_ = false;
-  bool lost_ = false;  // set from inside Xlib
+  bool lost_ = false;        // set from inside Xlib
+  bool windowLost_ = false;  // so is this
 };
 
 class WindowPlatform final : public HostPlatform {

@@ -18,7 +18,7 @@ from pathlib import Path
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
 from program import (BREAK, CLOSING, DEADLINE, OPEN, READ, Failure, check,  # noqa: E402
-                     failure_line, frame_colours, headless_frames, wait_for)
+                     failure_line, files_open_in, frame_colours, headless_frames, wait_for)
 from x_display import Tools, Xvfb, read_ppm, sanitizer_env, showing  # noqa: E402
 
 
@@ -347,6 +347,54 @@ def display_that_cannot_be_opened(tools):
               f"{args}: {done.returncode}, {done.stdout!r}, {done.stderr!r}")
 
 
+def screensaver_window_destroyed(tools):
+    """The daemon destroys the window kepl draws on, at once or after shrinking it to 1x1: one
+    line and 69, as for a lost display, and the recording finished whole under its name."""
+    cases = [("show.mp4", False), ("show.gif", False), ("show.gif", True)]
+    for recording, shrink in cases:
+        what = recording + (" shrunk first" if shrink else "")
+        with Xvfb() as display, contextlib.ExitStack() as cleanup:
+            daemon = subprocess.Popen([tools.x_window, "create", "640", "480"], env=display.env,
+                                      stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+            cleanup.callback(daemon.wait, timeout=DEADLINE)
+            cleanup.callback(daemon.stdin.close)
+            target = daemon.stdout.readline().strip()
+
+            def tell(command):
+                daemon.stdin.write(command + "\n")
+                daemon.stdin.flush()
+                check(daemon.stdout.readline() == command + "\n", f"x_window did not {command}")
+            saver = subprocess.Popen([tools.kepl, "--root", "--seed", "3", "--record", recording],
+                                     cwd=tools.work, env=dict(display.env,
+                                                              XSCREENSAVER_WINDOW=target),
+                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+            cleanup.callback(lambda: saver.poll() is None and saver.kill())
+            wait_for(lambda: max(files_open_in(saver.pid, tools.work), default=0) > 0
+                     or os.listdir(tools.work), f"{what}: nothing recorded")
+            if shrink:
+                tell("shrink")
+                time.sleep(0.3)  # frames drawn on the 1x1 window
+            tell("destroy")
+            try:
+                out, err = saver.communicate(timeout=DEADLINE)
+            except subprocess.TimeoutExpired:
+                raise Failure(f"{what}: the screensaver did not end")
+        ours = [line for line in err.splitlines(True) if "extension" not in line]
+        check((saver.returncode, out, ours) == (69, "", ["kepl: lost the window it draws on\n"]),
+              f"{what}: {saver.returncode}, {out!r}, {err!r}")
+        check(os.listdir(tools.work) == [recording], f"{what}: left {os.listdir(tools.work)}")
+        path = os.path.join(tools.work, recording)
+        if recording.endswith(".gif"):
+            with open(path, "rb") as f:
+                data = f.read()
+            check(data.startswith(b"GIF89a") and data.endswith(b";"), f"{what}: not a whole GIF")
+        else:
+            probe = subprocess.run(["ffprobe", "-v", "error", path], capture_output=True,
+                                   text=True, timeout=DEADLINE)
+            check(probe.returncode == 0 and probe.stderr == "", f"{what}: {probe.stderr}")
+        os.unlink(path)
+
+
 HOLDING = ("--seed", "3", "--unlimited", "--frames", "5", "--hold")
 CASES = {
     "picture_4_3": picture_case([], (1600, 1200), (5, 6)),
@@ -372,6 +420,7 @@ CASES = {
     "screensaver_preview": screensaver_case("preview"),
     "screensaver_without_its_window": screensaver_without_its_window,
     "display_that_cannot_be_opened": display_that_cannot_be_opened,
+    "screensaver_window_destroyed": screensaver_window_destroyed,
     "present_cadence": present_cadence,
     "pointer_hides": pointer_hides,
 }

@@ -5,7 +5,9 @@
 //                                    root window's)
 //   x_window close WINDOW            asks the window to close
 //   x_window create WIDTH HEIGHT     maps a window, prints its id as 0x..., keeps it until
-//                                    standard input is closed
+//                                    standard input is closed; a line "shrink" on it makes
+//                                    the window 1x1, "destroy" destroys it, each answered by
+//                                    the same line once done
 //   x_window pointer                 prints "shown" or "hidden": whether the pointer has a
 //                                    visible pixel where it is now
 #include <X11/Xlib.h>
@@ -83,7 +85,13 @@ int Create(Display* display, unsigned width, unsigned height) {
   XSync(display, False);
   std::printf("0x%lx\n", window);
   std::fflush(stdout);
-  while (std::getchar() != EOF) {
+  char line[64];
+  while (std::fgets(line, sizeof line, stdin) != nullptr) {
+    if (std::strcmp(line, "shrink\n") == 0) XResizeWindow(display, window, 1, 1);
+    if (std::strcmp(line, "destroy\n") == 0) XDestroyWindow(display, window);
+    XSync(display, False);
+    std::fputs(line, stdout);
+    std::fflush(stdout);
   }
   return 0;
 }
