@@ -269,7 +269,7 @@ constexpr auto Table = std::to_array<OptionInfo>({
      .Value = {ValueKind::File, "FILE", StoreText<&O::MessageFile, AFile>},
      .Group = Show,
      .Help = "the scroller's text from FILE, in UTF-8; a final line break is left out",
-     .Excludes = "--message"},
+     .Excludes = {"--message"}},
     {"--closing", "", {ValueKind::File, "FILE", StoreText<&O::Closing, AFile>}, Show,
      "the closing lines from FILE, in UTF-8: at most 25 lines of at most 80 characters"},
     {"--logo", "", {ValueKind::Text, "WORD", StoreText<&O::Logo, AWord>}, Show,
@@ -279,7 +279,7 @@ constexpr auto Table = std::to_array<OptionInfo>({
      .Group = Show,
      .Help = "the turning model from FILE: one face a line, four X,Y corners (as --print-logo "
              "writes)",
-     .Excludes = "--logo"},
+     .Excludes = {"--logo"}},
     {"--print-logo", "", Switch<&O::PrintLogo>, Show,
      "write the model the show would turn (the built-in one, --logo's or --logo-file's) to "
      "standard output and end"},
