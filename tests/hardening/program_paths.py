@@ -6,6 +6,7 @@ the suite; every case checks the exact line and status the program ends with.
 """
 import fcntl
 import os
+import resource
 import shutil
 import signal
 import subprocess
@@ -609,7 +610,12 @@ class Modules(Sandbox):
                 self.assertEqual((result.returncode, result.stderr), (0, ""))
 
 
+# No file a case makes grows past this, so a run whose end never comes fails its case instead of
+# filling the disk (the cases of a full disk and of the file-size limit set smaller ones).
+MOST_A_CASE_WRITES = 1 << 30
+
 if __name__ == "__main__":
+    resource.setrlimit(resource.RLIMIT_FSIZE, (MOST_A_CASE_WRITES, resource.RLIM_INFINITY))
     KEPL = os.path.abspath(sys.argv.pop(1))
     with open(sys.argv.pop(1), "rb") as font_file:
         FONT = font_file.read()
