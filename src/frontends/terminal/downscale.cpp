@@ -30,10 +30,12 @@ CellLayout FitPicture(int terminalColumns, int terminalRows) {
   const int columnsFree = std::max(terminalColumns, 1);
   const int rowsFree = std::max(terminalRows, 1);
   int rows = std::min(rowsFree, FullRows);
-  int columns = (8 * rows + 1) / 3;  // 4:3 over 2 * rows square halves, rounded
+  // The display's shape over 2 * rows square halves, rounded, and back.
+  const auto [w, h] = DisplayShape;
+  int columns = (4 * rows * w + h) / (2 * h);
   if (columns > columnsFree) {
     columns = columnsFree;
-    rows = std::max((3 * columns + 4) / 8, 1);
+    rows = std::max((2 * columns * h + 2 * w) / (4 * w), 1);
   }
   return {columns, rows, (columnsFree - columns) / 2, (rowsFree - rows) / 2};
 }
