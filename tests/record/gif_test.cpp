@@ -6,6 +6,7 @@
 #include <cstring>
 #include <iterator>
 #include <memory>
+#include <ostream>
 
 #include "record/gif_recorder.h"
 #include "recording_support.h"
@@ -144,6 +145,9 @@ struct ScaledCase {
   const char* Options;
   int Width, Height;
 };
+
+// Named by its options in the test's name.
+void PrintTo(const ScaledCase& c, std::ostream* out) { *out << c.Options; }
 
 class ScaledGif : public ::testing::TestWithParam<ScaledCase> {};
 
