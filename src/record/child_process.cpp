@@ -140,9 +140,9 @@ void ChildProcess::Kill() {
 }
 
 // A child that is only slow goes on taking bytes; once the run is stopping, one that has taken
-// none for a second is not reading.
+// none for most of a second is not reading, and the run ends within the second.
 int ChildProcess::Feed(std::span<const uint8_t> bytes, const StopCheck& stopping) {
-  constexpr std::chrono::seconds Patience(1);
+  constexpr std::chrono::milliseconds Patience(800);
   auto lastTaken = std::chrono::steady_clock::now();
   bool stopSeen = false;
   while (!bytes.empty()) {
