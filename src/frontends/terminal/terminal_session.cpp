@@ -143,11 +143,12 @@ void TerminalSession::Take() {
 }
 
 // Noted as unsent before the screen counts as left, so that a signal in between still sends it.
+// Queued after whole frames, the way back ends no sequence cut off: it needs no CancelBytes,
+// which a terminal that ends its strings only with ST (kitty) would take for a stray ESC.
 void TerminalSession::LeaveScreen() {
   if (!screenTaken_.load()) return;
   leaveUnsent_ = true;
   screenTaken_ = false;
-  Send(CancelBytes);
   Send(leaveExtra_);
   Send(LeaveScreenBytes);
 }

@@ -102,6 +102,10 @@ def run_case(kepl, x_window, terminal, scale, tolerance, key="q", status=0):
             code = int((work / "status").read_text())
             check(code == status, "status %d: %s" % (code, (work / "err.txt").read_text()))
             wait_for(lambda: not shown(), "the picture stayed after the show")
+            # Nor at the end, when the terminal is given back.
+            logged = (work / "terminal.log").read_text(errors="replace")
+            check("PARSE ERROR" not in logged and "Unknown char" not in logged,
+                  "the terminal could not parse the end: " + logged)
             shell.kill()
             shell.wait(timeout=DEADLINE)
     finally:
