@@ -493,18 +493,21 @@ class SignalsAndStreams(Sandbox):
                 with open(self.path("show.rgb"), "rb") as raw:
                     self.assertTrue(decoded == raw.read(), "the video is not the frames shown")
 
-    def test_an_unwritable_standard_output_is_status_74_and_the_recording_stays_whole(self):
+    def unwritable_outputs(self):
+        """Standard outputs nothing can be written to, by name, as arguments of run_kepl."""
         broken_read, broken = os.pipe()
         os.close(broken_read)
         self.addCleanup(os.close, broken)
         full = os.open("/dev/full", os.O_WRONLY)
         self.addCleanup(os.close, full)
-        cases = [
+        return [
             ("closed", {"preexec_fn": lambda: os.close(1)}),
             ("a pipe without reader", {"stdout": broken}),
             ("a full device", {"stdout": full}),
         ]
-        for name, streams in cases:
+
+    def test_an_unwritable_standard_output_is_status_74_and_the_recording_stays_whole(self):
+        for name, streams in self.unwritable_outputs():
             with self.subTest(stdout=name):
                 self.fresh()
                 result = self.run_kepl("--frames", "3", "--font", self.write("f.dat", FONT),
@@ -514,16 +517,7 @@ class SignalsAndStreams(Sandbox):
                 self.assertWholeFrames(self.path("show.idx"), 3)
 
     def test_help_or_a_version_that_cannot_be_written_is_status_74(self):
-        broken_read, broken = os.pipe()
-        os.close(broken_read)
-        self.addCleanup(os.close, broken)
-        full = os.open("/dev/full", os.O_WRONLY)
-        self.addCleanup(os.close, full)
-        outputs = [
-            ("closed", {"preexec_fn": lambda: os.close(1)}),
-            ("a pipe without reader", {"stdout": broken}),
-            ("a full device", {"stdout": full}),
-        ]
+        outputs = self.unwritable_outputs()
         for args in (["--help"], ["--version"], ["-V"]):
             for name, streams in outputs:
                 with self.subTest(args=args, stdout=name):

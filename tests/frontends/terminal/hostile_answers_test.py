@@ -9,28 +9,21 @@ Alt+_ send ESC P, ESC ], ESC _) are keys once the answer's time is over, so a ke
 the show, running or holding its frame. huge_sizes: cell and window sizes no screen has, in the
 answers or in the terminal's own size report, cost no more memory than a real terminal's.
 """
+import fcntl
 import os
 import pty
 import select
 import struct
 import sys
-import time
-import fcntl
 import termios
+import time
 
-DEADLINE = 30
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+from program import DEADLINE, Failure, check, run_case  # noqa: E402
+
 # What a real terminal costs, with room for the sanitizers; the sizes below cost 368 MB and
 # more when taken as they are.
 MEMORY_BOUND_KB = 250 * 1024
-
-
-class Failure(Exception):
-    pass
-
-
-def check(condition, message):
-    if not condition:
-        raise Failure(message)
 
 
 class Terminal:
@@ -124,10 +117,4 @@ def huge_sizes(kepl):
 CASES = {"unfinished": unfinished, "huge_sizes": huge_sizes}
 
 if __name__ == "__main__":
-    kepl, case = os.path.abspath(sys.argv[1]), sys.argv[2]
-    try:
-        CASES[case](kepl)
-    except Failure as failure:
-        print("FAIL %s: %s" % (case, failure))
-        sys.exit(1)
-    print("ok %s" % case)
+    run_case(CASES)
