@@ -177,9 +177,8 @@ var Module = (function () {
     history.replaceState(history.state, '', next + location.hash);
   }
 
-  // One's own message, word and closing lines, for the show to read and check as it reads the
-  // font: from the file store.
-  // One's own message, word and closing lines from the address, as UTF-8.
+  // One's own message, word and closing lines from the address, as UTF-8, for the show to read
+  // and check as it reads the font.
   function ownInputs() {
     const own = {};
     for (const name of ['message', 'logo', 'closing']) {
