@@ -190,9 +190,9 @@ std::string Zsh() {
   std::string out = "#compdef kepl\n# zsh completion for kepl, made from its option table\n\n_arguments -s -S \\\n";
   for (const OptionInfo& option : OptionTable()) {
     std::string names(option.Name);
-    std::string spec = ZshExclusions(option);
+    std::string exclusions = ZshExclusions(option);
     if (!option.Short.empty()) {
-      spec = spec.empty() ? "(" + std::string(option.Short) + " " + names + ")" : spec;
+      if (exclusions.empty()) exclusions = "(" + std::string(option.Short) + " " + names + ")";
       names = "{" + std::string(option.Short) + "," + names + "}";
     }
     std::string after =
@@ -211,9 +211,9 @@ std::string Zsh() {
     }
     const std::string name = TakesValue(option) ? std::string(option.Name) + "=" : names;
     if (option.Short.empty() || TakesValue(option)) {
-      out += "  '" + ZshQuoted(spec) + ZshQuoted(name) + ZshQuoted(after) + "' \\\n";
+      out += "  '" + ZshQuoted(exclusions) + ZshQuoted(name) + ZshQuoted(after) + "' \\\n";
     } else {
-      out += "  '" + ZshQuoted(spec) + "'" + names + "'" + ZshQuoted(after) + "' \\\n";
+      out += "  '" + ZshQuoted(exclusions) + "'" + names + "'" + ZshQuoted(after) + "' \\\n";
     }
   }
   out.erase(out.size() - 3);

@@ -89,4 +89,9 @@ std::filesystem::path InstalledFontDir(const std::filesystem::path& executableDi
   return InstalledDataDir(executableDir, KEPL_DATA_FROM_BIN);
 }
 
+std::string FontPathOf(const std::optional<std::string>& explicitPath) {
+  const std::filesystem::path executableDir = ExecutableDir();
+  return FindFontFile(explicitPath, executableDir, InstalledFontDir(executableDir));
+}
+
 }  // namespace kepl

@@ -42,4 +42,7 @@ std::filesystem::path InstalledDataDir(const std::filesystem::path& executableDi
 // Where the package installs the font, found from the executable's own place.
 std::filesystem::path InstalledFontDir(const std::filesystem::path& executableDir);
 
+// The font file a run reads: FindFontFile from this executable's places.
+std::string FontPathOf(const std::optional<std::string>& explicitPath);
+
 }  // namespace kepl

@@ -43,9 +43,8 @@ RecordingRequest RecordingOf(const Options& options, bool headless) {
 
 // Frames on standard output keep it clean: the console and the failure line go to stderr.
 PlatformConfig ConfigFor(const Options& options, const RecordingRequest& request) {
-  const std::filesystem::path executableDir = ExecutableDir();
   return {.Seed = options.Seed,
-          .FontPath = FindFontFile(options.Font, executableDir, InstalledFontDir(executableDir)),
+          .FontPath = FontPathOf(options.Font),
           .FrameLimit = options.Frames,
           .HoldLastFrame = options.Hold,
           .Console = RecordsToStandardOutput(request) ? stderr : stdout};

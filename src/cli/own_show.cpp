@@ -40,9 +40,7 @@ std::string ReadWhole(std::string_view option, const std::string& path) {
 // The font the show will read, to tell which characters it leaves blank; none when it cannot
 // be read, which the show reports in its own way.
 std::optional<std::array<uint8_t, FontSize>> FontInUse(const Options& options) {
-  const std::filesystem::path executableDir = ExecutableDir();
-  const std::string path = FindFontFile(options.Font, executableDir,
-                                        InstalledDataDir(executableDir, KEPL_DATA_FROM_BIN));
+  const std::string path = FontPathOf(options.Font);
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (!file) return std::nullopt;
   std::array<uint8_t, FontSize> font;

@@ -31,7 +31,7 @@ void TellWhyTheFontFailed(const Options& options, int status) {
   const std::string line =
       status == FontFileMissing || status == FontPathMissing
           ? FontNotFoundLine(FontFilePlaces(options.Font, executableDir, dataDir))
-          : FontUnreadableLine(status, FindFontFile(options.Font, executableDir, dataDir));
+          : FontUnreadableLine(status, FontPathOf(options.Font));
   if (!line.empty()) std::fprintf(stderr, "%s\n", line.c_str());
 }
 
