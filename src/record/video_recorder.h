@@ -33,13 +33,13 @@ std::string EncoderMissingLine(const std::string& target, const char* encoder);
 
 class VideoRecorder final : public Recorder {
  public:
-  // `kind` is one that IsVideo. Checks that ffmpeg and its encoder are there (EncoderMissing
-  // when not, or when ffmpeg does not say within seconds), then starts it writing to the output
-  // (frame_file.h), which it reaches only as its descriptor 3; throws std::runtime_error when it
-  // cannot. Frame k of the video is presented frame SourceFrame(k, framesPerSecond).
-  // `quality` (0 to MaxVideoQuality) sets an MP4's or a WebM's constant rate factor: H.264's
-  // from 51 to 0, VP9's from 63 to 0; without it, DefaultQuality. A frame that the encoder does
-  // not take gives up once `stopping` says so.
+  // `kind` is a video's (RecordingFormat::Video). Checks that ffmpeg and its encoder are there
+  // (EncoderMissing when not, or when ffmpeg does not say within seconds), then starts it
+  // writing to the output (frame_file.h), which it reaches only as its descriptor 3; throws
+  // std::runtime_error when it cannot. Frame k of the video is presented frame
+  // SourceFrame(k, framesPerSecond). `quality` (0 to MaxVideoQuality) sets an MP4's or a WebM's
+  // constant rate factor: H.264's from 51 to 0, VP9's from 63 to 0; without it, DefaultQuality.
+  // A frame that the encoder does not take gives up once `stopping` says so.
   VideoRecorder(const std::string& path, RecordingKind kind, uint32_t framesPerSecond,
                 std::optional<uint32_t> quality = std::nullopt, StopCheck stopping = nullptr);
   VideoRecorder(const VideoRecorder&) = delete;
