@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "cli/frontends.h"
-#include "cli/options.h"
+#include "cli/help.h"
 #include "record/recorder.h"
 
 namespace kepl {

@@ -1,5 +1,6 @@
-// The frontends as rows: what asks for each, how to tell it can run, how to run the show in it.
-// Choosing one, refusing the options it cannot apply and running it are loops over the rows.
+// The frontends' rows (cli/frontend_rows.h): what asks for each, how to tell it can run, how to
+// run the show in it. Choosing one, refusing the options it cannot apply and running it are
+// loops over the rows.
 #pragma once
 
 #include <memory>
@@ -8,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "cli/frontend_rows.h"
 #include "cli/options.h"
 #include "cli/signal_watch.h"
 #include "frontends/terminal/terminal_platform.h"
@@ -30,29 +32,6 @@ struct RunContext {
   std::unique_ptr<WindowFrontend> Window;
   std::optional<PresentStats> Presents;  // the window's
 };
-
-// What a frontend needs to run where kepl was started.
-struct Surroundings {
-  bool DisplayAvailable = false;
-  bool OutputIsTerminal = false;
-  std::string UnopenedDisplay;  // the X display named that could not be opened, if any
-};
-
-struct FrontendRow {
-  Frontend Kind;
-  std::string_view Flag;   // the option that asks for it; empty when none does
-  std::string_view Owner;  // whose its own options are, in refusals: "the window's"
-  std::string_view Where;  // "this run is in a window"
-  bool Automatic;          // chosen unasked where it can run, the first such row first
-  bool (*CanRun)(const Surroundings& around);
-  std::string_view Needs;  // what it lacks when it was asked for and cannot run
-  // Once chosen: the line that refuses a place it cannot draw on after all, or none.
-  std::optional<std::string> (*Unfit)();
-  // Runs the show; returns its exit status.
-  int (*Run)(const Options& options, RunContext& run);
-};
-
-std::span<const FrontendRow> FrontendTable();
 
 // The frontend the options ask for: --headless, --terminal, or the window (--window, a
 // screensaver, --display).

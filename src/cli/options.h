@@ -1,5 +1,6 @@
-// The command line: the one table of its options, from which come the parse, --help, the manual
-// page and the shells' completions, and the typed values a parse leaves.
+// The command line's options: the one table of them, from which come the parse
+// (cli/command_line.h), --help (cli/help.h), the manual page and the shells' completions, and the
+// typed values a parse leaves.
 #pragma once
 
 #include <array>
@@ -10,21 +11,13 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/frontend_rows.h"
 #include "frontends/terminal/cell_colors.h"
 #include "frontends/terminal/graphics_choice.h"
 #include "frontends/window/layout.h"
-#include "platform/exit_status.h"
 #include "record/recorder.h"
 
 namespace kepl {
-
-// What shows the show: a row of FrontendTable() (cli/frontends.h) each.
-enum class Frontend : uint8_t { Headless, Window, Terminal };
-
-// A set of frontends, one bit each.
-using Frontends = uint8_t;
-constexpr Frontends Only(Frontend frontend) { return Frontends(1u << uint8_t(frontend)); }
-inline constexpr Frontends AnyFrontend = 0xFF;
 
 struct OptionInfo;
 
@@ -115,39 +108,16 @@ std::span<const OptionInfo> OptionTable();
 std::string_view GroupTitle(OptionGroup group);
 // "N", "FILE", or a choice's words: "auto|kitty|sixel|blocks"; empty for a switch.
 std::string ValueName(const OptionInfo& option);
-// "--hold needs --frames or --duration" and "--fps cannot go with --unlimited", for the manual.
-std::string NeedsText(const OptionInfo& option);
-
-// Rows of two columns in --help and the manual page.
-struct HelpRow {
-  std::string Left;
-  std::string Right;
-  std::string More = {};  // said only in the manual page, after Right
-};
-std::vector<HelpRow> ExitStatusRows();
+// "a, b or c"; `last` goes before the last word.
+std::string Listed(const std::vector<std::string>& words, std::string_view last = " or ");
+// The names given, the empty ones left out, as Listed lists them.
+std::string NamesListed(std::span<const std::string_view> names);
 // An option's help line, its placeholders filled in: {targets} (every recording's target) and
 // {videos} (the videos').
 std::string HelpLine(const OptionInfo& option);
 
-// The manual page in small: usage, the options by group, the keys, exit statuses, examples.
-std::string HelpText();
-
-// The end of a command line that does not run the show: the text for standard output (status
-// 0, after --help or --version) or the one line for standard error (UsageStatus).
-struct CommandLineEnd {
-  int Status;
-  std::string Text;
-};
-
-// The arguments after the program's name, in order; fills `options` unless the line ends here.
-std::optional<CommandLineEnd> ReadCommandLine(std::span<const char* const> args,
-                                              Options& options);
-
 // An X window id as a screensaver's daemon and its settings give it (XSCREENSAVER_WINDOW,
 // --window-id): decimal, or hexadecimal after 0x.
 std::optional<uint32_t> ParseWindowId(std::string_view text);
-
-// ReadCommandLine on main's arguments, printing what it ends with; returns the status then.
-std::optional<int> ParseOptions(int argc, const char* const* argv, Options& options);
 
 }  // namespace kepl

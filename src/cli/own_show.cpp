@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "cli/font_path.h"
+#include "platform/exit_status.h"
 #include "scroller/own_text.h"
 #include "scroller/scroller.h"
 

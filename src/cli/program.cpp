@@ -7,11 +7,11 @@
 #include <stdexcept>
 #include <string>
 
+#include "cli/command_line.h"
 #include "cli/font_path.h"
 #include "cli/frontends.h"
 #include "cli/images_module.h"
 #include "cli/module.h"
-#include "cli/options.h"
 #include "cli/own_show.h"
 #include "cli/signal_watch.h"
 #include "cli/std_streams.h"

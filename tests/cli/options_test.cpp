@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/options.h"
+#include "cli/command_line.h"
+#include "cli/help.h"
 
 namespace kepl {
 namespace {

@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstdio>
 #include <limits>
 #include <type_traits>
 #include <utility>
 
-#include "platform/random.h"
+#include "cli/help.h"
 #include "record/screenshot.h"
 
 namespace kepl {
@@ -24,15 +23,6 @@ struct Held<std::optional<T>> {
 };
 template <auto Member>
 using HeldBy = typename Held<std::remove_cvref_t<decltype(std::declval<Options&>().*Member)>>::Type;
-
-std::string Listed(const std::vector<std::string>& words, std::string_view last = " or ") {
-  std::string text;
-  for (size_t i = 0; i < words.size(); ++i) {
-    text += i == 0 ? "" : i + 1 < words.size() ? ", " : std::string(last);
-    text += words[i];
-  }
-  return text;
-}
 
 template <auto Member>
 std::string SetSwitch(std::string_view, Options& options) {
@@ -387,120 +377,16 @@ constexpr auto Table = std::to_array<OptionInfo>({
      .Ends = VersionText},
 });
 
-struct KeyRow {
-  OptionGroup Group;
-  std::string_view Left;
-  std::string_view Right;
-};
+}  // namespace
 
-constexpr std::array<KeyRow, 7> Keys{{
-    {Window, "any other key",
-     "ends the show at the end of the frame, as closing the window does; modifiers and lock "
-     "keys alone do nothing"},
-    {Window, "Ctrl+C, Pause", "the break request: the first closing line, then ^C, status 255"},
-    {Window, "Alt+Enter, F11", "full screen on and off"},
-    {Window, "F12",
-     "save the frame shown as kepl-seed-S-frame-N.png in the current directory, never over "
-     "another file"},
-    {Terminal, "any other key", "ends the show"},
-    {Terminal, "Ctrl-C", "the break request, as in the window"},
-    {Terminal, "Ctrl-Z", "stops the show and gives the terminal back; fg goes on with it"},
-}};
-
-constexpr std::array<KeyRow, 3> Examples{{
-    {Program, "kepl", "the show in a window, or in this terminal where there is no display"},
-    {Program, "kepl --headless --frames 1016 --record show.gif",
-     "one pass of the scroller as a GIF"},
-    {Program, "kepl --seed 7 --duration 10 --hold",
-     "the show of seed 7 to its 700th frame, held there until a key"},
-}};
-
-constexpr size_t HelpWidth = 80;
-constexpr size_t RightColumn = 26;
-
-// `text` in lines of at most HelpWidth, the first going on from `line`, the others indented
-// to RightColumn.
-void AppendWrapped(std::string& out, std::string line, std::string_view text) {
-  size_t at = 0;
-  while (at < text.size()) {
-    size_t end = std::min(text.size(), at + (HelpWidth - RightColumn));
-    if (end < text.size()) {
-      const size_t space = text.rfind(' ', end);
-      if (space != std::string_view::npos && space > at) end = space;
-    }
-    line += text.substr(at, end - at);
-    out += line + "\n";
-    line.assign(RightColumn, ' ');
-    at = end + (end < text.size() && text[end] == ' ' ? 1 : 0);
-  }
-}
-
-void AppendRow(std::string& out, std::string left, std::string_view right) {
-  left.insert(0, "  ");
-  if (left.size() + 1 >= RightColumn) {
-    out += left + "\n";
-    left.clear();
-  }
-  left.resize(RightColumn, ' ');
-  AppendWrapped(out, left, right);
-}
-
-std::string NameAndValue(const OptionInfo& option) {
+std::string Listed(const std::vector<std::string>& words, std::string_view last) {
   std::string text;
-  if (!option.Short.empty()) text = std::string(option.Short) + ", ";
-  text += option.Name;
-  if (const std::string value = ValueName(option); !value.empty()) text += " " + value;
+  for (size_t i = 0; i < words.size(); ++i) {
+    text += i == 0 ? "" : i + 1 < words.size() ? ", " : std::string(last);
+    text += words[i];
+  }
   return text;
 }
-
-// The edit distance with transpositions (optimal string alignment).
-size_t EditDistance(std::string_view a, std::string_view b) {
-  std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
-  for (size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
-  for (size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
-  for (size_t i = 1; i <= a.size(); ++i) {
-    for (size_t j = 1; j <= b.size(); ++j) {
-      const size_t cost = a[i - 1] == b[j - 1] ? 0 : 1;
-      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + cost});
-      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) {
-        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
-      }
-    }
-  }
-  return d[a.size()][b.size()];
-}
-
-std::string_view WithoutDashes(std::string_view word) {
-  return word.substr(std::min(word.find_first_not_of('-'), word.size()));
-}
-
-// The refusal of a word that names no option, with the nearest option's name when it is near:
-// a slip of one letter in a short word, of two in a longer one.
-std::string UnknownOption(std::string_view word) {
-  const std::string_view bare = WithoutDashes(word);
-  const OptionInfo* nearest = nullptr;
-  size_t best = bare.size() < 5 ? 2 : 3;
-  for (const OptionInfo& option : Table) {
-    const size_t distance = EditDistance(bare, WithoutDashes(option.Name));
-    if (distance < best) {
-      best = distance;
-      nearest = &option;
-    }
-  }
-  const std::string refusal = "no option " + std::string(word);
-  if (!nearest) return refusal + "; kepl --help lists them";
-  return refusal + "; did you mean " + std::string(nearest->Name) + "?";
-}
-
-// By its long or short name.
-const OptionInfo* FindOption(std::string_view name) {
-  const auto found = std::find_if(Table.begin(), Table.end(), [name](const OptionInfo& option) {
-    return option.Name == name || (!option.Short.empty() && option.Short == name);
-  });
-  return found == Table.end() ? nullptr : &*found;
-}
-
-CommandLineEnd Refusal(const std::string& line) { return {UsageStatus, "kepl: " + line + "\n"}; }
 
 std::string NamesListed(std::span<const std::string_view> list) {
   std::vector<std::string> names;
@@ -509,54 +395,6 @@ std::string NamesListed(std::span<const std::string_view> list) {
   }
   return Listed(names);
 }
-
-std::string NeedsList(const OptionInfo& option) { return NamesListed(option.Needs); }
-
-// The refusal of the first option given that lacks what it needs or meets the one it
-// contradicts; empty when there is none.
-std::string Relations(const Options& options) {
-  for (const OptionInfo* option : options.Given) {
-    const std::string name(option->Name);
-    const bool needs = !option->Needs[0].empty();
-    if (needs && std::none_of(option->Needs.begin(), option->Needs.end(),
-                              [&](std::string_view need) { return options.Has(need); })) {
-      return name + " needs " + NeedsList(*option);
-    }
-    for (const std::string_view other : option->Excludes) {
-      if (!other.empty() && options.Has(other)) {
-        return name + " cannot go with " + std::string(other);
-      }
-    }
-  }
-  if (options.VideoFps && !options.Record->Format().Video) {
-    return "--video-fps needs a video: --record " + TargetNames(&RecordingFormat::Video);
-  }
-  if (options.Quality && !options.Record->Format().Lossy) {
-    return "--quality needs a lossy video: --record " + TargetNames(&RecordingFormat::Lossy);
-  }
-  return "";
-}
-
-// One option with its value, if it takes one: stored, or the refusal; the end of the line for
-// --help and --version.
-std::optional<CommandLineEnd> Take(const OptionInfo& option, std::optional<std::string_view> value,
-                                   Options& options) {
-  if (option.Ends) return CommandLineEnd{0, option.Ends()};
-  const std::string name(option.Name);
-  const bool takes = option.Value.Kind != ValueKind::Switch;
-  if (!takes && value) return Refusal(name + " takes no value");
-  if (takes && !value) {
-    Options scratch;
-    return Refusal(name + " needs " + ValueName(option) + ", " + option.Value.Store("", scratch));
-  }
-  if (const std::string what = option.Value.Store(value.value_or(""), options); !what.empty()) {
-    return Refusal(name + " takes " + what + ", not '" + std::string(*value) + "'");
-  }
-  if (!options.Has(option.Name)) options.Given.push_back(&option);
-  return std::nullopt;
-}
-
-}  // namespace
 
 std::optional<uint32_t> ParseWindowId(std::string_view text) {
   int base = 10;
@@ -596,16 +434,6 @@ std::string ValueName(const OptionInfo& option) {
   return text;
 }
 
-std::string NeedsText(const OptionInfo& option) {
-  std::string text;
-  if (!option.Needs[0].empty()) text = "needs " + NeedsList(option);
-  if (!option.Excludes[0].empty()) {
-    text += (text.empty() ? "" : "; ") + std::string("cannot go with ") +
-            NamesListed(option.Excludes);
-  }
-  return text;
-}
-
 std::string HelpLine(const OptionInfo& option) {
   std::string text(option.Help);
   const std::pair<std::string_view, std::string> fills[] = {
@@ -618,115 +446,4 @@ std::string HelpLine(const OptionInfo& option) {
   }
   return text;
 }
-
-std::vector<HelpRow> ExitStatusRows() {
-  const auto status = [](int value) { return std::to_string(value); };
-  return {
-      {status(SuccessStatus), "a normal run"},
-      {status(BreakStatus), "after a break request"},
-      {"2-5, 100, 150-162, 203",
-       "a failure report, the line \"Runtime error NNN at SSSS:OOOO.\" on standard output",
-       "the font does not exist (2), a part of its path is missing (3), no file handle is left "
-       "(4), access is denied (5), the font is shorter than 2048 bytes (100), a device error "
-       "(150 and up), no memory for the picture (203)"},
-      {status(UsageStatus), "a wrong option or value, or one the run cannot apply"},
-      {status(UnavailableStatus),
-       "nothing can show the picture: no display and no terminal, or a terminal that cannot "
-       "move its cursor; or the display or the window drawn on went away; or a part of kepl is "
-       "not installed, or in a place other users may write; or a video's encoder (ffmpeg) is not "
-       "installed or does not answer"},
-      {status(OutputErrorStatus), "a recording or standard output could not be written"},
-      {"SIGTERM, SIGHUP",
-       "ended by that signal (and by any other that ends a run), the recordings finished",
-       "SIGTERM, SIGHUP and the other signals that stop a run end it by that same signal once "
-       "the recordings are finished, not with a status: a shell shows 128 plus its number"},
-  };
-}
-
-std::string HelpText() {
-  std::string out =
-      "Usage: kepl [OPTION]...\n\n"
-      "A small loader show, exact to the bit: a logo turning in perspective, 100 stars,\n"
-      "a palette fading at random and a one-line scroller, 320x200 in 256 colours. It\n"
-      "runs in a window where there is a display, else in this terminal; a key ends it,\n"
-      "and four closing lines follow on standard output. A value follows its option or\n"
-      "an = sign; an option given again takes the last value.\n";
-  for (const OptionGroup group : {Show, Window, Terminal, Recordings, Program}) {
-    out += "\n" + std::string(GroupTitle(group)) + ":\n";
-    for (const OptionInfo& option : Table) {
-      if (option.Group == group) AppendRow(out, NameAndValue(option), HelpLine(option));
-    }
-    if (group == Window || group == Terminal) {
-      out += "  Keys:\n";
-      for (const KeyRow& key : Keys) {
-        if (key.Group == group) AppendRow(out, std::string(key.Left), key.Right);
-      }
-    }
-  }
-  out += "\nExit status:\n";
-  for (const HelpRow& row : ExitStatusRows()) AppendRow(out, row.Left, row.Right);
-  out += "\nExamples:\n";
-  for (const KeyRow& example : Examples) {
-    out += "  " + std::string(example.Left) + "\n";
-    AppendWrapped(out, std::string(RightColumn, ' '), example.Right);
-  }
-  return out;
-}
-
-std::optional<CommandLineEnd> ReadCommandLine(std::span<const char* const> args,
-                                              Options& options) {
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string_view arg = args[i];
-    if (arg.size() < 2 || arg[0] != '-' || arg == "--") {
-      return Refusal("'" + std::string(arg) + "' is no option: kepl takes options alone");
-    }
-    const auto next = [&]() -> std::optional<std::string_view> {
-      if (i + 1 < args.size()) return std::string_view(args[++i]);
-      return std::nullopt;
-    };
-    std::optional<CommandLineEnd> end;
-    if (arg[1] == '-') {  // --name, --name=value or --name value
-      const size_t equals = arg.find('=');
-      const OptionInfo* option = FindOption(arg.substr(0, equals));
-      if (!option) return Refusal(UnknownOption(arg.substr(0, equals)));
-      std::optional<std::string_view> value;
-      if (equals != std::string_view::npos) {
-        value = arg.substr(equals + 1);
-      } else if (option->Value.Kind != ValueKind::Switch) {
-        value = next();
-      }
-      end = Take(*option, value, options);
-    } else {  // -h, or short options together (-hV), the last one perhaps with its value
-      for (size_t at = 1; at < arg.size() && !end; ++at) {
-        const OptionInfo* option = FindOption(std::string{'-', arg[at]});
-        if (!option) return Refusal(UnknownOption(arg));
-        std::optional<std::string_view> value;
-        if (option->Value.Kind != ValueKind::Switch) {
-          value = at + 1 < arg.size() ? arg.substr(at + 1) : next();
-          at = arg.size();
-        }
-        end = Take(*option, value, options);
-      }
-    }
-    if (end) return end;
-  }
-  if (const std::string refusal = Relations(options); !refusal.empty()) return Refusal(refusal);
-  // The one place a run without --seed gets its seed: from here on it is known, and told.
-  if (!options.Has("--seed")) options.Seed = TimeOfDaySeed();
-  return std::nullopt;
-}
-
-std::optional<int> ParseOptions(int argc, const char* const* argv, Options& options) {
-  const std::optional<CommandLineEnd> end =
-      ReadCommandLine(std::span(argv, size_t(argc)).subspan(argc > 0 ? 1 : 0), options);
-  if (!end) return std::nullopt;
-  std::fputs(end->Text.c_str(), end->Status == 0 ? stdout : stderr);
-  // Help or a version nobody can read (a full disk, a reader gone) is no success.
-  if (end->Status == 0 && (std::fflush(stdout) != 0 || std::ferror(stdout))) {
-    std::fputs("kepl: cannot write to standard output\n", stderr);
-    return OutputErrorStatus;
-  }
-  return end->Status;
-}
-
 }  // namespace kepl
