@@ -3,6 +3,7 @@
 // The videos and ffmpeg's exact GIF of the cycle, beside them, in size, time and sharpness.
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "bench_config.h"
+#include "child_cpu.h"
 #include "goals.h"
 #include "frontends/headless/headless_platform.h"
 #include "record/gif_recorder.h"
@@ -127,6 +129,44 @@ KEPL_BENCH_AT_MOST(BM_GifCycle, bytes, BM_FfmpegGifCycle);
 
 void BM_RawCycle(benchmark::State& state) { WholeCycle<RawRecorder>(state); }
 BENCHMARK(BM_RawCycle)->Unit(benchmark::kMillisecond);
+
+// The whole raw stream of the cycle as `--record -` writes it: kepl started, the show run, every
+// frame written to standard output (/dev/null), in the child's CPU time.
+void BM_RawStream(benchmark::State& state) {
+  const std::string kepl = (ExecutableDir() / "kepl").string();
+  bench::TimeChildRuns(state, {kepl, "--headless", "--seed", "1", "--frames",
+                               std::to_string(CycleFrames), "--record", "-"});
+}
+BENCHMARK(BM_RawStream)->UseManualTime()->Unit(benchmark::kMillisecond);
+KEPL_BENCH_GOAL(BM_RawStream, BM_RawLoop, 1.3);
+
+// The least the raw stream of the cycle can cost: a plain loop that looks each pixel up in a
+// 768-byte table of the frame's colours and writes the 192,000 bytes to /dev/null.
+void BM_RawLoop(benchmark::State& state) {
+  const std::vector<PresentedFrame> frames = ShowCycle(state);
+  if (frames.empty()) return;
+  const int fd = ::open(Discard, O_WRONLY);
+  std::vector<uint8_t> rgb(Rgb24FrameSize);
+  for (auto _ : state) {
+    for (const PresentedFrame& frame : frames) {
+      uint8_t table[DacEntryCount * 3];
+      for (size_t i = 0; i < sizeof table; ++i) table[i] = ExpandIntensity(frame.Palette[i]);
+      uint8_t* out = rgb.data();
+      for (const uint8_t index : frame.Pixels) {
+        const uint8_t* colour = table + index * 3;
+        *out++ = colour[0];
+        *out++ = colour[1];
+        *out++ = colour[2];
+      }
+      if (::write(fd, rgb.data(), rgb.size()) != ssize_t(rgb.size())) {
+        state.SkipWithError("cannot write /dev/null");
+        break;
+      }
+    }
+  }
+  ::close(fd);
+}
+BENCHMARK(BM_RawLoop)->Unit(benchmark::kMillisecond);
 
 // A screenshot as F12 saves it, at the given scale in 4:3 (0: 320x200 as presented).
 void BM_Screenshot(benchmark::State& state) {

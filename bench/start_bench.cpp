@@ -1,62 +1,25 @@
 // Starting kepl headless against starting /bin/true, the least a program can cost: the CPU
 // time each child process takes, its dynamic loading included, as the iteration's time.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 
 #include <string>
 #include <vector>
 
+#include "child_cpu.h"
 #include "cli/font_path.h"
 #include "goals.h"
 
-extern char** environ;
-
 namespace {
 
-// The child's user and system time in seconds, or a negative value when it did not run or
-// did not end with status 0.
-double ChildCpuSeconds(std::vector<std::string> arguments) {
-  std::vector<char*> argv;
-  for (std::string& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  pid_t child = 0;
-  const int error = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (error != 0) return -1;
-  int status = 0;
-  rusage usage{};
-  if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
-      WEXITSTATUS(status) != 0) {
-    return -1;
-  }
-  const auto seconds = [](timeval t) { return double(t.tv_sec) + double(t.tv_usec) * 1e-6; };
-  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
+using kepl::bench::TimeChildRuns;
 
-void TimeStarts(benchmark::State& state, const std::vector<std::string>& arguments) {
-  for (auto _ : state) {
-    const double seconds = ChildCpuSeconds(arguments);
-    if (seconds < 0) {
-      state.SkipWithError(("could not run " + arguments.front()).c_str());
-      return;
-    }
-    state.SetIterationTime(seconds);
-  }
-}
-
-void BM_StartTrue(benchmark::State& state) { TimeStarts(state, {"/bin/true"}); }
+void BM_StartTrue(benchmark::State& state) { TimeChildRuns(state, {"/bin/true"}); }
 BENCHMARK(BM_StartTrue)->UseManualTime();
 
 // One frame, so that the start is nearly all there is.
 void BM_StartHeadless(benchmark::State& state) {
   const std::string kepl = (kepl::ExecutableDir() / "kepl").string();
-  TimeStarts(state, {kepl, "--headless", "--seed", "1", "--frames", "1"});
+  TimeChildRuns(state, {kepl, "--headless", "--seed", "1", "--frames", "1"});
 }
 BENCHMARK(BM_StartHeadless)->UseManualTime();
 KEPL_BENCH_GOAL(BM_StartHeadless, BM_StartTrue, 3.0);
