@@ -1,8 +1,9 @@
 #include "frontends/terminal/frame_encoder.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdlib>
+
+#include "frontends/terminal/control_sequences.h"
 
 namespace kepl {
 namespace {
@@ -12,15 +13,7 @@ constexpr ColorCode Unknown = 0xFFFFFFFF;
 constexpr std::string_view UpperHalfBlock = "\u2580";
 constexpr std::string_view LowerHalfBlock = "\u2584";
 constexpr std::string_view FullBlock = "\u2588";
-constexpr std::string_view BeginFrame = "\x1b[?2026h";
-constexpr std::string_view EndFrame = "\x1b[?2026l";
 constexpr size_t Never = std::string::npos;
-
-void AppendNumber(uint32_t value, std::string& out) {
-  char digits[10];
-  const auto result = std::to_chars(digits, digits + sizeof digits, value);
-  out.append(digits, result.ptr);
-}
 
 }  // namespace
 

@@ -2,8 +2,9 @@
 
 #include <zlib.h>
 
-#include <charconv>
 #include <numeric>
+
+#include "frontends/terminal/control_sequences.h"
 
 namespace kepl {
 namespace {
@@ -12,12 +13,6 @@ namespace {
 constexpr std::string_view ImageId = "7717";
 // The largest payload one escape sequence may carry.
 constexpr size_t ChunkBytes = 4096;
-
-void AppendNumber(int value, std::string& out) {
-  char digits[12];
-  const auto result = std::to_chars(digits, digits + sizeof digits, value);
-  out.append(digits, result.ptr);
-}
 
 void AppendBase64(const uint8_t* data, size_t size, std::string& out) {
   static constexpr std::string_view Alphabet =

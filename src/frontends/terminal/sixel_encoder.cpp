@@ -1,18 +1,13 @@
 #include "frontends/terminal/sixel_encoder.h"
 
 #include <algorithm>
-#include <charconv>
+
+#include "frontends/terminal/control_sequences.h"
 
 namespace kepl {
 namespace {
 
 constexpr int BandRows = 6;
-
-void AppendNumber(int value, std::string& out) {
-  char digits[12];
-  const auto result = std::to_chars(digits, digits + sizeof digits, value);
-  out.append(digits, result.ptr);
-}
 
 }  // namespace
 

@@ -8,13 +8,13 @@
 #include <cstdlib>
 #include <utility>
 
+#include "frontends/terminal/control_sequences.h"
+
 namespace kepl {
 namespace {
 
 // Long enough for a terminal across a network, short enough not to be noticed.
 constexpr std::chrono::milliseconds AnswerDeadline{100};
-constexpr std::string_view BeginFrame = "\x1b[?2026h";
-constexpr std::string_view EndFrame = "\x1b[?2026l";
 // Margins black, as the screen around a picture would be.
 constexpr std::string_view ClearToBlack = "\x1b[0;48;5;16m\x1b[2J";
 
