@@ -10,7 +10,7 @@
 
 namespace {
 
-bool Within(const std::optional<kepl::PixelSize>& size, int largest) {
+bool Within(const std::optional<kepl::Extent>& size, int largest) {
   return !size || (size->Width >= 1 && size->Height >= 1 && size->Width <= largest &&
                    size->Height <= largest);
 }

@@ -12,24 +12,25 @@ inline constexpr int ScreenWidth = 320;
 inline constexpr int ScreenHeight = 200;
 inline constexpr int PictureSize = ScreenWidth * ScreenHeight;
 
-// A width to a height, in lowest terms.
-struct Shape {
-  int Width;
-  int Height;
-  bool operator==(const Shape&) const = default;
+// A width and a height: of a picture, a window, a cell, or the one to the other.
+struct Extent {
+  int32_t Width = 0;
+  int32_t Height = 0;
+  bool operator==(const Extent&) const = default;
 };
-constexpr Shape Reduced(int width, int height) {
+// A width to a height, in lowest terms.
+constexpr Extent Reduced(int32_t width, int32_t height) {
   return {width / std::gcd(width, height), height / std::gcd(width, height)};
 }
 
-// The display's shape: the monitor showed the whole picture 4 wide to 3 tall.
-inline constexpr Shape DisplayShape{4, 3};
+// The display's aspect ratio: the monitor showed the whole picture 4 wide to 3 tall.
+inline constexpr Extent DisplayAspect{4, 3};
 // One pixel as the display showed it: 5 wide to 6 tall.
-inline constexpr Shape PixelShape =
-    Reduced(DisplayShape.Width * ScreenHeight, DisplayShape.Height * ScreenWidth);
+inline constexpr Extent PixelAspect =
+    Reduced(DisplayAspect.Width * ScreenHeight, DisplayAspect.Height * ScreenWidth);
 // The rows of the picture in the display's shape at one screen pixel per column: 240.
-inline constexpr int DisplayRows = ScreenWidth * DisplayShape.Height / DisplayShape.Width;
-static_assert(DisplayRows * DisplayShape.Width == ScreenWidth * DisplayShape.Height);
+inline constexpr int DisplayRows = ScreenWidth * DisplayAspect.Height / DisplayAspect.Width;
+static_assert(DisplayRows * DisplayAspect.Width == ScreenWidth * DisplayAspect.Height);
 
 // One palette index per pixel, row-major: pixel (x, y) is byte y * 320 + x.
 using Picture = std::array<uint8_t, PictureSize>;

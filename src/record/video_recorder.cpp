@@ -21,14 +21,14 @@ constexpr const char* EncoderPackage = "ffmpeg";
 // Each pixel a block in the display's pixel shape (5 wide and 6 tall, 1600x1200 in all), colours
 // in BT.709 as the tags below say.
 std::string BlownUp() {
-  return "scale=" + std::to_string(PixelShape.Width * ScreenWidth) + ":" +
-         std::to_string(PixelShape.Height * ScreenHeight) +
+  return "scale=" + std::to_string(PixelAspect.Width * ScreenWidth) + ":" +
+         std::to_string(PixelAspect.Height * ScreenHeight) +
          ":flags=neighbor:out_color_matrix=bt709,setsar=1";
 }
 
 // The pixels' own shape, for a file that keeps them at 320x200.
-std::string PixelAspect() {
-  return "setsar=" + std::to_string(PixelShape.Width) + "/" + std::to_string(PixelShape.Height);
+std::string SampleAspect() {
+  return "setsar=" + std::to_string(PixelAspect.Width) + "/" + std::to_string(PixelAspect.Height);
 }
 
 struct Codec {
@@ -65,7 +65,7 @@ Codec CodecOf(RecordingKind kind, uint32_t quality) {
                                 "-f", "webm"})};
   }
   // Every frame a key frame with its own checksums: an archive that survives damage.
-  return {"ffv1", {"-vf", PixelAspect(), "-c:v", "ffv1", "-level", "3", "-g", "1", "-slicecrc",
+  return {"ffv1", {"-vf", SampleAspect(), "-c:v", "ffv1", "-level", "3", "-g", "1", "-slicecrc",
                    "1", "-pix_fmt", "bgr0", "-f", "matroska"}};
 }
 

@@ -31,7 +31,7 @@ CellLayout FitPicture(int terminalColumns, int terminalRows) {
   const int rowsFree = std::max(terminalRows, 1);
   int rows = std::min(rowsFree, FullRows);
   // The display's shape over 2 * rows square halves, rounded, and back.
-  const auto [w, h] = DisplayShape;
+  const auto [w, h] = DisplayAspect;
   int columns = (4 * rows * w + h) / (2 * h);
   if (columns > columnsFree) {
     columns = columnsFree;

@@ -43,7 +43,7 @@ const PixelMode KittyGraphics{
     [](const TerminalAnswers& answers) { return answers.Kitty; },
     [](const TerminalAnswers&) { return true; },
     0,
-    [](PixelSize pixels, const TerminalAnswers&) { return pixels; },
+    [](Extent pixels, const TerminalAnswers&) { return pixels; },
     KittyEncoder::DeleteBytes,
     [](const CellGrid& grid, PixelPlacement placement) -> std::unique_ptr<PixelEncoder> {
       return std::make_unique<KittyEncoder>(grid, placement);

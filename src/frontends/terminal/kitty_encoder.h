@@ -26,12 +26,12 @@ class KittyEncoder final : public PixelEncoder {
       "\x1b_Gq=2,m=0;\x1b\\\x1b_Ga=d,d=I,i=7717,q=2\x1b\\";
 
   // The picture's place in the image: the black margin left of it and above it.
-  PixelSize PictureOffset() const { return pad_; }
+  Extent PictureOffset() const { return pad_; }
 
  private:
   PixelPlacement placement_;
-  PixelSize image_;
-  PixelSize pad_;
+  Extent image_;
+  Extent pad_;
   int columns_ = 0;
   int rows_ = 0;
   std::vector<uint8_t> rgb_;

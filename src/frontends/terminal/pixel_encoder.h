@@ -32,7 +32,7 @@ struct PixelMode {
   // Rows at the bottom the picture keeps clear of.
   int RowsKeptClear;
   // The room the picture may take within the window's `pixels`.
-  PixelSize (*Room)(PixelSize pixels, const TerminalAnswers& answers);
+  Extent (*Room)(Extent pixels, const TerminalAnswers& answers);
   // Sent when the picture is dropped or the terminal is left: ends a transfer cut off halfway
   // and removes the picture; empty when nothing stays behind.
   std::string_view RemoveBytes;

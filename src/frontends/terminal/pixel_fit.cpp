@@ -6,8 +6,8 @@
 
 namespace kepl {
 
-std::optional<PixelScale> FitScale(PixelSize room) {
-  const auto [w, h] = PixelShape;
+std::optional<PixelScale> FitScale(Extent room) {
+  const auto [w, h] = PixelAspect;
   const int most = std::min(room.Width / (w * ScreenWidth), room.Height / (h * ScreenHeight));
   if (most > 0) return PixelScale{w * most, h * most};
   const int columnsFit = room.Width / ScreenWidth;

@@ -18,13 +18,13 @@ struct PixelScale {
 // room too small for 5 x 6, the largest height factor whose width factor in that shape,
 // rounded, fits as well.
 // None when the room is smaller than the picture.
-std::optional<PixelScale> FitScale(PixelSize room);
+std::optional<PixelScale> FitScale(Extent room);
 
 // The terminal's grid: its size in cells and one cell's size in pixels.
 struct CellGrid {
   int Columns = 0;
   int Rows = 0;
-  PixelSize Cell;
+  Extent Cell;
   bool operator==(const CellGrid&) const = default;
 };
 
@@ -35,7 +35,7 @@ struct PixelPlacement {
   PixelScale Scale;
   int Column = 0;
   int Row = 0;
-  PixelSize Offset;
+  Extent Offset;
 };
 PixelPlacement PlacePicture(const CellGrid& grid, int rows, PixelScale scale);
 

@@ -18,9 +18,9 @@ const PixelMode SixelGraphics{
       return answers.ColorRegisters.value_or(SixelRegistersNeeded) >= SixelRegistersNeeded;
     },
     1,  // a picture that reaches the last row would scroll the screen
-    [](PixelSize pixels, const TerminalAnswers& answers) {
-      const PixelSize limit = answers.SixelLimit.value_or(pixels);
-      return PixelSize{std::min(pixels.Width, limit.Width), std::min(pixels.Height, limit.Height)};
+    [](Extent pixels, const TerminalAnswers& answers) {
+      const Extent limit = answers.SixelLimit.value_or(pixels);
+      return Extent{std::min(pixels.Width, limit.Width), std::min(pixels.Height, limit.Height)};
     },
     {},
     [](const CellGrid&, PixelPlacement placement) -> std::unique_ptr<PixelEncoder> {

@@ -112,8 +112,8 @@ bool TerminalPlatform::Relayout() {
 // cell size it answered at start, each no larger than it can be.
 std::optional<CellGrid> TerminalPlatform::Grid() const {
   const auto [columns, rows] = session_.Size();
-  std::optional<PixelSize> cell = answers_.CellPixels;
-  if (const std::optional<PixelSize> window = session_.PixelsOfWindow()) {
+  std::optional<Extent> cell = answers_.CellPixels;
+  if (const std::optional<Extent> window = session_.PixelsOfWindow()) {
     cell = Plausible({window->Width / columns, window->Height / rows}, LargestCellPixels);
   }
   if (!cell) return std::nullopt;
@@ -128,9 +128,9 @@ void TerminalPlatform::Lay() {
   const std::optional<CellGrid> grid = mode ? Grid() : std::nullopt;
   if (grid && grid->Cell.Width > 0 && grid->Cell.Height > 0) {
     const int rows = grid->Rows - mode->RowsKeptClear;
-    const PixelSize screen{std::min(grid->Columns * grid->Cell.Width, LargestScreenPixels),
-                           std::min(rows * grid->Cell.Height, LargestScreenPixels)};
-    const PixelSize room = mode->Room(screen, answers_);
+    const Extent screen{std::min(grid->Columns * grid->Cell.Width, LargestScreenPixels),
+                        std::min(rows * grid->Cell.Height, LargestScreenPixels)};
+    const Extent room = mode->Room(screen, answers_);
     if (const std::optional<PixelScale> scale = FitScale(room)) {
       pixels_ = mode->Make(*grid, PlacePicture(*grid, rows, *scale));
       pixelsMode_ = mode;

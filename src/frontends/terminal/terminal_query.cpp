@@ -46,8 +46,8 @@ std::vector<int> Numbers(std::string_view text) {
   }
 }
 
-std::optional<PixelSize> SizeOf(const std::vector<int>& n, size_t height, size_t width,
-                                int largest) {
+std::optional<Extent> SizeOf(const std::vector<int>& n, size_t height, size_t width,
+                             int largest) {
   if (n.size() <= std::max(height, width)) return std::nullopt;
   return Plausible({n[width], n[height]}, largest);
 }
@@ -104,9 +104,9 @@ size_t AnswerLength(std::string_view input, TerminalAnswers& answers) {
 
 }  // namespace
 
-std::optional<PixelSize> Plausible(PixelSize size, int largest) {
+std::optional<Extent> Plausible(Extent size, int largest) {
   if (size.Width <= 0 || size.Height <= 0) return std::nullopt;
-  return PixelSize{std::min(size.Width, largest), std::min(size.Height, largest)};
+  return Extent{std::min(size.Width, largest), std::min(size.Height, largest)};
 }
 
 size_t ReadAnswers(std::string_view input, bool final, TerminalAnswers& answers) {

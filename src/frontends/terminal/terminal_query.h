@@ -9,13 +9,9 @@
 #include <string>
 #include <string_view>
 
-namespace kepl {
+#include "platform/video.h"
 
-struct PixelSize {
-  int Width = 0;
-  int Height = 0;
-  bool operator==(const PixelSize&) const = default;
-};
+namespace kepl {
 
 // What the terminal says of its sizes is taken as at most what a screen can be, and a cell as
 // at most what a font makes one, so that a picture sized from them stays small and its sums
@@ -23,7 +19,7 @@ struct PixelSize {
 constexpr int LargestScreenPixels = 16384;
 constexpr int LargestCellPixels = 512;
 // A size the terminal told clamped to `largest` on each side; none when a side is not positive.
-std::optional<PixelSize> Plausible(PixelSize size, int largest);
+std::optional<Extent> Plausible(Extent size, int largest);
 
 // The longest answer that is waited for; a longer one is no answer.
 constexpr size_t LongestAnswer = 512;
@@ -33,9 +29,9 @@ struct TerminalAnswers {
   bool Kitty = false;     // the kitty graphics query was answered OK
   bool Sixel = false;     // device attribute 4
   std::optional<int> ColorRegisters;
-  std::optional<PixelSize> CellPixels;
-  std::optional<PixelSize> WindowPixels;
-  std::optional<PixelSize> SixelLimit;  // the largest sixel picture
+  std::optional<Extent> CellPixels;
+  std::optional<Extent> WindowPixels;
+  std::optional<Extent> SixelLimit;  // the largest sixel picture
   bool KeyTyped = false;  // bytes that answer nothing came in meanwhile
   bool operator==(const TerminalAnswers&) const = default;
 };

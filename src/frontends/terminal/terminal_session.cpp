@@ -240,12 +240,12 @@ void TerminalSession::Note(std::atomic<bool>& event) const {
   errno = saved;
 }
 
-std::optional<PixelSize> TerminalSession::PixelsOfWindow() const {
+std::optional<Extent> TerminalSession::PixelsOfWindow() const {
   winsize size{};
   if (ioctl(fd_, TIOCGWINSZ, &size) != 0 || size.ws_xpixel == 0 || size.ws_ypixel == 0) {
     return std::nullopt;
   }
-  return PixelSize{size.ws_xpixel, size.ws_ypixel};
+  return Extent{size.ws_xpixel, size.ws_ypixel};
 }
 
 std::pair<int, int> TerminalSession::Size() const {

@@ -63,7 +63,7 @@ class TerminalSession {
   // Columns and rows, 80x24 when the terminal does not tell.
   std::pair<int, int> Size() const;
   // The window's size in pixels, when the terminal tells.
-  std::optional<PixelSize> PixelsOfWindow() const;
+  std::optional<Extent> PixelsOfWindow() const;
   // Readable from a change of the terminal's size, a stop request or a continue until
   // TakeEvents, so that a wait on it cannot miss one that comes just before the wait.
   int EventFd() const { return eventPipe_[0]; }

@@ -4,16 +4,12 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/video.h"
+
 namespace kepl {
 
 // FourByThree: the monitor's shape, each pixel 1.2 times as tall as wide. Square: 16:10.
 enum class Aspect : uint8_t { FourByThree, Square };
-
-struct Extent {
-  int32_t Width = 0;
-  int32_t Height = 0;
-  bool operator==(const Extent&) const = default;
-};
 
 struct Placement {
   int32_t X = 0;

@@ -15,7 +15,7 @@ namespace {
 
 TEST(FitScale, TheLargestWholeFactorsIn43WhereTheyFit) {
   const struct {
-    PixelSize Room;
+    Extent Room;
     std::optional<PixelScale> Scale;
   } cases[] = {
       {{1600, 1200}, PixelScale{5, 6}},  {{3300, 2500}, PixelScale{10, 12}},
@@ -130,7 +130,7 @@ TEST(KittyEncoder, TheFrameInItsExactColoursInWholeCellsUnderOneImage) {
   uLongf size = uLongf(rgb.size());
   ASSERT_EQ(uncompress(rgb.data(), &size, packed.data(), uLong(packed.size())), Z_OK);
   ASSERT_EQ(size, rgb.size());
-  const PixelSize pad = encoder.PictureOffset();
+  const Extent pad = encoder.PictureOffset();
   const ColourTable colours = ColoursOf(frame.Colors);
   int wrong = 0;
   for (int y = 0; y < height; ++y) {

@@ -26,15 +26,15 @@ TEST(TerminalAnswers, ReadWhatEachKindOfTerminalSays) {
   TerminalAnswers xterm;
   xterm.Complete = xterm.Sixel = true;
   xterm.ColorRegisters = 256;
-  xterm.CellPixels = PixelSize{6, 13};
-  xterm.WindowPixels = PixelSize{720, 780};
-  xterm.SixelLimit = PixelSize{1000, 1000};
+  xterm.CellPixels = Extent{6, 13};
+  xterm.WindowPixels = Extent{720, 780};
+  xterm.SixelLimit = Extent{1000, 1000};
   EXPECT_EQ(Read(XtermAnswers), xterm);
 
   TerminalAnswers kitty;
   kitty.Complete = kitty.Kitty = true;
-  kitty.CellPixels = PixelSize{10, 20};
-  kitty.WindowPixels = PixelSize{1100, 900};
+  kitty.CellPixels = Extent{10, 20};
+  kitty.WindowPixels = Extent{1100, 900};
   EXPECT_EQ(Read(KittyAnswers), kitty);
 
   TerminalAnswers plain;
@@ -91,16 +91,16 @@ struct PipeTerminal {
 TEST(TerminalAnswers, SizesAreClampedToWhatAScreenCanBe) {
   const struct {
     std::string_view Input;
-    std::optional<PixelSize> Cell;
-    std::optional<PixelSize> Window;
-    std::optional<PixelSize> SixelLimit;
+    std::optional<Extent> Cell;
+    std::optional<Extent> Window;
+    std::optional<Extent> SixelLimit;
   } cases[] = {
-      {"\x1b[6;2147483647;2147483647t", PixelSize{LargestCellPixels, LargestCellPixels}, {}, {}},
+      {"\x1b[6;2147483647;2147483647t", Extent{LargestCellPixels, LargestCellPixels}, {}, {}},
       {"\x1b[6;99999999999999999999;7t", {}, {}, {}},  // beyond an int: no number
-      {"\x1b[6;20011;7919t", PixelSize{LargestCellPixels, LargestCellPixels}, {}, {}},
+      {"\x1b[6;20011;7919t", Extent{LargestCellPixels, LargestCellPixels}, {}, {}},
       {"\x1b[6;-20;10t", {}, {}, {}},
-      {"\x1b[4;65521;65521t", {}, PixelSize{LargestScreenPixels, LargestScreenPixels}, {}},
-      {"\x1b[?2;0;2147483647;20S", {}, {}, PixelSize{LargestScreenPixels, 20}},
+      {"\x1b[4;65521;65521t", {}, Extent{LargestScreenPixels, LargestScreenPixels}, {}},
+      {"\x1b[?2;0;2147483647;20S", {}, {}, Extent{LargestScreenPixels, 20}},
   };
   for (const auto& c : cases) {
     const TerminalAnswers answers = Read(c.Input);
@@ -138,7 +138,7 @@ TEST(AnswerStream, AnAnswerThatDoesNotFinishInItsTimeIsKeys) {
   TerminalAnswers answers;
   stream.Take("\x1b[6;20;1", start, answers);
   stream.Take("0t\x1b_Gi=31;O", start + 80ms, answers);
-  EXPECT_EQ(answers.CellPixels, (PixelSize{10, 20}));
+  EXPECT_EQ(answers.CellPixels, (Extent{10, 20}));
   stream.Take("K\x1b\\", start + 170ms, answers);
   EXPECT_TRUE(answers.Kitty && !answers.KeyTyped);
 
@@ -175,7 +175,7 @@ TEST(AskTerminal, OneRoundTripWithADeadline) {
       AskTerminal(slow.input[0], slow.output[1], TerminalQuestions, 50ms, slowLate);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
   EXPECT_FALSE(early.Complete || early.KeyTyped);
-  EXPECT_EQ(early.CellPixels, (PixelSize{10, 20}));
+  EXPECT_EQ(early.CellPixels, (Extent{10, 20}));
   EXPECT_EQ(slowLate.Waiting(), 4u);
   slowLate.Take("2;4c", std::chrono::steady_clock::now(), early);
   EXPECT_TRUE(early.Complete && early.Sixel && !early.KeyTyped);
