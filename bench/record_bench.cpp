@@ -174,10 +174,10 @@ void BM_Screenshot(benchmark::State& state) {
   if (frames.empty()) return;
   const std::optional<uint32_t> scale =
       state.range(0) ? std::optional<uint32_t>(uint32_t(state.range(0))) : std::nullopt;
-  const ImageShape shape = ImageShape::Of(scale, false);
+  const ImageSize size = ImageSize::Of(scale, false);
   const std::unique_ptr<ImageFiles> images(kepl_module_images());
   for (auto _ : state) {
-    WriteScreenshot(*images, Discard, frames.back().Pixels, frames.back().Palette, shape);
+    WriteScreenshot(*images, Discard, frames.back().Pixels, frames.back().Palette, size);
   }
 }
 BENCHMARK(BM_Screenshot)->Arg(0)->Arg(5)->Unit(benchmark::kMillisecond);

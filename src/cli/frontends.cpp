@@ -25,16 +25,16 @@ int RunShow(Platform& platform, const ShowInputs& inputs) {
   }
 }
 
-// The shape of GIFs and screenshots, the window's F12 ones too.
-ImageShape ImageShapeOf(const Options& options) {
-  return ImageShape::Of(options.Scale, options.Shape == Aspect::Square);
+// The size of GIFs and screenshots, the window's F12 ones too.
+ImageSize ImageSizeOf(const Options& options) {
+  return ImageSize::Of(options.Scale, options.Shape == Aspect::Square);
 }
 
 // A headless run shows its progress.
 RecordingRequest RecordingOf(const Options& options, bool headless) {
   return {.Record = options.Record,
           .Screenshot = options.Screenshot,
-          .Shape = ImageShapeOf(options),
+          .Size = ImageSizeOf(options),
           .VideoFps = options.VideoFps,
           .Frames = options.Frames,
           .Quality = options.Quality,
@@ -82,11 +82,11 @@ int RunTerminal(const Options& options, RunContext& run) {
 
 // F12: a screenshot named for the seed and the frame; one that cannot be written is reported
 // and the show goes on.
-ScreenshotHook SaveScreenshots(uint32_t seed, ImageShape shape, ImagesModule& images) {
-  return [seed, shape, &images](const Picture& picture, const Dac& dac, uint64_t frame) {
+ScreenshotHook SaveScreenshots(uint32_t seed, ImageSize size, ImagesModule& images) {
+  return [seed, size, &images](const Picture& picture, const Dac& dac, uint64_t frame) {
     try {
       const std::string name =
-          SaveNamedScreenshot(images.Loaded(), picture, dac, seed, frame, shape);
+          SaveNamedScreenshot(images.Loaded(), picture, dac, seed, frame, size);
       std::fprintf(stderr, "kepl: saved %s\n", name.c_str());
     } catch (const std::runtime_error& error) {
       std::fprintf(stderr, "kepl: %s\n", error.what());
@@ -116,7 +116,7 @@ int RunWindow(const Options& options, RunContext& run) {
   }
   const std::unique_ptr<Platform> platform = run.Window->OpenPlatform(
       ConfigFor(options, request), settings,
-      SaveScreenshots(options.Seed, ImageShapeOf(options), run.Images));
+      SaveScreenshots(options.Seed, ImageSizeOf(options), run.Images));
   return RunRecorded(*platform, request, run);
 }
 
@@ -225,7 +225,7 @@ TerminalOptions TerminalOptionsFor(const Options& options) {
 WindowSettings WindowSettingsFor(const Options& options) {
   WindowSettings settings;
   settings.FramesPerSecond = FramesPerSecondOf(options);
-  settings.Shape = options.Shape.value_or(Aspect::FourByThree);
+  settings.PictureAspect = options.Shape.value_or(Aspect::FourByThree);
   settings.IntegerScale = options.IntegerScale;
   settings.Fullscreen = options.Fullscreen;
   settings.Vsync = options.Vsync;

@@ -20,12 +20,12 @@ class ImagesModule final : public ImageFiles {
     return *images_;
   }
 
-  std::unique_ptr<Recorder> OpenGif(const std::string& path, ImageShape shape) override {
-    return Loaded().OpenGif(path, shape);
+  std::unique_ptr<Recorder> OpenGif(const std::string& path, ImageSize size) override {
+    return Loaded().OpenGif(path, size);
   }
   std::string WritePng(std::FILE* file, const Picture& picture, const Dac& dac,
-                       ImageShape shape) override {
-    return Loaded().WritePng(file, picture, dac, shape);
+                       ImageSize size) override {
+    return Loaded().WritePng(file, picture, dac, size);
   }
 
  private:

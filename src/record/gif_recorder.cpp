@@ -87,8 +87,8 @@ void GifRecorder::GifCloser::operator()(GifFileType* gif) const {
   EGifCloseFile(gif, &error);
 }
 
-GifRecorder::GifRecorder(const std::string& path, ImageShape shape)
-    : path_(path), shape_(shape), line_(shape.Width()), file_(path), fd_(file_.Fd()) {
+GifRecorder::GifRecorder(const std::string& path, ImageSize size)
+    : path_(path), size_(size), line_(size.Width()), file_(path), fd_(file_.Fd()) {
   WriteHeader();
 }
 
@@ -98,7 +98,7 @@ void GifRecorder::WriteHeader() {
   gif_.reset(EGifOpen(this, &GifRecorder::Write, &error));
   if (!gif_) Fail(GifErrorString(error));
   EGifSetGifVersion(gif_.get(), true);
-  Check(EGifPutScreenDesc(gif_.get(), int(shape_.Width()), int(shape_.Height()), ColourResolution,
+  Check(EGifPutScreenDesc(gif_.get(), int(size_.Width()), int(size_.Height()), ColourResolution,
                           0, nullptr));
   // The application extension that makes players loop forever (a repeat count of 0).
   static const uint8_t loopForever[3] = {1, 0, 0};
@@ -218,9 +218,9 @@ bool GifRecorder::EncodeImage(const Rect& rect, bool transparent) {
   Check(EGifPutExtension(gif_.get(), GRAPHICS_EXT_FUNC_CODE, int(length), extension));
   const auto map = ColourMapOf(palette.Colours, transparentIndex + (transparent ? 1 : 0));
   // The image rows that show the rect's picture rows, as the screenshots have them.
-  const auto n = size_t(shape_.Scale);
-  const auto top = int(shape_.FirstRow(uint32_t(rect.Top)));
-  const auto bottom = int(shape_.FirstRow(uint32_t(rect.Top + rect.Height)));
+  const auto n = size_t(size_.Scale);
+  const auto top = int(size_.FirstRow(uint32_t(rect.Top)));
+  const auto bottom = int(size_.FirstRow(uint32_t(rect.Top + rect.Height)));
   const int width = rect.Width * int(n);
   Check(EGifPutImageDesc(gif_.get(), rect.Left * int(n), top, width, bottom - top, false,
                          map.get()));
@@ -230,7 +230,7 @@ bool GifRecorder::EncodeImage(const Rect& rect, bool transparent) {
       line_[x] = keeps(at) ? GifPixelType(transparentIndex) : palette.EntryOf[pixels[at]];
     }
     // giflib masks the line to the palette's bits in place, which leaves every entry as it is.
-    const auto copies = shape_.FirstRow(uint32_t(y + 1)) - shape_.FirstRow(uint32_t(y));
+    const auto copies = size_.FirstRow(uint32_t(y + 1)) - size_.FirstRow(uint32_t(y));
     for (uint32_t copy = 0; copy < copies; ++copy) {
       Check(EGifPutLine(gif_.get(), line_.data(), width));
     }

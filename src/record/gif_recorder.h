@@ -1,5 +1,5 @@
-// Animated GIF: the show resampled to 50 frames per second, looping forever, in the shape asked
-// for (image_shape.h). Each image stores only the rectangle whose colours changed, under a palette
+// Animated GIF: the show resampled to 50 frames per second, looping forever, in the size asked
+// for (image_size.h). Each image stores only the rectangle whose colours changed, under a palette
 // of just the colours it uses, with unchanged pixels transparent where that makes it smaller; a
 // frame that looks like the one before lengthens that one's delay instead of adding an image.
 #pragma once
@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "record/image_shape.h"
+#include "record/image_size.h"
 #include "record/frame_file.h"
 #include "record/recorder.h"
 
@@ -29,7 +29,7 @@ class GifRecorder final : public Recorder {
  public:
   // Makes the file as every output is made (frame_file.h); throws std::runtime_error when it
   // cannot.
-  explicit GifRecorder(const std::string& path, ImageShape shape = {});
+  explicit GifRecorder(const std::string& path, ImageSize size = {});
   ~GifRecorder() override;
   GifRecorder(const GifRecorder&) = delete;
   GifRecorder& operator=(const GifRecorder&) = delete;
@@ -75,7 +75,7 @@ class GifRecorder final : public Recorder {
   [[noreturn]] void Fail(const std::string& reason);
 
   std::string path_;
-  ImageShape shape_;
+  ImageSize size_;
   std::vector<uint8_t> line_;  // one row of an image as giflib takes it, blown up
   OutputFile file_;
   int fd_;  // file_'s

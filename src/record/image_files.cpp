@@ -8,12 +8,12 @@ namespace {
 
 class GifAndPng final : public ImageFiles {
  public:
-  std::unique_ptr<Recorder> OpenGif(const std::string& path, ImageShape shape) override {
-    return std::make_unique<GifRecorder>(path, shape);
+  std::unique_ptr<Recorder> OpenGif(const std::string& path, ImageSize size) override {
+    return std::make_unique<GifRecorder>(path, size);
   }
   std::string WritePng(std::FILE* file, const Picture& picture, const Dac& dac,
-                       ImageShape shape) override {
-    return WritePngFile(file, picture, dac, shape);
+                       ImageSize size) override {
+    return WritePngFile(file, picture, dac, size);
   }
 };
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/video.h"
-#include "record/image_shape.h"
+#include "record/image_size.h"
 #include "record/recorder.h"
 
 namespace kepl {
@@ -18,12 +18,12 @@ class ImageFiles {
  public:
   virtual ~ImageFiles() = default;
 
-  // The GIF recorder (gif_recorder.h) of `path` in `shape`; throws std::runtime_error.
-  virtual std::unique_ptr<Recorder> OpenGif(const std::string& path, ImageShape shape) = 0;
+  // The GIF recorder (gif_recorder.h) of `path` in `size`; throws std::runtime_error.
+  virtual std::unique_ptr<Recorder> OpenGif(const std::string& path, ImageSize size) = 0;
   // Writes the picture to an open file as a PNG (png_file.h) and closes the file; an empty
   // string on success, else the reason.
   virtual std::string WritePng(std::FILE* file, const Picture& picture, const Dac& dac,
-                               ImageShape shape) = 0;
+                               ImageSize size) = 0;
 };
 
 inline constexpr const char* ImageFilesModuleName = "images";

@@ -15,16 +15,16 @@ struct Indexed {
   std::vector<uint8_t> Pixels;
 };
 
-Indexed Enlarge(const Picture& picture, ImageShape shape) {
-  if (shape.Width() == ScreenWidth && shape.Height() == ScreenHeight) {
+Indexed Enlarge(const Picture& picture, ImageSize size) {
+  if (size.Width() == ScreenWidth && size.Height() == ScreenHeight) {
     return {ScreenWidth, ScreenHeight, {picture.begin(), picture.end()}};
   }
-  Indexed out{shape.Width(), shape.Height(), {}};
+  Indexed out{size.Width(), size.Height(), {}};
   out.Pixels.resize(size_t{out.Width} * out.Height);
   uint8_t* to = out.Pixels.data();
   for (uint32_t y = 0; y < out.Height; ++y) {
-    const uint8_t* from = &picture[size_t{shape.SourceRow(y)} * ScreenWidth];
-    for (uint32_t x = 0; x < out.Width; ++x) *to++ = from[x / shape.Scale];
+    const uint8_t* from = &picture[size_t{size.SourceRow(y)} * ScreenWidth];
+    for (uint32_t x = 0; x < out.Width; ++x) *to++ = from[x / size.Scale];
   }
   return out;
 }
@@ -32,8 +32,8 @@ Indexed Enlarge(const Picture& picture, ImageShape shape) {
 }  // namespace
 
 std::string WritePngFile(std::FILE* file, const Picture& picture, const Dac& dac,
-                         ImageShape shape) {
-  const Indexed image = Enlarge(picture, shape);
+                         ImageSize size) {
+  const Indexed image = Enlarge(picture, size);
   const ColourTable palette = ColoursOf(dac);
   png_image png{};
   png.version = PNG_IMAGE_VERSION;

@@ -1,4 +1,4 @@
-// A frame as an 8-bit indexed PNG with its palette, in the shape asked for (image_shape.h).
+// A frame as an 8-bit indexed PNG with its palette, in the size asked for (image_size.h).
 #pragma once
 
 #include <cstdint>
@@ -6,12 +6,12 @@
 #include <string>
 
 #include "platform/video.h"
-#include "record/image_shape.h"
+#include "record/image_size.h"
 
 namespace kepl {
 
 // Writes to an open file and closes it; an empty string on success, else the reason.
 std::string WritePngFile(std::FILE* file, const Picture& picture, const Dac& dac,
-                         ImageShape shape);
+                         ImageSize size);
 
 }  // namespace kepl

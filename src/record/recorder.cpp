@@ -32,7 +32,7 @@ constexpr auto Formats = std::to_array<RecordingFormat>({
     {.Kind = Gif, .Name = ".gif", .Plural = "GIFs",
      .About = "an animated GIF at 50 frames per second", .NeedsImages = true, .Scaled = true,
      .Open = [](const std::string& path, const RecorderSettings& settings, ImageFiles& images) {
-       return images.OpenGif(path, settings.Shape);
+       return images.OpenGif(path, settings.Size);
      }},
     {.Kind = Rgb, .Name = ".rgb", .Plural = "raw videos", .About = "raw rgb24 video, 320x200",
      .Open = [](const std::string& path, const RecorderSettings&, ImageFiles&) -> Opened {

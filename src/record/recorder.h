@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "platform/platform.h"
-#include "record/image_shape.h"
+#include "record/image_size.h"
 
 namespace kepl {
 
@@ -44,7 +44,7 @@ inline constexpr uint32_t MaxVideoQuality = 100;
 
 // How a recording is made, where its format leaves a choice.
 struct RecorderSettings {
-  ImageShape Shape;                                // a GIF's
+  ImageSize Size;                                  // a GIF's
   uint32_t FramesPerSecond = ShowFramesPerSecond;  // a video's rate
   std::optional<uint32_t> Quality;                 // an MP4's or a WebM's; else the codec's own
   std::function<bool()> Stopping;                  // where a video's encoder stalls, gives up

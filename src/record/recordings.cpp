@@ -14,7 +14,7 @@ Recordings::Recordings(const RecordingRequest& request, Platform& platform, Imag
     : request_(request), images_(images) {
   if (request.Record) {
     recorder_ = OpenRecorder(*request.Record,
-                             {.Shape = request.Shape,
+                             {.Size = request.Size,
                               .FramesPerSecond = request.VideoFps.value_or(ShowFramesPerSecond),
                               .Quality = request.Quality,
                               .Stopping = [&platform] { return platform.BreakOrStopPending(); }},
@@ -31,7 +31,7 @@ void Recordings::Finish(const Platform& platform) {
   if (recorder_) recorder_->Finish();
   if (request_.Screenshot && platform.FramesPresented() > 0) {
     WriteScreenshot(images_, *request_.Screenshot, platform.VideoMemory(), platform.DacEntries(),
-                    request_.Shape);
+                    request_.Size);
   }
 }
 

@@ -16,7 +16,7 @@ namespace kepl {
 struct RecordingRequest {
   std::optional<RecordingTarget> Record;
   std::optional<std::string> Screenshot;   // FILE.png, the last presented frame
-  ImageShape Shape;                        // of the screenshot and of a GIF
+  ImageSize Size;                          // of the screenshot and of a GIF
   std::optional<uint32_t> VideoFps;        // of a video; without it, every presented frame
   std::optional<uint64_t> Frames;          // the run's length, if it has one
   std::optional<uint32_t> Quality;         // of an MP4 or a WebM

@@ -15,7 +15,7 @@ inline constexpr uint32_t MaxScreenshotScale = 10;
 // temporary name beside it and then moved there. A device or a pipe is written in place.
 // Throws std::runtime_error naming the file and the reason.
 void WriteScreenshot(ImageFiles& images, const std::string& path, const Picture& picture,
-                     const Dac& dac, ImageShape shape);
+                     const Dac& dac, ImageSize size);
 
 // Writes frame `frame` of the run of `seed` to kepl-seed-S-frame-N.png in the current directory,
 // or when that name is taken to kepl-seed-S-frame-N-2.png, -3, ...: the first name that no file
@@ -23,6 +23,6 @@ void WriteScreenshot(ImageFiles& images, const std::string& path, const Picture&
 // std::runtime_error when it cannot.
 std::string SaveNamedScreenshot(ImageFiles& images, const Picture& picture, const Dac& dac,
                                 uint32_t seed, uint64_t frame,
-                                ImageShape shape = {});
+                                ImageSize size = {});
 
 }  // namespace kepl

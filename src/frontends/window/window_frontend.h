@@ -17,7 +17,7 @@ namespace kepl {
 
 struct WindowSettings {
   std::optional<uint32_t> FramesPerSecond = ShowFramesPerSecond;  // none: unpaced
-  Aspect Shape = Aspect::FourByThree;
+  Aspect PictureAspect = Aspect::FourByThree;
   bool IntegerScale = false;
   bool Fullscreen = false;
   // Paced presents wait for the display's refresh; where it refreshes more slowly than the

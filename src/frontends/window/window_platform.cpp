@@ -181,7 +181,7 @@ void WindowPlatform::FollowRefresh(bool vsync) {
 }
 
 void WindowPlatform::OpenOwnWindow() {
-  const Extent size = DefaultWindowSize(UsableDesktop(), settings_.Shape);
+  const Extent size = DefaultWindowSize(UsableDesktop(), settings_.PictureAspect);
   // Hidden until it can be drawn into: making the renderer may make the window anew.
   uint32_t flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
   if (settings_.Fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -350,7 +350,8 @@ void WindowPlatform::Draw() {
   int width = 0;
   int height = 0;
   SDL_GetRendererOutputSize(renderer, &width, &height);
-  const PictureLayout layout = LayOut({width, height}, settings_.Shape, settings_.IntegerScale);
+  const PictureLayout layout =
+      LayOut({width, height}, settings_.PictureAspect, settings_.IntegerScale);
   SDL_SetRenderDrawColor(renderer, 0, 0, 0, SDL_ALPHA_OPAQUE);
   if (!pictureShown_) {
     SDL_RenderClear(renderer);

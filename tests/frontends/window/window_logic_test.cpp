@@ -21,7 +21,7 @@ namespace {
 
 struct LayoutCase {
   Extent Output;
-  Aspect Shape;
+  Aspect PictureAspect;
   bool IntegerScale;
   Placement Picture;
   Extent Prescaled;
@@ -42,7 +42,7 @@ TEST(LayOut, CentresThePictureAndPrescalesByWholeFactorsAtLeastItsSize) {
       {{200, 100}, FourByThree, true, {-60, -70, {320, 240}}, {320, 400}},
   };
   for (const LayoutCase& c : cases) {
-    const PictureLayout layout = LayOut(c.Output, c.Shape, c.IntegerScale);
+    const PictureLayout layout = LayOut(c.Output, c.PictureAspect, c.IntegerScale);
     EXPECT_EQ(layout.Picture, c.Picture) << c.Output.Width << "x" << c.Output.Height;
     EXPECT_EQ(layout.Prescaled, c.Prescaled) << c.Output.Width << "x" << c.Output.Height;
   }

@@ -1,4 +1,4 @@
-// The shape of a GIF or a screenshot: the 320x200 picture as it is, or with a scale N at
+// The size of a GIF or a screenshot: the 320x200 picture as it is, or with a scale N at
 // 320N x 240N, the monitor's 4:3, or at 320N x 200N with square pixels. Nearest neighbour,
 // sampling each image row's centre, so every picture row becomes 1.2N image rows in 4:3, rounded
 // to one of the two nearest whole numbers, and N rows when square.
@@ -13,12 +13,12 @@ namespace kepl {
 
 inline constexpr uint32_t MonitorHeight = DisplayRows;  // the 4:3 height of 320 columns
 
-struct ImageShape {
+struct ImageSize {
   uint32_t Scale = 1;
   bool FourByThree = false;
 
   // With a scale, the monitor's shape unless square pixels are asked for; without, as it is.
-  static ImageShape Of(std::optional<uint32_t> scale, bool squarePixels) {
+  static ImageSize Of(std::optional<uint32_t> scale, bool squarePixels) {
     if (!scale) return {};
     return {*scale, !squarePixels};
   }
