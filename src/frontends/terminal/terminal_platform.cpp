@@ -203,7 +203,7 @@ bool TerminalPlatform::KeyIn() {
   if (answers_.KeyTyped) return keyTyped_ = true;
   if (answers_.Complete) {
     Choose();
-    session_.Note(session_.resized_);
+    session_.NoteResize();
   }
   return false;
 }

@@ -53,30 +53,6 @@ int OpenWithoutBlocking(int fd) {
   return fd;
 }
 
-void OnEndingSignal(int signal) {
-  TerminalSession* session = current.load();
-  if (!session) return;
-  session->GiveBackNow();
-  for (size_t i = 0; i < TerminalSession::EndingSignals.size(); ++i) {
-    if (TerminalSession::EndingSignals[i] == signal) {
-      sigaction(signal, &session->PreviousAction(i), nullptr);
-    }
-  }
-  raise(signal);  // delivered on return, to the handler that was there before
-}
-
-void OnResize(int) {
-  if (TerminalSession* session = current.load()) session->Note(session->resized_);
-}
-
-void OnStopRequest(int) {
-  if (TerminalSession* session = current.load()) session->Note(session->stopRequested_);
-}
-
-void OnContinue(int) {
-  if (TerminalSession* session = current.load()) session->Note(session->resumed_);
-}
-
 struct sigaction Handler(void (*handler)(int)) {
   struct sigaction action {};
   action.sa_handler = handler;
@@ -86,6 +62,28 @@ struct sigaction Handler(void (*handler)(int)) {
 }
 
 }  // namespace
+
+void TerminalSession::OnEndingSignal(int signal) {
+  TerminalSession* session = current.load();
+  if (!session) return;
+  session->GiveBackNow();
+  for (size_t i = 0; i < EndingSignals.size(); ++i) {
+    if (EndingSignals[i] == signal) sigaction(signal, &session->previousEnding_[i], nullptr);
+  }
+  raise(signal);  // delivered on return, to the handler that was there before
+}
+
+void TerminalSession::OnResize(int) {
+  if (TerminalSession* session = current.load()) session->NoteResize();
+}
+
+void TerminalSession::OnStopRequest(int) {
+  if (TerminalSession* session = current.load()) session->Note(session->stopRequested_);
+}
+
+void TerminalSession::OnContinue(int) {
+  if (TerminalSession* session = current.load()) session->Note(session->resumed_);
+}
 
 TerminalSession::TerminalSession(int fd) : fd_(fd), out_(OpenWithoutBlocking(fd)) {
   if (pipe2(eventPipe_.data(), O_NONBLOCK | O_CLOEXEC) != 0) eventPipe_ = {-1, -1};

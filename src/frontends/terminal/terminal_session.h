@@ -70,20 +70,21 @@ class TerminalSession {
   // A stop request (SIGTSTP) is acted on here: the terminal is given back and the program
   // stops; when it goes on, the terminal is taken again. Then what happened since the last call.
   TerminalEvents TakeEvents();
+  // The picture is to be laid out anew, as after a resize. Async-signal-safe.
+  void NoteResize() { Note(resized_); }
 
   // The signals of faults and SIGQUIT, which end the program at once; the program's own watch
   // has the others that end it.
   static constexpr std::array<int, 8> EndingSignals{SIGQUIT, SIGABRT, SIGSEGV, SIGBUS,
                                                    SIGFPE,  SIGILL,  SIGTRAP, SIGSYS};
-  // For the handlers.
-  void Note(std::atomic<bool>& event) const;
-  void GiveBackNow();
-  const struct sigaction& PreviousAction(size_t i) const { return previousEnding_[i]; }
-  std::atomic<bool> resized_{false};
-  std::atomic<bool> stopRequested_{false};
-  std::atomic<bool> resumed_{false};
 
  private:
+  static void OnEndingSignal(int signal);
+  static void OnResize(int);
+  static void OnStopRequest(int);
+  static void OnContinue(int);
+  void Note(std::atomic<bool>& event) const;
+  void GiveBackNow();
   void StopHere();
   void RestoreModes();
   void SendLeaveAtOnce();
@@ -96,6 +97,9 @@ class TerminalSession {
   std::atomic<bool> modesTaken_{false};
   std::atomic<bool> screenTaken_{false};
   std::atomic<bool> leaveUnsent_{false};  // the way back to the normal screen is still queued
+  std::atomic<bool> resized_{false};
+  std::atomic<bool> stopRequested_{false};
+  std::atomic<bool> resumed_{false};
   std::string_view leaveExtra_;
   std::array<int, 2> eventPipe_{-1, -1};
   std::array<struct sigaction, EndingSignals.size()> previousEnding_{};
