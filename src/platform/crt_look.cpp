@@ -137,14 +137,22 @@ void CrtLook::DrawMixedRow(const Row& row, const Picture& picture, uint32_t* out
   const uint8_t* lower = &picture[size_t{row.Lines[1]} * ScreenWidth];
   const uint32_t* upperTable = &tables_[size_t{row.Classes[0]} * TableSize];
   const uint32_t* lowerTable = &tables_[size_t{row.Classes[1]} * TableSize];
-  for (size_t x = 0; x < width_; ++x) {
-    const size_t grille = (x % GrilleColumns) * DacEntryCount;
-    const uint16_t column = columns_[x];
-    const uint32_t sum = upperTable[grille + upper[column]] + lowerTable[grille + lower[column]];
-    out[x] = channels_.Opaque | std::min(sum >> 20, 255u) << channels_.RedShift |
-             std::min(sum >> 10 & 1023u, 255u) << channels_.GreenShift |
-             std::min(sum & 1023u, 255u) << channels_.BlueShift;
+  const uint16_t* column = columns_.data();
+  const PixelChannels c = channels_;
+  auto pixel = [&](size_t x, size_t grille) {
+    const size_t at = column[x];
+    const uint32_t sum = upperTable[grille + upper[at]] + lowerTable[grille + lower[at]];
+    out[x] = c.Opaque | std::min(sum >> 20, 255u) << c.RedShift |
+             std::min(sum >> 10 & 1023u, 255u) << c.GreenShift |
+             std::min(sum & 1023u, 255u) << c.BlueShift;
+  };
+  size_t x = 0;
+  for (; x + GrilleColumns <= width_; x += GrilleColumns) {
+    pixel(x, 0);
+    pixel(x + 1, DacEntryCount);
+    pixel(x + 2, 2 * DacEntryCount);
   }
+  for (; x < width_; ++x) pixel(x, (x % GrilleColumns) * DacEntryCount);
 }
 
 void CrtLook::DrawRgb24(const Picture& picture, std::span<uint8_t> rgb) const {
