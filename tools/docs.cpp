@@ -64,7 +64,7 @@ std::string ManOptions() {
       if (const std::string needs = NeedsText(option); !needs.empty()) {
         out += "It " + Roff(needs) + ".\n";
       }
-      if (!option.Manual.empty()) out += Roff(option.Manual) + "\n";
+      if (!option.Manual.empty()) out += Roff(ManualLine(option)) + "\n";
       if (option.Help.find("{targets}") == std::string_view::npos) continue;
       out += ".RS\n";
       for (const RecordingFormat& format : RecordingFormats()) {
@@ -84,11 +84,11 @@ std::string ManSynopsis() {
   std::string out;
   for (const FrontendRow& row : FrontendTable()) {
     out += ".SY kepl\n";
-    if (!row.Flag.empty()) out += (row.Automatic ? ".OP " : ".B ") + Roff(row.Flag) + "\n";
+    out += (row.Automatic ? ".OP " : ".B ") + Roff(RowOf(row.Flag).Name) + "\n";
     for (const OptionInfo& option : OptionTable()) {
       const bool flag = option.Group == OptionGroup::Program ||
                         std::any_of(FrontendTable().begin(), FrontendTable().end(),
-                                    [&](const FrontendRow& other) { return other.Flag == option.Name; });
+                                    [&](const FrontendRow& other) { return other.Flag == option.Id; });
       if (flag || (option.AppliesTo & Only(row.Kind)) == 0) continue;
       const std::string value = ValueName(option);
       out += ".OP " + Roff(option.Name) + (value.empty() ? "" : " " + Roff(value)) + "\n";
@@ -160,30 +160,25 @@ std::string Bash() {
 
 std::string ZshQuoted(const std::string& text) { return Replaced(text, "'", "'\\''"); }
 
-// What an option cannot go with, both ways, and, for a frontend's flag, the options that do not
-// apply to that frontend.
+// Whether `other` cannot go with `option`: one excludes the other, or they ask for two
+// frontends, or `option` is a frontend's flag and `other` does not apply to that frontend.
+bool ZshExcluded(const OptionInfo& option, const OptionInfo& other) {
+  if (option.Excludes.Has(other.Id) || other.Excludes.Has(option.Id)) return true;
+  const FrontendRow* asks = RowAskedBy(option.Id);
+  const FrontendRow* otherAsks = RowAskedBy(other.Id);
+  if (asks && otherAsks && asks != otherAsks) return true;
+  return asks && asks->Flag == option.Id && !other.Rule &&
+         (other.AppliesTo & Only(asks->Kind)) == 0;
+}
+
+// What an option cannot go with, in the table's order.
 std::string ZshExclusions(const OptionInfo& option) {
   if (option.Ends) return "(- *)";
-  std::vector<std::string_view> names;
-  for (const std::string_view other : option.Excludes) {
-    if (!other.empty()) names.push_back(other);
-  }
+  std::string names;
   for (const OptionInfo& other : OptionTable()) {
-    if (std::find(other.Excludes.begin(), other.Excludes.end(), option.Name) !=
-        other.Excludes.end()) {
-      names.push_back(other.Name);
-    }
+    if (ZshExcluded(option, other)) names += (names.empty() ? "" : " ") + std::string(other.Name);
   }
-  for (const FrontendRow& row : FrontendTable()) {
-    if (row.Flag != option.Name) continue;
-    for (const OptionInfo& other : OptionTable()) {
-      if (!other.Rule && (other.AppliesTo & Only(row.Kind)) == 0) names.push_back(other.Name);
-    }
-  }
-  if (names.empty()) return "";
-  std::string text = "(";
-  for (const std::string_view name : names) text += (text.size() > 1 ? " " : "") + std::string(name);
-  return text + ")";
+  return names.empty() ? "" : "(" + names + ")";
 }
 
 std::string Zsh() {

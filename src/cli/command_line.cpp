@@ -61,24 +61,28 @@ CommandLineEnd Refusal(const std::string& line) { return {UsageStatus, "kepl: " 
 // The refusal of the first option given that lacks what it needs or meets the one it
 // contradicts; empty when there is none.
 std::string Relations(const Options& options) {
+  if (std::string refusal = TwoFrontendsAsked(options); !refusal.empty()) return refusal;
   for (const OptionInfo* option : options.Given) {
     const std::string name(option->Name);
-    const bool needs = !option->Needs[0].empty();
-    if (needs && std::none_of(option->Needs.begin(), option->Needs.end(),
-                              [&](std::string_view need) { return options.Has(need); })) {
+    if (!option->Needs.Empty() &&
+        std::none_of(options.Given.begin(), options.Given.end(),
+                     [&](const OptionInfo* given) { return option->Needs.Has(given->Id); })) {
       return name + " needs " + NamesListed(option->Needs);
     }
-    for (const std::string_view other : option->Excludes) {
-      if (!other.empty() && options.Has(other)) {
-        return name + " cannot go with " + std::string(other);
+    for (const OptionInfo& other : OptionTable()) {
+      if (option->Excludes.Has(other.Id) && options.Has(other.Id)) {
+        return name + " cannot go with " + std::string(other.Name);
       }
     }
   }
+  const std::string record = NameOf(Option::Record);
   if (options.VideoFps && !options.Record->Format().Video) {
-    return "--video-fps needs a video: --record " + TargetNames(&RecordingFormat::Video);
+    return NameOf(Option::VideoFps) + " needs a video: " + record + " " +
+           TargetNames(&RecordingFormat::Video);
   }
   if (options.Quality && !options.Record->Format().Lossy) {
-    return "--quality needs a lossy video: --record " + TargetNames(&RecordingFormat::Lossy);
+    return NameOf(Option::Quality) + " needs a lossy video: " + record + " " +
+           TargetNames(&RecordingFormat::Lossy);
   }
   return "";
 }
@@ -98,11 +102,12 @@ std::optional<CommandLineEnd> Take(const OptionInfo& option, std::optional<std::
   if (const std::string what = option.Value.Store(value.value_or(""), options); !what.empty()) {
     return Refusal(name + " takes " + what + ", not '" + std::string(*value) + "'");
   }
-  if (!options.Has(option.Name)) options.Given.push_back(&option);
+  if (!options.Has(option.Id)) options.Given.push_back(&option);
   return std::nullopt;
 }
 
 }  // namespace
+
 std::optional<CommandLineEnd> ReadCommandLine(std::span<const char* const> args,
                                               Options& options) {
   for (size_t i = 0; i < args.size(); ++i) {
@@ -142,7 +147,7 @@ std::optional<CommandLineEnd> ReadCommandLine(std::span<const char* const> args,
   }
   if (const std::string refusal = Relations(options); !refusal.empty()) return Refusal(refusal);
   // The one place a run without --seed gets its seed: from here on it is known, and told.
-  if (!options.Has("--seed")) options.Seed = TimeOfDaySeed();
+  if (!options.Has(Option::Seed)) options.Seed = TimeOfDaySeed();
   return std::nullopt;
 }
 

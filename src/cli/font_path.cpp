@@ -9,6 +9,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "cli/options.h"
 #include "scroller/scroller.h"
 
 namespace kepl {
@@ -47,7 +48,8 @@ std::string FontNotFoundLine(const std::vector<std::string>& places) {
     if (i > 0) line += i + 1 == places.size() ? " or " : ", ";
     line += places[i];
   }
-  return line + "; --font PATH names another";
+  const OptionInfo& font = RowOf(Option::Font);
+  return line + "; " + std::string(font.Name) + " " + ValueName(font) + " names another";
 }
 
 // The cause is looked for again here, after the show has ended: the show's own failure line

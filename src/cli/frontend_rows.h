@@ -8,8 +8,11 @@
 #include <string>
 #include <string_view>
 
+#include "cli/option_handles.h"
+
 namespace kepl {
 
+struct OptionInfo;
 struct Options;
 struct RunContext;
 
@@ -30,12 +33,14 @@ struct Surroundings {
 
 struct FrontendRow {
   Frontend Kind;
-  std::string_view Flag;   // the option that asks for it; empty when none does
+  Option Flag;  // the switch that asks for it
+  // Options that draw only there and so ask for it too (a screensaver's window, a display).
+  OptionSet AlsoAskedBy;
   std::string_view Owner;  // whose its own options are, in refusals: "the window's"
   std::string_view Where;  // "this run is in a window"
   bool Automatic;          // chosen unasked where it can run, the first such row first
   bool (*CanRun)(const Surroundings& around);
-  std::string_view Needs;  // what it lacks when it was asked for and cannot run
+  std::string_view Requires;  // what it must have to run, for when it was asked for and cannot
   // Once chosen: the line that refuses a place it cannot draw on after all, or none.
   std::optional<std::string> (*Unfit)();
   // Runs the show; returns its exit status.
@@ -43,5 +48,19 @@ struct FrontendRow {
 };
 
 std::span<const FrontendRow> FrontendTable();
+
+// The row `option` asks for; none when it asks for no frontend.
+const FrontendRow* RowAskedBy(Option option);
+
+// What the options given ask for: a frontend, and the first option that asks for it.
+struct FrontendRequest {
+  const FrontendRow* Row;
+  const OptionInfo* By;
+};
+std::optional<FrontendRequest> AskedFrontend(const Options& options);
+
+// The refusal of options that ask for two frontends, the same in either order ("--window
+// cannot go with --headless"); else empty.
+std::string TwoFrontendsAsked(const Options& options);
 
 }  // namespace kepl

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "cli/font_path.h"
+#include "cli/help.h"
 #include "cli/images_module.h"
 #include "frontends/headless/headless_platform.h"
 #include "record/recordings.h"
@@ -96,8 +97,8 @@ ScreenshotHook SaveScreenshots(uint32_t seed, ImageSize size, ImagesModule& imag
 
 // The window a screensaver is given: --window-id's, else XSCREENSAVER_WINDOW's, else none (the
 // root window); with what named it.
-std::pair<std::optional<uint32_t>, const char*> ScreensaverTarget(const Options& options) {
-  if (options.WindowId) return {options.WindowId, "--window-id"};
+std::pair<std::optional<uint32_t>, std::string> ScreensaverTarget(const Options& options) {
+  if (options.WindowId) return {options.WindowId, NameOf(Option::WindowId)};
   const char* named = std::getenv("XSCREENSAVER_WINDOW");
   if (named == nullptr) return {std::nullopt, ""};
   const std::optional<uint32_t> id = ParseWindowId(named);
@@ -112,7 +113,7 @@ int RunWindow(const Options& options, RunContext& run) {
   // The screensaver's window is found through the window module, the one that links X.
   if (options.Screensaver()) {
     const auto [id, namedBy] = ScreensaverTarget(options);
-    settings.DrawOn = run.Window->ScreensaverWindow(id, namedBy);
+    settings.DrawOn = run.Window->ScreensaverWindow(id, namedBy.c_str());
   }
   const std::unique_ptr<Platform> platform = run.Window->OpenPlatform(
       ConfigFor(options, request), settings,
@@ -128,19 +129,52 @@ std::optional<uint32_t> FramesPerSecondOf(const Options& options) {
 
 // In the order an unasked run looks for one.
 constexpr auto Rows = std::to_array<FrontendRow>({
-    {Frontend::Window, "--window", "the window's", "this run is in a window", true,
-     [](const Surroundings& around) { return around.DisplayAvailable; }, "an X display",
-     nullptr, RunWindow},
-    {Frontend::Terminal, "--terminal", "the terminal's", "this run is in the terminal", true,
-     [](const Surroundings& around) { return around.OutputIsTerminal; },
-     "standard output to be a terminal", TerminalRefusal, RunTerminal},
-    {Frontend::Headless, "--headless", "a headless run's", "this run is headless", false,
-     [](const Surroundings&) { return true; }, "", nullptr, RunHeadless},
+    {.Kind = Frontend::Window,
+     .Flag = Option::Window,
+     .AlsoAskedBy = {Option::Root, Option::WindowId, Option::Display},
+     .Owner = "the window's",
+     .Where = "this run is in a window",
+     .Automatic = true,
+     .CanRun = [](const Surroundings& around) { return around.DisplayAvailable; },
+     .Requires = "an X display",
+     .Unfit = nullptr,
+     .Run = RunWindow},
+    {.Kind = Frontend::Terminal,
+     .Flag = Option::Terminal,
+     .AlsoAskedBy = {},
+     .Owner = "the terminal's",
+     .Where = "this run is in the terminal",
+     .Automatic = true,
+     .CanRun = [](const Surroundings& around) { return around.OutputIsTerminal; },
+     .Requires = "standard output to be a terminal",
+     .Unfit = TerminalRefusal,
+     .Run = RunTerminal},
+    {.Kind = Frontend::Headless,
+     .Flag = Option::Headless,
+     .AlsoAskedBy = {},
+     .Owner = "a headless run's",
+     .Where = "this run is headless",
+     .Automatic = false,
+     .CanRun = [](const Surroundings&) { return true; },
+     .Requires = "",
+     .Unfit = nullptr,
+     .Run = RunHeadless},
 });
 
-// Besides --window, the options that draw on an X display and so ask for the window: a
-// screensaver's, and --display (AskedFrontend).
-constexpr std::array<std::string_view, 3> AskForTheWindow{"--root", "--window-id", "--display"};
+constexpr bool AsksFor(const FrontendRow& row, Option option) {
+  return row.Flag == option || row.AlsoAskedBy.Has(option);
+}
+
+// An option asks for one frontend at most, so that the one it asks for is never in doubt.
+constexpr bool EachAsksForOneAtMost() {
+  for (uint8_t option = 0; option < uint8_t(Option::Count); ++option) {
+    int rows = 0;
+    for (const FrontendRow& row : Rows) rows += AsksFor(row, Option(option)) ? 1 : 0;
+    if (rows > 1) return false;
+  }
+  return true;
+}
+static_assert(EachAsksForOneAtMost(), "an option asks for two frontends");
 
 const FrontendRow& RowOf(Frontend frontend) {
   return *std::find_if(Rows.begin(), Rows.end(),
@@ -160,18 +194,39 @@ std::string WhatItDoes(const OptionInfo& option) {
 
 std::span<const FrontendRow> FrontendTable() { return Rows; }
 
-std::optional<Frontend> AskedFrontend(const Options& options) {
-  if (options.Asked) return options.Asked;
-  if (options.Screensaver() || options.Display) return Frontend::Window;
+const FrontendRow* RowAskedBy(Option option) {
+  const auto found = std::find_if(Rows.begin(), Rows.end(),
+                                  [option](const FrontendRow& row) { return AsksFor(row, option); });
+  return found == Rows.end() ? nullptr : &*found;
+}
+
+std::optional<FrontendRequest> AskedFrontend(const Options& options) {
+  for (const OptionInfo* option : options.Given) {
+    if (const FrontendRow* row = RowAskedBy(option->Id)) return FrontendRequest{row, option};
+  }
   return std::nullopt;
 }
 
+std::string TwoFrontendsAsked(const Options& options) {
+  const std::optional<FrontendRequest> first = AskedFrontend(options);
+  if (!first) return "";
+  for (const OptionInfo* option : options.Given) {
+    const FrontendRow* row = RowAskedBy(option->Id);
+    if (!row || row == first->Row) continue;
+    // Named in the rows' order, whichever came first on the line.
+    const bool rowFirst = row < first->Row;
+    return std::string((rowFirst ? option : first->By)->Name) + " cannot go with " +
+           std::string((rowFirst ? first->By : option)->Name);
+  }
+  return "";
+}
+
 const FrontendRow* ChooseFrontend(const Options& options, const Surroundings& around) {
-  const std::optional<Frontend> asked = AskedFrontend(options);
+  if (const std::optional<FrontendRequest> asked = AskedFrontend(options)) {
+    return asked->Row->CanRun(around) ? asked->Row : nullptr;
+  }
   for (const FrontendRow& row : Rows) {
-    if (asked ? row.Kind != *asked : !row.Automatic) continue;
-    if (row.CanRun(around)) return &row;
-    if (asked) return nullptr;
+    if (row.Automatic && row.CanRun(around)) return &row;
   }
   return nullptr;
 }
@@ -180,20 +235,13 @@ std::string NoFrontendReason(const Options& options, const Surroundings& around)
   const std::string unopened = around.UnopenedDisplay.empty()
                                    ? std::string()
                                    : "cannot open display " + around.UnopenedDisplay;
-  const std::optional<Frontend> asked = AskedFrontend(options);
+  const std::optional<FrontendRequest> asked = AskedFrontend(options);
   if (!asked) {
     return "kepl: " + (unopened.empty() ? std::string("no display") : unopened) +
-           ", and standard output is not a terminal; try: kepl --headless --frames 1016 "
-           "--record show.gif (one pass of the scroller, as a GIF)";
+           ", and standard output is not a terminal; try: " + std::string(GifExample.Command) +
+           " (" + std::string(GifExample.Does) + ")";
   }
-  const FrontendRow& row = RowOf(*asked);
-  const auto asks = [&](const OptionInfo* option) {
-    return option->Name == row.Flag ||
-           (*asked == Frontend::Window && std::find(AskForTheWindow.begin(), AskForTheWindow.end(),
-                                                    option->Name) != AskForTheWindow.end());
-  };
-  const auto by = std::find_if(options.Given.begin(), options.Given.end(), asks);
-  return "kepl: " + std::string((*by)->Name) + " needs " + std::string(row.Needs) +
+  return "kepl: " + std::string(asked->By->Name) + " needs " + std::string(asked->Row->Requires) +
          (unopened.empty() ? "" : "; " + unopened);
 }
 
@@ -229,7 +277,7 @@ WindowSettings WindowSettingsFor(const Options& options) {
   settings.IntegerScale = options.IntegerScale;
   settings.Fullscreen = options.Fullscreen;
   settings.Vsync = options.Vsync;
-  settings.Title = "kepl --seed " + std::to_string(options.Seed);  // how to see it again
+  settings.Title = "kepl " + NameOf(Option::Seed) + " " + std::to_string(options.Seed);  // how to see it again
   return settings;
 }
 

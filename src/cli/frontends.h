@@ -33,10 +33,6 @@ struct RunContext {
   std::optional<PresentStats> Presents;  // the window's
 };
 
-// The frontend the options ask for: --headless, --terminal, or the window (--window, a
-// screensaver, --display).
-std::optional<Frontend> AskedFrontend(const Options& options);
-
 // The frontend asked for if it can run; else, unasked, the first automatic row that can: a
 // window where there is a display, else this terminal when standard output is one.
 const FrontendRow* ChooseFrontend(const Options& options, const Surroundings& around);

@@ -31,8 +31,7 @@ constexpr std::array<KeyRow, 7> Keys{{
 
 constexpr std::array<KeyRow, 3> Examples{{
     {Program, "kepl", "the show in a window, or in this terminal where there is no display"},
-    {Program, "kepl --headless --frames 1016 --record show.gif",
-     "one pass of the scroller as a GIF"},
+    {Program, GifExample.Command, GifExample.Does},
     {Program, "kepl --seed 7 --duration 10 --hold",
      "the show of seed 7 to its 700th frame, held there until a key"},
 }};
@@ -74,17 +73,25 @@ std::string NameAndValue(const OptionInfo& option) {
   if (const std::string value = ValueName(option); !value.empty()) text += " " + value;
   return text;
 }
+
 }  // namespace
 
 std::string NeedsText(const OptionInfo& option) {
   std::string text;
-  if (!option.Needs[0].empty()) text = "needs " + NamesListed(option.Needs);
-  if (!option.Excludes[0].empty()) {
-    text += (text.empty() ? "" : "; ") + std::string("cannot go with ") +
-            NamesListed(option.Excludes);
+  if (!option.Needs.Empty()) text = "needs " + NamesListed(option.Needs);
+  // An option that asks for a frontend cannot go with the others' flags either.
+  OptionSet excludes = option.Excludes;
+  if (const FrontendRow* asks = RowAskedBy(option.Id)) {
+    for (const FrontendRow& row : FrontendTable()) {
+      if (&row != asks) excludes.Add(row.Flag);
+    }
+  }
+  if (!excludes.Empty()) {
+    text += (text.empty() ? "" : "; ") + std::string("cannot go with ") + NamesListed(excludes);
   }
   return text;
 }
+
 std::vector<HelpRow> ExitStatusRows() {
   const auto status = [](int value) { return std::to_string(value); };
   return {
@@ -138,4 +145,5 @@ std::string HelpText() {
   }
   return out;
 }
+
 }  // namespace kepl

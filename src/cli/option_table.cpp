@@ -7,7 +7,9 @@
 #include <utility>
 
 #include "cli/help.h"
+#include "frontends/terminal/graphics_choice.h"
 #include "record/screenshot.h"
+#include "scroller/own_text.h"
 
 namespace kepl {
 namespace {
@@ -30,14 +32,12 @@ std::string SetSwitch(std::string_view, Options& options) {
   return "";
 }
 
-template <Frontend Asked>
-std::string Ask(std::string_view, Options& options) {
-  options.Asked = Asked;
-  return "";
-}
+std::string StoreNothing(std::string_view, Options&) { return ""; }
 
 template <auto Member>
 constexpr ValueInfo Switch{ValueKind::Switch, {}, SetSwitch<Member>};
+// A switch with no field of its own: it is known by being given (a frontend's).
+constexpr ValueInfo Flag{ValueKind::Switch, {}, StoreNothing};
 
 // Plain decimal digits only, so that a leading zero is no octal and a sign no wrap-around.
 template <auto Member, uint64_t Lo, uint64_t Hi>
@@ -53,7 +53,7 @@ std::string StoreNumber(std::string_view text, Options& options) {
 }
 
 template <auto Member, uint64_t Lo, uint64_t Hi>
-constexpr ValueInfo Number{ValueKind::Text, "N", StoreNumber<Member, Lo, Hi>};
+constexpr ValueInfo Number{ValueKind::Text, "N", StoreNumber<Member, Lo, Hi>, nullptr, Lo, Hi};
 
 template <typename Value, size_t N>
 using Choices = std::array<std::pair<std::string_view, Value>, N>;
@@ -61,10 +61,6 @@ constexpr Choices<ColorDepth, 2> ColorChoices{{{"truecolor", ColorDepth::TrueCol
                                                {"256", ColorDepth::Palette256}}};
 constexpr Choices<Aspect, 2> AspectChoices{{{"4:3", Aspect::FourByThree},
                                             {"square", Aspect::Square}}};
-constexpr Choices<Graphics, 4> GraphicsChoices{{{"auto", Graphics::Auto},
-                                                {"kitty", Graphics::Kitty},
-                                                {"sixel", Graphics::Sixel},
-                                                {"blocks", Graphics::Blocks}}};
 constexpr Choices<bool, 2> VsyncChoices{{{"on", true}, {"off", false}}};
 constexpr Choices<uint32_t, 3> VideoRates{{{"60", 60}, {"50", 50}, {"30", 30}}};
 
@@ -89,7 +85,39 @@ std::string StoreChoice(std::string_view text, Options& options) {
 template <auto Member, const auto& List>
 constexpr ValueInfo Choice{ValueKind::Choice, {}, StoreChoice<Member, List>, WordsOf<List>};
 
-// Whole seconds and a decimal fraction, as frames at the show's rate: floor(seconds x 70),
+// --graphics' words: auto, each pixel mode's in the order auto prefers them, then blocks.
+std::vector<std::pair<std::string, Graphics>> GraphicsChoices() {
+  std::vector<std::pair<std::string, Graphics>> choices{{"auto", Graphics::Auto}};
+  for (const PixelMode* mode : PixelModes()) choices.emplace_back(mode->Name, mode->Id);
+  choices.emplace_back("blocks", Graphics::Blocks);
+  return choices;
+}
+
+std::vector<std::string> GraphicsWords() {
+  std::vector<std::string> words;
+  for (const auto& choice : GraphicsChoices()) words.push_back(choice.first);
+  return words;
+}
+
+std::string StoreGraphics(std::string_view text, Options& options) {
+  for (const auto& [name, value] : GraphicsChoices()) {
+    if (text == name) {
+      options.GraphicsMode = value;
+      return "";
+    }
+  }
+  return Listed(GraphicsWords());
+}
+
+// How the terminal draws, in the order auto prefers: each pixel mode, then half blocks.
+std::vector<std::string> WaysOfDrawing() {
+  std::vector<std::string> ways;
+  for (const PixelMode* mode : PixelModes()) ways.emplace_back(mode->Called);
+  ways.emplace_back("half blocks");
+  return ways;
+}
+
+// Whole seconds and a decimal fraction, as frames at the show's rate: floor(seconds x rate),
 // worked out on the digits themselves, so that 2.3 is 161 frames and never 160.99... .
 std::optional<uint64_t> DurationFrames(std::string_view text) {
   const size_t point = text.find('.');
@@ -104,7 +132,7 @@ std::optional<uint64_t> DurationFrames(std::string_view text) {
   uint64_t seconds = 0;
   const auto [stop, error] = std::from_chars(whole.data(), whole.data() + whole.size(), seconds);
   if (error != std::errc()) return std::nullopt;
-  // 70 x 0.d1d2...dn, multiplied from the last digit on: what carries out of d1 is its floor.
+  // rate x 0.d1d2...dn, multiplied from the last digit on: what carries out of d1 is its floor.
   uint64_t carry = 0;
   for (auto digit = fraction.rbegin(); digit != fraction.rend(); ++digit) {
     carry = (uint64_t(*digit - '0') * ShowFramesPerSecond + carry) / 10;
@@ -117,7 +145,8 @@ std::optional<uint64_t> DurationFrames(std::string_view text) {
 std::string StoreDuration(std::string_view text, Options& options) {
   const std::optional<uint64_t> frames = DurationFrames(text);
   if (!frames || *frames == 0) {
-    return "seconds such as 10 or 2.5, at least one frame's (1/70 s)";
+    return "seconds such as 10 or 2.5, at least one frame's (1/" +
+           std::to_string(ShowFramesPerSecond) + " s)";
   }
   options.Frames = frames;
   return "";
@@ -177,14 +206,12 @@ std::string StoreDisplay(std::string_view text, Options& options) {
   return "";
 }
 
-// Pixels drawn by the terminal itself have their exact colours: --colors is the half blocks'.
+// --colors is for cells: a pixel mode asked for draws none.
 std::optional<std::string> ColorsRule(const Options& options, Frontend where) {
-  const std::optional<Graphics> mode = options.GraphicsMode;
-  if (where != Frontend::Terminal || (mode != Graphics::Kitty && mode != Graphics::Sixel)) {
-    return std::nullopt;
-  }
-  return std::string("--colors is for the half blocks, and --graphics ") +
-         (mode == Graphics::Kitty ? "kitty" : "sixel") + " draws none";
+  const Graphics mode = options.GraphicsMode.value_or(Graphics::Auto);
+  if (where != Frontend::Terminal || DrawsCells(mode)) return std::nullopt;
+  return "--colors is for the half blocks, and --graphics " +
+         std::string(PixelModeOf(mode)->Name) + " draws none";
 }
 
 // --scale sizes --screenshot and GIFs wherever the run is; else the window's F12 screenshots
@@ -214,66 +241,77 @@ constexpr Frontends InTerminal = Only(Frontend::Terminal);
 using enum OptionGroup;
 using O = Options;
 constexpr auto Table = std::to_array<OptionInfo>({
-    {.Name = "--seed",
+    {.Id = Option::Seed,
+     .Name = "--seed",
      .Value = Number<&O::Seed, 0, MaxSeed>,
      .Group = Show,
-     .Help = "seed the random generator with N, 0 to 4294967295; without it, the time of day "
+     .Help = "seed the random generator with N, {range}; without it, the time of day "
              "(--stats and the window's title tell which)",
      .Manual = "The names F12 gives its screenshots tell it too, so that --seed plays a run "
                "again."},
-    {"--frames", "", Number<&O::Frames, 1, MaxFrames>, Show,
+    {Option::Frames, "--frames", "", Number<&O::Frames, 1, MaxFrames>, Show,
      "end the show after frame N, as a key pressed during it would: exactly N frames are shown"},
-    {.Name = "--duration",
+    {.Id = Option::Duration,
+     .Name = "--duration",
      .Value = {ValueKind::Text, "SECONDS", StoreDuration},
      .Group = Show,
      .Help = "end the show after the last frame presented within SECONDS (such as 10 or 2.5) at "
-             "70 frames per second: floor(SECONDS x 70) frames, at least one; 10 is 700",
-     .Excludes = {"--frames"}},
-    {.Name = "--hold",
+             "{fps} frames per second: floor(SECONDS x {fps}) frames, at least one; 10 is "
+             "{10 s}",
+     .Excludes = {Option::Frames}},
+    {.Id = Option::Hold,
+     .Name = "--hold",
      .Value = Switch<&O::Hold>,
      .Group = Show,
      .Help = "with --frames or --duration: the last frame stays on screen until a key is pressed",
      .AppliesTo = Paced,
      .Applies = "holds a frame in a window or a terminal",
-     .Needs = {"--frames", "--duration"}},
-    {.Name = "--fps",
+     .Needs = {Option::Frames, Option::Duration}},
+    {.Id = Option::Fps,
+     .Name = "--fps",
      .Value = Number<&O::Fps, 1, 1000>,
      .Group = Show,
-     .Help = "show N frames per second, 1 to 1000, in a window or this terminal (default 70)",
+     .Help = "show N frames per second, {range}, in a window or this terminal (default {fps})",
      .AppliesTo = Paced,
      .Applies = "paces a window or a terminal",
-     .Excludes = {"--unlimited"}},
-    {"--unlimited", "", Switch<&O::Unlimited>, Show,
+     .Excludes = {Option::Unlimited}},
+    {Option::Unlimited, "--unlimited", "", Switch<&O::Unlimited>, Show,
      "no pacing: frames as fast as the machine can make them"},
-    {"--font", "", {ValueKind::File, "PATH", StoreFont}, Show,
+    {Option::Font, "--font", "", {ValueKind::File, "PATH", StoreFont}, Show,
      "read the font from PATH and nowhere else"},
-    {.Name = "--stats",
+    {.Id = Option::Stats,
+     .Name = "--stats",
      .Value = Switch<&O::Stats>,
      .Group = Show,
      .Help = "at the end, the seed, frames per second and time per frame on standard error",
      .Manual = "In a window also the frames shown and left out and the spread of the intervals "
                "between presents."},
-    {"--message", "", {ValueKind::Text, "TEXT", StoreText<&O::Message, AText>}, Show,
-     "the scroller's text: 2 to 255 characters that code page 437 has, given in UTF-8"},
-    {.Name = "--message-file",
+    {Option::Message, "--message", "", {ValueKind::Text, "TEXT", StoreText<&O::Message, AText>},
+     Show, "the scroller's text: {message} characters that code page 437 has, given in UTF-8"},
+    {.Id = Option::MessageFile,
+     .Name = "--message-file",
      .Value = {ValueKind::File, "FILE", StoreText<&O::MessageFile, AFile>},
      .Group = Show,
      .Help = "the scroller's text from FILE, in UTF-8; a final line break is left out",
-     .Excludes = {"--message"}},
-    {"--closing", "", {ValueKind::File, "FILE", StoreText<&O::Closing, AFile>}, Show,
-     "the closing lines from FILE, in UTF-8: at most 25 lines of at most 80 characters"},
-    {"--logo", "", {ValueKind::Text, "WORD", StoreText<&O::Logo, AWord>}, Show,
+     .Excludes = {Option::Message}},
+    {Option::Closing, "--closing", "", {ValueKind::File, "FILE", StoreText<&O::Closing, AFile>},
+     Show,
+     "the closing lines from FILE, in UTF-8: at most {closing lines} lines of at most "
+     "{closing width} characters"},
+    {Option::Logo, "--logo", "", {ValueKind::Text, "WORD", StoreText<&O::Logo, AWord>}, Show,
      "the turning word in block letters: A to Z, 0 to 9, space, -, . and !"},
-    {.Name = "--logo-file",
+    {.Id = Option::LogoFile,
+     .Name = "--logo-file",
      .Value = {ValueKind::File, "FILE", StoreText<&O::LogoFile, AFile>},
      .Group = Show,
      .Help = "the turning model from FILE: one face a line, four X,Y corners (as --print-logo "
              "writes)",
-     .Excludes = {"--logo"}},
-    {"--print-logo", "", Switch<&O::PrintLogo>, Show,
+     .Excludes = {Option::Logo}},
+    {Option::PrintLogo, "--print-logo", "", Switch<&O::PrintLogo>, Show,
      "write the model the show would turn (the built-in one, --logo's or --logo-file's) to "
      "standard output and end"},
-    {.Name = "--aspect",
+    {.Id = Option::Aspect,
+     .Name = "--aspect",
      .Value = Choice<&O::Shape, AspectChoices>,
      .Group = Window,
      .Help = "the picture in the monitor's 4:3 shape (the default) or with square pixels "
@@ -281,64 +319,64 @@ constexpr auto Table = std::to_array<OptionInfo>({
      .AppliesTo = InWindow,
      .Applies = "shapes the window and, with --scale, GIFs and screenshots",
      .Rule = AspectRule},
-    {"--integer-scale", "", Switch<&O::IntegerScale>, Window,
+    {Option::IntegerScale, "--integer-scale", "", Switch<&O::IntegerScale>, Window,
      "the picture only at whole multiples of 320x240 (320x200 when square)", InWindow},
-    {"--fullscreen", "", Switch<&O::Fullscreen>, Window, "start in desktop full screen",
-     InWindow},
-    {.Name = "--vsync",
+    {Option::Fullscreen, "--fullscreen", "", Switch<&O::Fullscreen>, Window,
+     "start in desktop full screen", InWindow},
+    {.Id = Option::Vsync,
+     .Name = "--vsync",
      .Value = Choice<&O::Vsync, VsyncChoices>,
      .Group = Window,
      .Help = "present in step with the display (on, the default) or each frame as soon as it is "
              "drawn",
      .AppliesTo = InWindow,
-     .Excludes = {"--unlimited"}},
-    {.Name = "--window",
-     .Value = {ValueKind::Switch, {}, Ask<Frontend::Window>},
-     .Group = Window,
-     .Help = "draw the show in a window of its own, as it does by default where there is a "
-             "display",
-     .Excludes = {"--headless", "--terminal"}},
-    {.Name = "--root",
+     .Excludes = {Option::Unlimited}},
+    {Option::Window, "--window", "", Flag, Window,
+     "draw the show in a window of its own, as it does by default where there is a display"},
+    {.Id = Option::Root,
+     .Name = "--root",
      .Value = Switch<&O::Root>,
      .Group = Window,
      .Help = "be a screensaver: draw on the root window, or on the one XSCREENSAVER_WINDOW names",
      .AppliesTo = InWindow,
-     .Excludes = {"--fullscreen", "--window"}},
-    {.Name = "--window-id",
+     .Excludes = {Option::Fullscreen, Option::Window}},
+    {.Id = Option::WindowId,
+     .Name = "--window-id",
      .Value = {ValueKind::Text, "ID", StoreWindowId},
      .Group = Window,
      .Help = "be a screensaver on the X window ID (decimal, or hexadecimal after 0x), as the "
              "screensaver's settings ask for a preview; it goes before XSCREENSAVER_WINDOW",
      .AppliesTo = InWindow,
-     .Excludes = {"--fullscreen", "--window"}},
-    {.Name = "--display",
+     .Excludes = {Option::Fullscreen, Option::Window}},
+    {.Id = Option::Display,
+     .Name = "--display",
      .Value = {ValueKind::Text, "NAME", StoreDisplay},
      .Group = Window,
      .Help = "the X display to draw on (such as :0), in place of DISPLAY",
      .AppliesTo = InWindow},
-    {.Name = "--terminal",
-     .Value = {ValueKind::Switch, {}, Ask<Frontend::Terminal>},
-     .Group = Terminal,
-     .Help = "draw the show in this terminal, even where there is a display",
-     .Excludes = {"--headless"}},
-    {.Name = "--graphics",
-     .Value = Choice<&O::GraphicsMode, GraphicsChoices>,
+    {Option::Terminal, "--terminal", "", Flag, Terminal,
+     "draw the show in this terminal, even where there is a display"},
+    {.Id = Option::Graphics,
+     .Name = "--graphics",
+     .Value = {ValueKind::Choice, {}, StoreGraphics, GraphicsWords},
      .Group = Terminal,
      .Help = "how the terminal draws: as it answers when asked at start (the default; half "
-             "blocks in tmux or screen), kitty graphics, sixels or half blocks",
+             "blocks in tmux or screen), {modes}",
      .AppliesTo = InTerminal,
-     .Manual = "The terminal is asked once, within 100 ms; kitty graphics come first, then "
-               "sixels, then half blocks, two picture rows per cell."},
-    {.Name = "--colors",
+     .Manual = "The terminal is asked once, within 100 ms; {preference}, two picture rows per "
+               "cell."},
+    {.Id = Option::Colors,
+     .Name = "--colors",
      .Value = Choice<&O::Colors, ColorChoices>,
      .Group = Terminal,
      .Help = "the half blocks in 24-bit colours (the default) or the xterm 256-colour cube and "
              "greys",
      .AppliesTo = InTerminal,
      .Rule = ColorsRule},
-    {"--headless", "", {ValueKind::Switch, {}, Ask<Frontend::Headless>}, Recordings,
+    {Option::Headless, "--headless", "", Flag, Recordings,
      "run without a display or a terminal: frames stay in memory, unpaced"},
-    {.Name = "--record",
+    {.Id = Option::Record,
+     .Name = "--record",
      .Value = {ValueKind::File, "FILE", StoreRecording, RecordingSuffixes},
      .Group = Recordings,
      .Help = "record every frame to {targets}, the suffix in any case; - is raw video (rgb24) "
@@ -347,35 +385,87 @@ constexpr auto Table = std::to_array<OptionInfo>({
                "names the package to install. Every output is written beside its target and put "
                "in place only when whole, with the replaced file's permission bits; a symbolic "
                "link is followed, and a FIFO or a device is written through in place."},
-    {.Name = "--video-fps",
+    {.Id = Option::VideoFps,
+     .Name = "--video-fps",
      .Value = Choice<&O::VideoFps, VideoRates>,
      .Group = Recordings,
-     .Help = "a video ({videos}) at 60, 50 or 30 frames per second instead of every frame at 70",
-     .Needs = {"--record"},
-     .Manual = "Video frame k is presented frame floor(k x 70 / F) + 1, F the rate."},
-    {.Name = "--quality",
+     .Help = "a video ({videos}) at {choices} frames per second instead of every frame at {fps}",
+     .Needs = {Option::Record},
+     .Manual = "Video frame k is presented frame floor(k x {fps} / F) + 1, F the rate."},
+    {.Id = Option::Quality,
+     .Name = "--quality",
      .Value = Number<&O::Quality, 0, MaxVideoQuality>,
      .Group = Recordings,
      .Help = "a lossy video's ({lossy}) quality, 0 (the smallest file) to 100 (the sharpest): "
              "the constant rate factor over the codec's range, H.264's from 51 to 0, VP9's from "
              "63 to 0; without it 65 for an MP4 (factor 18) and 52 for a WebM (factor 30), "
              "equally sharp",
-     .Needs = {"--record"}},
-    {"--screenshot", "", {ValueKind::File, "FILE", StoreScreenshot, ScreenshotSuffixes},
-     Recordings, "save the last frame as FILE.png"},
-    {.Name = "--scale",
+     .Needs = {Option::Record}},
+    {Option::Screenshot, "--screenshot", "",
+     {ValueKind::File, "FILE", StoreScreenshot, ScreenshotSuffixes}, Recordings,
+     "save the last frame as FILE.png"},
+    {.Id = Option::Scale,
+     .Name = "--scale",
      .Value = Number<&O::Scale, 1, MaxScreenshotScale>,
      .Group = Recordings,
      .Help = "GIFs and screenshots (--screenshot, F12) at 320N x 240N, the monitor's 4:3 shape, "
-             "or 320N x 200N with --aspect square, N from 1 to 10 (without it, 320x200)",
+             "or 320N x 200N with --aspect square, N from {range} (without it, 320x200)",
      .AppliesTo = InWindow,
      .Applies = "sizes --screenshot, GIFs and the window's F12 screenshots",
      .Rule = ScaleRule},
-    {.Name = "--help", .Short = "-h", .Group = Program, .Help = "show this help and end",
+    {.Id = Option::Help,
+     .Name = "--help",
+     .Short = "-h",
+     .Group = Program,
+     .Help = "show this help and end",
      .Ends = HelpText},
-    {.Name = "--version", .Short = "-V", .Group = Program, .Help = "show the version and end",
+    {.Id = Option::Version,
+     .Name = "--version",
+     .Short = "-V",
+     .Group = Program,
+     .Help = "show the version and end",
      .Ends = VersionText},
 });
+
+// One row a handle, in the handles' order, so that a handle finds its row at once.
+constexpr bool RowsInHandleOrder() {
+  for (size_t i = 0; i < Table.size(); ++i) {
+    if (size_t(Table[i].Id) != i) return false;
+  }
+  return Table.size() == size_t(Option::Count);
+}
+static_assert(RowsInHandleOrder(), "one row a handle of Option, in the same order");
+
+std::string Range(uint64_t lo, uint64_t hi) { return std::to_string(lo) + " to " + std::to_string(hi); }
+
+// `text` with each placeholder replaced by the fact it stands for (HelpLine).
+std::string Filled(std::string_view text, const OptionInfo& option) {
+  std::vector<std::string> ways = WaysOfDrawing();
+  std::string preference = ways.front() + " come first";
+  for (size_t i = 1; i < ways.size(); ++i) preference += ", then " + ways[i];
+  const std::pair<std::string_view, std::string> fills[] = {
+      {"{range}", Range(option.Value.Lo, option.Value.Hi)},
+      {"{choices}", option.Value.Kind == ValueKind::Choice ? Listed(option.Value.Words()) : ""},
+      {"{targets}", TargetNames()},
+      {"{videos}", TargetNames(&RecordingFormat::Video)},
+      {"{lossy}", TargetNames(&RecordingFormat::Lossy)},
+      {"{modes}", Listed(ways)},
+      {"{preference}", preference},
+      {"{fps}", std::to_string(ShowFramesPerSecond)},
+      {"{10 s}", std::to_string(10 * ShowFramesPerSecond)},
+      {"{message}", Range(MinMessageLength, MaxMessageLength)},
+      {"{closing lines}", std::to_string(MaxClosingLines)},
+      {"{closing width}", std::to_string(MaxClosingLineLength)},
+  };
+  std::string filled(text);
+  for (const auto& [mark, fill] : fills) {
+    for (size_t at = filled.find(mark); at != std::string::npos; at = filled.find(mark, at)) {
+      filled.replace(at, mark.size(), fill);
+      at += fill.size();
+    }
+  }
+  return filled;
+}
 
 }  // namespace
 
@@ -388,10 +478,10 @@ std::string Listed(const std::vector<std::string>& words, std::string_view last)
   return text;
 }
 
-std::string NamesListed(std::span<const std::string_view> list) {
+std::string NamesListed(OptionSet options) {
   std::vector<std::string> names;
-  for (const std::string_view name : list) {
-    if (!name.empty()) names.emplace_back(name);
+  for (const OptionInfo& option : Table) {
+    if (options.Has(option.Id)) names.emplace_back(option.Name);
   }
   return Listed(names);
 }
@@ -409,12 +499,16 @@ std::optional<uint32_t> ParseWindowId(std::string_view text) {
   return id;
 }
 
-bool Options::Has(std::string_view name) const {
+bool Options::Has(Option option) const {
   return std::any_of(Given.begin(), Given.end(),
-                     [name](const OptionInfo* option) { return option->Name == name; });
+                     [option](const OptionInfo* given) { return given->Id == option; });
 }
 
 std::span<const OptionInfo> OptionTable() { return Table; }
+
+const OptionInfo& RowOf(Option option) { return Table[size_t(option)]; }
+
+std::string NameOf(Option option) { return std::string(RowOf(option).Name); }
 
 std::string_view GroupTitle(OptionGroup group) {
   switch (group) {
@@ -434,16 +528,8 @@ std::string ValueName(const OptionInfo& option) {
   return text;
 }
 
-std::string HelpLine(const OptionInfo& option) {
-  std::string text(option.Help);
-  const std::pair<std::string_view, std::string> fills[] = {
-      {"{targets}", TargetNames()}, {"{videos}", TargetNames(&RecordingFormat::Video)},
-      {"{lossy}", TargetNames(&RecordingFormat::Lossy)}};
-  for (const auto& [mark, fill] : fills) {
-    if (const size_t at = text.find(mark); at != std::string::npos) {
-      text.replace(at, mark.size(), fill);
-    }
-  }
-  return text;
-}
+std::string HelpLine(const OptionInfo& option) { return Filled(option.Help, option); }
+
+std::string ManualLine(const OptionInfo& option) { return Filled(option.Manual, option); }
+
 }  // namespace kepl

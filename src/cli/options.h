@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cli/frontend_rows.h"
+#include "cli/option_handles.h"
 #include "frontends/terminal/cell_colors.h"
 #include "frontends/terminal/graphics_choice.h"
 #include "frontends/window/layout.h"
@@ -24,8 +25,7 @@ struct OptionInfo;
 // The values of a command line, each of the kind it is used as: nothing after the parse reads
 // an argument again.
 struct Options {
-  std::optional<Frontend> Asked;  // --headless or --terminal
-  uint32_t Seed = 0;              // given, or made from the time of day by the parse
+  uint32_t Seed = 0;  // given, or made from the time of day by the parse
   std::optional<uint64_t> Frames;  // --frames, or --duration in frames
   bool Hold = false;
   std::optional<uint32_t> Fps;
@@ -59,7 +59,7 @@ struct Options {
 
   // The options given, each once, in the order of their first appearance.
   std::vector<const OptionInfo*> Given;
-  bool Has(std::string_view name) const;
+  bool Has(Option option) const;
   // Drawing on a window that is not its own: the root window, or the one named.
   bool Screensaver() const { return Root || WindowId; }
 };
@@ -82,10 +82,12 @@ struct ValueInfo {
   // value must be, for the refusal.
   std::string (*Store)(std::string_view value, Options& options) = nullptr;
   std::vector<std::string> (*Words)() = nullptr;
+  uint64_t Lo = 0, Hi = 0;  // a number's range
 };
 
 // One option: its row of the table is all that describes it.
 struct OptionInfo {
+  Option Id = {};
   std::string_view Name = {};   // "--seed"
   std::string_view Short = {};  // "-h", or empty
   ValueInfo Value = {};
@@ -98,23 +100,29 @@ struct OptionInfo {
   // A rule of its own in place of AppliesTo: none to leave it to AppliesTo, empty when it
   // applies, else the refusal.
   std::optional<std::string> (*Rule)(const Options& options, Frontend where) = nullptr;
-  std::array<std::string_view, 2> Needs = {};  // it means nothing without one of these
-  std::array<std::string_view, 2> Excludes = {};  // options it contradicts
-  std::string (*Ends)() = nullptr;             // prints this on standard output and ends (--help)
-  std::string_view Manual = {};                // said only in the manual page, after Help
+  OptionSet Needs = {};             // it means nothing without one of these
+  OptionSet Excludes = {};          // options it contradicts
+  std::string (*Ends)() = nullptr;  // prints this on standard output and ends (--help)
+  std::string_view Manual = {};     // said only in the manual page, after Help
 };
 
 std::span<const OptionInfo> OptionTable();
+const OptionInfo& RowOf(Option option);
+std::string NameOf(Option option);  // "--seed"
 std::string_view GroupTitle(OptionGroup group);
 // "N", "FILE", or a choice's words: "auto|kitty|sixel|blocks"; empty for a switch.
 std::string ValueName(const OptionInfo& option);
 // "a, b or c"; `last` goes before the last word.
 std::string Listed(const std::vector<std::string>& words, std::string_view last = " or ");
-// The names given, the empty ones left out, as Listed lists them.
-std::string NamesListed(std::span<const std::string_view> names);
-// An option's help line, its placeholders filled in: {targets} (every recording's target) and
-// {videos} (the videos').
+// The names of the options in the set, in the table's order, as Listed lists them.
+std::string NamesListed(OptionSet options);
+// An option's help line and what the manual page adds, their placeholders filled in from the
+// tables and constants the text tells of: {range} (a number's), {choices} (a choice's words),
+// {targets}, {videos} and {lossy} (the recordings' targets), {modes} and {preference} (the
+// terminal's ways of drawing), {fps} (the show's rate) and the message's and closing lines'
+// limits.
 std::string HelpLine(const OptionInfo& option);
+std::string ManualLine(const OptionInfo& option);
 
 // An X window id as a screensaver's daemon and its settings give it (XSCREENSAVER_WINDOW,
 // --window-id): decimal, or hexadecimal after 0x.

@@ -18,12 +18,12 @@ struct Refused {
   std::string Line;
 };
 
-std::string Named(std::string_view option, const std::optional<std::string>& file) {
-  return "kepl: " + std::string(option) + (file ? " " + *file : "") + ": ";
+std::string Named(Option option, const std::optional<std::string>& file) {
+  return "kepl: " + NameOf(option) + (file ? " " + *file : "") + ": ";
 }
 
 // The whole file; throws Refused when it cannot be read.
-std::string ReadWhole(std::string_view option, const std::string& path) {
+std::string ReadWhole(Option option, const std::string& path) {
   std::FILE* file = std::fopen(path.c_str(), "rb");
   std::string text;
   if (file) {
@@ -52,7 +52,7 @@ std::optional<std::array<uint8_t, FontSize>> FontInUse(const Options& options) {
 
 std::string MessageText(const Options& options) {
   if (options.Message) return *options.Message;
-  return std::string(WithoutFinalLineBreak(ReadWhole("--message-file", *options.MessageFile)));
+  return std::string(WithoutFinalLineBreak(ReadWhole(Option::MessageFile, *options.MessageFile)));
 }
 
 }  // namespace
@@ -61,7 +61,7 @@ std::optional<int> ReadOwnShow(const Options& options, OwnInputs& own) {
   try {
     if (options.Message || options.MessageFile) {
       const std::string named =
-          Named(options.Message ? "--message" : "--message-file", options.MessageFile);
+          Named(options.Message ? Option::Message : Option::MessageFile, options.MessageFile);
       if (const std::string refusal = own.TakeMessage(MessageText(options)); !refusal.empty()) {
         throw Refused{named + refusal};
       }
@@ -72,14 +72,15 @@ std::optional<int> ReadOwnShow(const Options& options, OwnInputs& own) {
       }
     }
     if (options.Closing) {
-      const std::string refusal = own.TakeClosing(ReadWhole("--closing", *options.Closing));
-      if (!refusal.empty()) throw Refused{Named("--closing", options.Closing) + refusal};
+      const std::string refusal = own.TakeClosing(ReadWhole(Option::Closing, *options.Closing));
+      if (!refusal.empty()) throw Refused{Named(Option::Closing, options.Closing) + refusal};
     }
     if (options.Logo || options.LogoFile) {
-      BuiltShape built = options.Logo ? BuildWord(*options.Logo)
-                                      : ReadModelText(ReadWhole("--logo-file", *options.LogoFile));
+      BuiltShape built =
+          options.Logo ? BuildWord(*options.Logo)
+                       : ReadModelText(ReadWhole(Option::LogoFile, *options.LogoFile));
       if (!built.Refusal.empty()) {
-        throw Refused{Named(options.Logo ? "--logo" : "--logo-file", options.LogoFile) +
+        throw Refused{Named(options.Logo ? Option::Logo : Option::LogoFile, options.LogoFile) +
                       built.Refusal};
       }
       own.TakeLogo(std::move(built.Shape));

@@ -38,8 +38,8 @@ void TellWhyTheFontFailed(const Options& options, int status) {
 // SDL is loaded and started only where a window may be wanted; it tells whether a display is
 // there. Throws ModuleError.
 bool DisplayAvailable(const Options& options, std::unique_ptr<WindowFrontend>& window) {
-  const std::optional<Frontend> asked = AskedFrontend(options);
-  if (asked && *asked != Frontend::Window) return false;
+  const std::optional<FrontendRequest> asked = AskedFrontend(options);
+  if (asked && asked->Row->Kind != Frontend::Window) return false;
   // --display names an X display, as a screensaver's window is an X window.
   if (options.Display) setenv("DISPLAY", options.Display->c_str(), 1);
   using enum WindowDisplays;
@@ -93,8 +93,8 @@ int RunProgram(int argc, const char* const* argv) {
   if (const std::optional<int> status = ParseOptions(argc, argv, options)) return *status;
   const bool rawVideo = options.Record && options.Record->Kind == RecordingKind::StandardOutput;
   if (rawVideo && OutputIsTerminal()) {
-    std::fputs("kepl: --record - writes raw video, and standard output is a terminal; pipe it "
-               "into a program or record to FILE.rgb\n", stderr);
+    std::fprintf(stderr, "kepl: %s - writes raw video, and standard output is a terminal; pipe it "
+                 "into a program or record to FILE.rgb\n", NameOf(Option::Record).c_str());
     return UsageStatus;
   }
   OwnInputs own;
@@ -110,8 +110,8 @@ int RunProgram(int argc, const char* const* argv) {
       around.UnopenedDisplay = run.Window->UnopenedDisplay();
     }
   } catch (const ModuleError& error) {
-    std::fprintf(stderr, "kepl: cannot load the window (%s); --headless and --terminal run "
-                 "without it\n", error.what());
+    std::fprintf(stderr, "kepl: cannot load the window (%s); %s and %s run without it\n",
+                 error.what(), NameOf(Option::Headless).c_str(), NameOf(Option::Terminal).c_str());
     return UnavailableStatus;
   }
   around.OutputIsTerminal = OutputIsTerminal();

@@ -44,7 +44,6 @@ TEST(ChooseFrontend, TakesTheOneAskedForElseAWindowElseThisTerminal) {
       {"--window", false, true, std::nullopt},  // asked for, so no fallback
       {"--display :1", true, true, Frontend::Window},
       {"--display :1", false, true, std::nullopt},
-      {"--display :1 --terminal", true, true, Frontend::Terminal},  // then refused
   };
   for (const Case& c : cases) {
     const FrontendRow* row = ChooseFrontend(Parsed(c.Line), {c.Display, c.OutputIsTerminal, ""});
@@ -148,10 +147,8 @@ TEST(RefusalForFrontend, NamesTheOptionAndWhyItCannotApply) {
       {"--colors 256 --graphics kitty", Frontend::Headless,
        "kepl: --colors is the terminal's, and this run is headless"},
       {"--window-id 0x2a", Frontend::Window, ""},
-      {"--display :0 --terminal", Frontend::Terminal,
+      {"--display :0", Frontend::Terminal,
        "kepl: --display is the window's, and this run is in the terminal"},
-      {"--window-id 0x2a --headless", Frontend::Headless,
-       "kepl: --window-id is the window's, and this run is headless"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(RefusalForFrontend(Parsed(c.Line), c.Where), c.Refusal) << c.Line;

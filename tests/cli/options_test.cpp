@@ -67,9 +67,17 @@ TEST(CommandLine, RefusalsAreOneLineOfOurs) {
       {"--font", "--font needs PATH, a path to the font file"},
       {"--font= --headless", "--font takes a path to the font file, not ''"},
       {"--fps 20 --unlimited", "--fps cannot go with --unlimited"},
+      // Two frontends asked for: the same refusal in either order.
       {"--headless --terminal", "--terminal cannot go with --headless"},
+      {"--terminal --headless", "--terminal cannot go with --headless"},
       {"--window --headless", "--window cannot go with --headless"},
+      {"--headless --window", "--window cannot go with --headless"},
       {"--terminal --window", "--window cannot go with --terminal"},
+      {"--root --headless", "--root cannot go with --headless"},
+      {"--headless --seed 1 --root", "--root cannot go with --headless"},
+      {"--window-id 0x2a --headless", "--window-id cannot go with --headless"},
+      {"--display :0 --terminal", "--display cannot go with --terminal"},
+      {"--terminal --display :0 --window", "--display cannot go with --terminal"},
       {"--root --window", "--root cannot go with --window"},
       {"--window-id 0x2a --fullscreen", "--window-id cannot go with --fullscreen"},
       {"--window-id 0x2a --window", "--window-id cannot go with --window"},
@@ -119,7 +127,7 @@ TEST(CommandLine, TheLastOfARepeatedOptionWins) {
             std::nullopt);
   EXPECT_EQ(options.Seed, 2u);
   EXPECT_EQ(options.Frames, 3u);
-  EXPECT_EQ(options.Asked, Frontend::Headless);
+  EXPECT_EQ(AskedFrontend(options)->Row->Kind, Frontend::Headless);
   ASSERT_TRUE(options.Record);
   EXPECT_EQ(options.Record->Kind, RecordingKind::Idx);
   EXPECT_EQ(options.Record->Path, "b.idx");
@@ -251,7 +259,7 @@ TEST(CommandLine, TakesTheScreensaverHacksOptions) {
   EXPECT_TRUE(options.Screensaver());
   Options window;
   ASSERT_EQ(Read("--window", window), std::nullopt);
-  EXPECT_EQ(window.Asked, Frontend::Window);
+  EXPECT_EQ(AskedFrontend(window)->Row->Kind, Frontend::Window);
   EXPECT_FALSE(window.Screensaver());
 }
 
@@ -274,6 +282,15 @@ TEST(Help, NamesEveryOptionWithinEightyColumns) {
   }
   std::istringstream lines(help);
   for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
+}
+
+// A placeholder no fill knows, mistyped or left for a fact not yet there, would be printed.
+TEST(Help, EveryPlaceholderIsFilled) {
+  for (const OptionInfo& option : OptionTable()) {
+    for (const std::string& text : {HelpLine(option), ManualLine(option)}) {
+      EXPECT_EQ(text.find_first_of("{}"), std::string::npos) << text;
+    }
+  }
 }
 
 

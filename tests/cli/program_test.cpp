@@ -104,6 +104,12 @@ TEST_F(Program, RefusalsNameTheOption) {
       {"--headless --record show.mp4 --scale 2",
        "kepl: --scale does not size videos; it sizes --screenshot, GIFs and the window's F12 "
        "screenshots\n"},
+      // Two frontends, or one and an option of another's.
+      {"--window --headless", "kepl: --window cannot go with --headless\n"},
+      {"--headless --terminal", "kepl: --terminal cannot go with --headless\n"},
+      {"--root --headless", "kepl: --root cannot go with --headless\n"},
+      {"--headless --graphics kitty",
+       "kepl: --graphics is the terminal's, and this run is headless\n"},
   };
   for (const auto& [args, line] : cases) {
     const Outcome run = Kepl(args);

@@ -13,7 +13,7 @@ namespace kepl {
 namespace {
 
 // In the order auto prefers them.
-constexpr std::array<const PixelMode*, 2> PixelModes{&KittyGraphics, &SixelGraphics};
+constexpr std::array<const PixelMode*, 2> Modes{&KittyGraphics, &SixelGraphics};
 
 }  // namespace
 
@@ -43,17 +43,21 @@ Graphics ChooseGraphics(Graphics asked, const TerminalAnswers& answers, bool ins
     return !mode || mode->Usable(answers) ? asked : Graphics::Blocks;
   }
   if (insideMultiplexer) return Graphics::Blocks;
-  for (const PixelMode* mode : PixelModes) {
+  for (const PixelMode* mode : Modes) {
     if (mode->Answered(answers) && mode->Usable(answers)) return mode->Id;
   }
   return Graphics::Blocks;
 }
 
 const PixelMode* PixelModeOf(Graphics graphics) {
-  for (const PixelMode* mode : PixelModes) {
+  for (const PixelMode* mode : Modes) {
     if (mode->Id == graphics) return mode;
   }
   return nullptr;
 }
+
+std::span<const PixelMode* const> PixelModes() { return Modes; }
+
+bool DrawsCells(Graphics graphics) { return PixelModeOf(graphics) == nullptr; }
 
 }  // namespace kepl

@@ -1,6 +1,8 @@
 // Which way the terminal draws the picture: asked for, or found out from the terminal itself.
 #pragma once
 
+#include <span>
+
 #include "frontends/terminal/pixel_encoder.h"
 #include "frontends/terminal/terminal_query.h"
 
@@ -22,5 +24,12 @@ Graphics ChooseGraphics(Graphics asked, const TerminalAnswers& answers, bool ins
 
 // The pixel mode's row; none for blocks and auto.
 const PixelMode* PixelModeOf(Graphics graphics);
+
+// The pixel modes, in the order auto prefers them.
+std::span<const PixelMode* const> PixelModes();
+
+// Whether `graphics` may draw in cells, in the colours of a ColorDepth: half blocks do, and
+// auto may choose them; a pixel mode's pixels have their exact colours.
+bool DrawsCells(Graphics graphics);
 
 }  // namespace kepl

@@ -40,6 +40,8 @@ int CellsFor(int pixels, int scale, int cell) {
 
 const PixelMode KittyGraphics{
     Graphics::Kitty,
+    "kitty",
+    "kitty graphics",
     [](const TerminalAnswers& answers) { return answers.Kitty; },
     [](const TerminalAnswers&) { return true; },
     0,

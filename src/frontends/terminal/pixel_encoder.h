@@ -25,6 +25,8 @@ class PixelEncoder {
 // How the terminal platform chooses, lays out and leaves one way of drawing pixels.
 struct PixelMode {
   Graphics Id;
+  std::string_view Name;    // --graphics asks for it by this word: "kitty"
+  std::string_view Called;  // what --help calls the way it draws: "kitty graphics"
   // The terminal said at start that it draws this way.
   bool (*Answered)(const TerminalAnswers& answers);
   // It can draw the show's pictures this way, whether it said so or the mode was asked for.

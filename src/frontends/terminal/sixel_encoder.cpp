@@ -13,6 +13,8 @@ constexpr int BandRows = 6;
 
 const PixelMode SixelGraphics{
     Graphics::Sixel,
+    "sixel",
+    "sixels",
     [](const TerminalAnswers& answers) { return answers.Sixel; },
     [](const TerminalAnswers& answers) {
       return answers.ColorRegisters.value_or(SixelRegistersNeeded) >= SixelRegistersNeeded;
