@@ -9,21 +9,11 @@ void Logo::PrepareLogo() {
   }
 }
 
-// The rotation rounds down (a shift of the 32-bit product) while both projections truncate
-// toward zero (a division). Horizontally the scale is ProjectionScale over Z + 400, vertically
-// 256 over Z + 460.
 void Logo::TransformVertices(uint8_t angle) {
   const int32_t s = Trig.SinTable[angle];
   const int32_t c = Trig.CosTable[angle];
   for (uint16_t n = 1; n <= Model.VertexCount; ++n) {
-    Vertex& v = Model.VertexNumber(n);
-    v.X = int16_t((c * v.X0 + s * v.Z0) >> 8);
-    v.Z = int16_t((s * v.X0 - c * v.Z0) >> 8);
-    const auto nearX = int16_t(v.Z + 400);
-    v.ScreenX = int16_t(160 + int32_t{ProjectionScale} * v.X / nearX);
-    const auto scaledY = int16_t(v.Y * 256);
-    const auto nearY = int16_t(v.Z + 460);
-    v.ScreenY = int16_t(100 + -int32_t{scaledY} / nearY);
+    ProjectVertex(Model.VertexNumber(n), s, c, ProjectionScale);
   }
 }
 

@@ -4,7 +4,9 @@
 #include <array>
 #include <charconv>
 #include <optional>
+#include <span>
 
+#include "logo/logo.h"
 #include "scroller/code_page.h"
 
 namespace kepl {
@@ -122,6 +124,12 @@ constexpr std::array<Letter, 40> Alphabet{{
 constexpr int16_t Lead = 5;
 constexpr int16_t Spacing = 10;
 
+// A word too long for full size is laid out smaller about its middle, letters, strokes and
+// spacing alike, at the largest of these steps that keeps it whole on the screen: a scale of
+// n / FullScale, down to half size.
+constexpr int FullScale = 64;
+constexpr int SmallestScale = 32;
+
 const Letter* LetterOf(char32_t c) {
   if (c >= 'a' && c <= 'z') c = c - 'a' + 'A';
   const auto found = std::find_if(Alphabet.begin(), Alphabet.end(),
@@ -129,9 +137,40 @@ const Letter* LetterOf(char32_t c) {
   return found == Alphabet.end() ? nullptr : &*found;
 }
 
-// The word's letters side by side, centred on X = 0 with the lead counted in; none when the
-// word does not fit the limits or the tables.
-std::optional<LogoShape> Layout(const std::vector<const Letter*>& letters) {
+// v × scale / FullScale, rounded half away from zero, so that the word stays symmetric about
+// its middle and strokes 5 units apart stay apart.
+int Scaled(int v, int scale) {
+  const int product = v * scale;
+  return (product + (product < 0 ? -FullScale / 2 : FullScale / 2)) / FullScale;
+}
+
+// The show's own projection of every corner at every angle of a turn lands on the screen.
+bool StaysOnScreen(const std::vector<Quad>& faces) {
+  static const TrigTables trig = [] {
+    TrigTables tables;
+    tables.BuildTrigTables();
+    return tables;
+  }();
+  for (const Quad& face : faces) {
+    for (const Corner& corner : face) {
+      Vertex v{};
+      v.X0 = corner.X0;
+      v.Y0 = v.Y = corner.Y0;
+      for (size_t angle = 0; angle < trig.SinTable.size(); ++angle) {
+        ProjectVertex(v, trig.SinTable[angle], trig.CosTable[angle], ShowProjectionScale);
+        if (v.ScreenX < 0 || v.ScreenX >= ScreenWidth || v.ScreenY < 0 ||
+            v.ScreenY >= ScreenHeight) {
+          return false;
+        }
+      }
+    }
+  }
+  return true;
+}
+
+// The word's letters side by side at a scale, centred on X = 0 with the lead counted in; none
+// when the word does not fit the limits, the tables or the screen.
+std::optional<LogoShape> Layout(std::span<const Letter* const> letters, int scale) {
   int width = 0;
   for (const Letter* letter : letters) width += Lead + letter->Width + Spacing;
   width -= Spacing;
@@ -142,17 +181,25 @@ std::optional<LogoShape> Layout(const std::vector<const Letter*>& letters) {
       Quad face;
       for (size_t i = 0; i < 4; ++i) {
         const Mark& m = letter->Strokes[s][i];
-        const int placed = m.X + x;
+        const int placed = Scaled(m.X + x, scale);
         if (placed < -MaxModelX || placed > MaxModelX) return std::nullopt;
-        face[i] = {int16_t(placed), m.Y};
+        face[i] = {int16_t(placed), int16_t(Scaled(m.Y, scale))};
       }
       shape.Faces.push_back(face);
       shape.Letters += letter->Name;
     }
     x += letter->Width + Spacing + Lead;
   }
-  if (shape.Faces.size() > size_t(MaxFaces)) return std::nullopt;
+  if (shape.Faces.size() > size_t(MaxFaces) || !StaysOnScreen(shape.Faces)) return std::nullopt;
   return shape;
+}
+
+// At the largest scale that keeps the word whole.
+std::optional<LogoShape> Fitted(std::span<const Letter* const> letters) {
+  for (int scale = FullScale; scale >= SmallestScale; --scale) {
+    if (std::optional<LogoShape> shape = Layout(letters, scale)) return shape;
+  }
+  return std::nullopt;
 }
 
 std::string Quoted(std::string_view word) { return "'" + std::string(word) + "'"; }
@@ -242,11 +289,12 @@ BuiltShape BuildWord(std::string_view word) {
     letters.push_back(letter);
   }
   if (letters.empty()) return {{}, "the word needs a letter at least"};
-  if (std::optional<LogoShape> shape = Layout(letters)) return {std::move(*shape), ""};
-  size_t fit = letters.size() - 1;
-  while (fit > 0 && !Layout({letters.begin(), letters.begin() + long(fit)})) --fit;
-  return {{}, Quoted(word) + " is too wide to turn within X -399..399: its first " +
-                  std::to_string(fit) + " letters fit"};
+  if (std::optional<LogoShape> shape = Fitted(letters)) return {std::move(*shape), ""};
+  // Counted up from one letter: a word far too long costs no more than one that nearly fits.
+  size_t fit = 1;
+  while (Fitted(std::span(letters).first(fit + 1))) ++fit;
+  return {{}, Quoted(word) + " is too wide to stay whole on the screen as it turns, even at half "
+                             "size: its first " + std::to_string(fit) + " letters fit"};
 }
 
 BuiltShape ReadModelText(std::string_view text) {

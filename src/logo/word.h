@@ -27,7 +27,8 @@ struct BuiltShape {
 LogoShape BuiltInShape();
 
 // A to Z (either case), 0 to 9, space, '-', '.' and '!', 90 units tall; the word is centred on
-// X = 0 and must stay within the model's limits. "KEPL" gives the built-in model.
+// X = 0 and must stay whole on the screen at every angle, for which a long word is made smaller,
+// to half size at most. "KEPL" gives the built-in model.
 BuiltShape BuildWord(std::string_view word);
 
 // One face a line, its four corners as X0,Y0 pairs in boundary order; '#' starts a comment.

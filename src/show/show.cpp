@@ -24,7 +24,7 @@ void Show::SetupShow() {
   palette_.FillRamp();
   logo_.Trig.BuildTrigTables();
   angleStep_ = 5;
-  logo_.ProjectionScale = 255;
+  logo_.ProjectionScale = ShowProjectionScale;
 }
 
 void Show::RunShow() {

@@ -211,8 +211,8 @@ TEST_F(Program, WhatOnesOwnLoaderCannotTakeIsRefusedInOneLine) {
        "kepl: --logo: no letter for 'Ä' at position 1; the word takes A to Z, 0 to 9, space, "
        "'-', '.' and '!'\n"},
       {"--logo WWWWWWWWW",
-       "kepl: --logo: 'WWWWWWWWW' is too wide to turn within X -399..399: its first 5 letters "
-       "fit\n"},
+       "kepl: --logo: 'WWWWWWWWW' is too wide to stay whole on the screen as it turns, even at "
+       "half size: its first 6 letters fit\n"},
       {"--logo-file concave.txt", "kepl: --logo-file concave.txt: line 3: the face is not convex\n"},
   };
   for (const auto& [args, line] : cases) {

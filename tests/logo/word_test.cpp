@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <string>
 
 namespace kepl {
@@ -18,18 +19,27 @@ int TwiceArea(const Quad& q) {
   return sum;
 }
 
-// Whether the point lies strictly inside the convex quad (wound either way).
-bool Inside(const Quad& q, double x, double y) {
-  bool left = false, right = false;
-  for (size_t i = 0; i < 4; ++i) {
-    const Corner& a = q[i];
-    const Corner& b = q[(i + 1) % 4];
-    const double turn = (b.X0 - a.X0) * (y - a.Y0) - (b.Y0 - a.Y0) * (x - a.X0);
-    left = left || turn > 0;
-    right = right || turn < 0;
-    if (turn == 0) return false;
+// Whether an edge of either quad separates them: both on its two sides, or touching along it.
+bool Apart(const Quad& a, const Quad& b) {
+  for (const Quad* q : {&a, &b}) {
+    for (size_t i = 0; i < 4; ++i) {
+      const Corner& from = (*q)[i];
+      const Corner& to = (*q)[(i + 1) % 4];
+      const int nx = to.Y0 - from.Y0, ny = from.X0 - to.X0;
+      const auto extent = [&](const Quad& p) {
+        int low = INT32_MAX, high = INT32_MIN;
+        for (const Corner& c : p) {
+          low = std::min(low, nx * c.X0 + ny * c.Y0);
+          high = std::max(high, nx * c.X0 + ny * c.Y0);
+        }
+        return std::pair(low, high);
+      };
+      const auto [lowA, highA] = extent(a);
+      const auto [lowB, highB] = extent(b);
+      if ((nx != 0 || ny != 0) && (highA <= lowB || highB <= lowA)) return true;
+    }
   }
-  return !(left && right);
+  return false;
 }
 
 TEST(Word, KeplBuildsTheBuiltInModelInEitherCase) {
@@ -44,9 +54,17 @@ TEST(Word, KeplBuildsTheBuiltInModelInEitherCase) {
   }
 }
 
+// No two of the faces cover the same point, so that none adds onto another.
+void ExpectApart(const std::vector<Quad>& faces, const std::string& word) {
+  for (size_t i = 0; i < faces.size(); ++i) {
+    for (size_t j = i + 1; j < faces.size(); ++j) {
+      EXPECT_TRUE(Apart(faces[i], faces[j])) << word << ": faces " << i + 1 << " and " << j + 1;
+    }
+  }
+}
+
 // In the built-in logo's style: every stroke a convex quad wound as the built-in ones are,
-// 90 units tall at most, and no two strokes of a letter on top of each other, so that none adds
-// onto another.
+// 90 units tall at most, and no two strokes of a letter on top of each other.
 TEST(Word, EveryLetterIsDrawnInTheBuiltInStyle) {
   for (const char letter : Letters) {
     const BuiltShape built = BuildWord(std::string(1, letter));
@@ -65,35 +83,57 @@ TEST(Word, EveryLetterIsDrawnInTheBuiltInStyle) {
       EXPECT_TRUE(low == -45 && high == 45) << letter << " is 90 tall";
     }
     EXPECT_TRUE(low >= -45 && high <= 45) << letter;
-    for (double x = -200; x <= 200; x += 0.5) {
-      for (double y = -45; y <= 45; y += 0.5) {
-        const auto covering = std::count_if(faces.begin(), faces.end(),
-                                            [&](const Quad& q) { return Inside(q, x, y); });
-        ASSERT_LE(covering, 1) << letter << " at " << x << "," << y;
-      }
-    }
+    ExpectApart(faces, std::string(1, letter));
   }
 }
 
-TEST(Word, TheLongestWordOfEachLetterFitsAndOneMoreIsRefused) {
+// The longest word of each letter is laid out smaller, in the same style; one letter more is
+// refused. (That it stays whole on the screen is checked against the reference model.)
+TEST(Word, TheLongestWordOfEachLetterStaysWholeAndOneMoreIsRefused) {
   for (const char letter : Letters) {
     if (letter == ' ') continue;
     std::string word(1, letter);
     while (BuildWord(word + letter).Refusal.empty()) word += letter;
     const BuiltShape longest = BuildWord(word);
     ASSERT_LE(longest.Shape.Faces.size(), size_t(MaxFaces)) << word;
-    int left = 999, right = -999;
+    int left = 999, right = -999, low = 0, high = 0;
     for (const Quad& face : longest.Shape.Faces) {
+      EXPECT_GT(TwiceArea(face), 0) << word;
       for (const Corner& c : face) {
         EXPECT_TRUE(WithinModelLimits(c)) << word;
         left = std::min<int>(left, c.X0);
         right = std::max<int>(right, c.X0);
+        low = std::min<int>(low, c.Y0);
+        high = std::max<int>(high, c.Y0);
       }
     }
     EXPECT_LE(std::abs(left + right), 10) << word << " is centred";
+    if (std::isalnum(letter)) {
+      EXPECT_EQ(low, -high) << word;
+      EXPECT_TRUE(high >= 45 / 2 && high < 45) << word << " is smaller, at least half as tall";
+    }
+    ExpectApart(longest.Shape.Faces, word);
     EXPECT_EQ(BuildWord(word + letter).Refusal,
-              "'" + word + letter + "' is too wide to turn within X -399..399: its first " +
-                  std::to_string(word.size()) + " letters fit");
+              "'" + word + letter + "' is too wide to stay whole on the screen as it turns, "
+              "even at half size: its first " + std::to_string(word.size()) + " letters fit");
+  }
+}
+
+// Full size while the word stays whole at full size, smaller only past that.
+TEST(Word, AWordIsMadeSmallerOnlyWhenItMustBe) {
+  struct Case {
+    const char* word;
+    int height;  // of its letters, the built-in 90 at full size
+  };
+  for (const Case c : {Case{"KEPL", 90}, Case{"MOTH", 90}, Case{"BBS 2", 90},
+                       Case{"NIGHTJAR", 64}, Case{"WWWWW", 56}, Case{"WWWWWW", 46}}) {
+    const BuiltShape built = BuildWord(c.word);
+    ASSERT_EQ(built.Refusal, "") << c.word;
+    int high = 0;
+    for (const Quad& face : built.Shape.Faces) {
+      for (const Corner& corner : face) high = std::max<int>(high, corner.Y0);
+    }
+    EXPECT_EQ(2 * high, c.height) << c.word;
   }
 }
 

@@ -52,6 +52,10 @@ OWN_MODEL = """# at the limits
 -60,-20 60,-20 0,20 0,20
 """
 OWN_WORD = "HELLO BBS!"
+# Words the show lays out smaller to keep them whole, the longest it takes among them, and words
+# at full size: no drawn face may leave the screen in two turns.
+WHOLE_WORDS = ("NIGHTJAR", "GR8 B.B.S", "WWWWW", "W" * 6, "I" * 24, "ABCDEFGHIJ", "KEPL", "MOTH")
+WHOLE_FRAMES = 512
 
 
 def make_fonts(folder, extra_font):
@@ -115,6 +119,38 @@ def own_loaders(kepl, folder):
             ["--logo", OWN_WORD, "--message-file", write("message.txt", OWN_MESSAGE + "\n")],
             message=OWN_MESSAGE, faces=rm.read_logo_text(word)),
     ]
+
+
+def cut_frames(faces):
+    """The frames of WHOLE_FRAMES in which the model projects a corner of a drawn face off the
+    screen."""
+    show = rm.Show(1, bytes(rm.FONT_SIZE), faces=faces)
+    cut = []
+    for frame in range(1, WHOLE_FRAMES + 1):
+        show.angle = (show.angle + show.angle_step) & 0xFF
+        show.transform_vertices()
+        for f in range(1, show.face_count + 1):
+            corners = [show.vertices[n] for n in show.faces[f]]
+            if show.face_shade(f)[1] > 0 and not all(
+                    0 <= v.screen_x < rm.SCREEN_WIDTH and 0 <= v.screen_y < rm.SCREEN_HEIGHT
+                    for v in corners):
+                cut.append(frame)
+                break
+    return cut
+
+
+def check_whole_word(kepl, word):
+    """Whether the word's printed model stays on the screen. Returns (label, error or None, 0)."""
+    label = "word %r whole on the screen" % word
+    proc = subprocess.run([kepl, "--logo", word, "--print-logo"], capture_output=True, text=True,
+                          timeout=60)
+    if proc.returncode != 0:
+        return label, "kepl exited with status %d: %s" % (proc.returncode, proc.stderr.strip()), 0
+    cut = cut_frames(rm.read_logo_text(proc.stdout))
+    if cut:
+        return label, "a drawn face is cut by the screen's edge in %d of %d frames, from frame %d" % (
+            len(cut), WHOLE_FRAMES, cut[0]), 0
+    return label, None, 0
 
 
 def run_check(kepl, seed, frames, font_name, font_path, workdir, own=Own()):
@@ -201,6 +237,7 @@ def main(argv=None):
         with concurrent.futures.ProcessPoolExecutor(max_workers=max(1, args.jobs)) as pool:
             futures = [pool.submit(run_check, kepl, seed, n, name, path, workdir, own)
                        for seed, n, name, path, own in checks]
+            futures += [pool.submit(check_whole_word, kepl, word) for word in WHOLE_WORDS]
             results = [f.result() for f in futures]
 
     failed = [(label, error) for label, error, _ in results if error]
