@@ -1,6 +1,7 @@
 #include "scroller/code_page.h"
 
 #include <array>
+#include <utility>
 
 namespace kepl {
 namespace {
@@ -40,6 +41,36 @@ constexpr std::array<char16_t, 256> Characters{
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // F8
 };
 
+// The code page's accented letters as a letter and a combining mark, from Unicode's canonical
+// decompositions.
+struct Composition {
+  char32_t Letter, Mark, Composed;
+};
+constexpr Composition Compositions[]{
+    {'C', 0x0327, 0x00C7}, {'u', 0x0308, 0x00FC}, {'e', 0x0301, 0x00E9}, {'a', 0x0302, 0x00E2},
+    {'a', 0x0308, 0x00E4}, {'a', 0x0300, 0x00E0}, {'a', 0x030A, 0x00E5}, {'c', 0x0327, 0x00E7},
+    {'e', 0x0302, 0x00EA}, {'e', 0x0308, 0x00EB}, {'e', 0x0300, 0x00E8}, {'i', 0x0308, 0x00EF},
+    {'i', 0x0302, 0x00EE}, {'i', 0x0300, 0x00EC}, {'A', 0x0308, 0x00C4}, {'A', 0x030A, 0x00C5},
+    {'E', 0x0301, 0x00C9}, {'o', 0x0302, 0x00F4}, {'o', 0x0308, 0x00F6}, {'o', 0x0300, 0x00F2},
+    {'u', 0x0302, 0x00FB}, {'u', 0x0300, 0x00F9}, {'y', 0x0308, 0x00FF}, {'O', 0x0308, 0x00D6},
+    {'U', 0x0308, 0x00DC}, {'a', 0x0301, 0x00E1}, {'i', 0x0301, 0x00ED}, {'o', 0x0301, 0x00F3},
+    {'u', 0x0301, 0x00FA}, {'n', 0x0303, 0x00F1}, {'N', 0x0303, 0x00D1},
+};
+
+// Characters whose canonical form is another single character that the code page has, or a
+// combining mark that composes into one of its letters.
+constexpr std::pair<char32_t, char32_t> Singletons[]{
+    {0x0340, 0x0300}, {0x0341, 0x0301}, {0x037E, ';'},    {0x0387, 0x00B7},
+    {0x1FEF, '`'},    {0x2126, 0x03A9}, {0x212A, 'K'},    {0x212B, 0x00C5},
+};
+
+char32_t Canonical(char32_t c) {
+  for (const auto& [from, to] : Singletons) {
+    if (from == c) return to;
+  }
+  return c;
+}
+
 bool IsControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); }
 
 }  // namespace
@@ -75,6 +106,21 @@ std::optional<char32_t> Utf8Reader::Next() {
   if (c < least || c > 0x10FFFF || (c >= 0xD800 && c < 0xE000)) return std::nullopt;
   at_ += length;
   return c;
+}
+
+char32_t Composed(char32_t character, Utf8Reader& rest) {
+  character = Canonical(character);
+  Utf8Reader ahead = rest;
+  if (ahead.AtEnd()) return character;
+  const std::optional<char32_t> mark = ahead.Next();
+  if (!mark) return character;
+  for (const Composition& c : Compositions) {
+    if (c.Letter == character && c.Mark == Canonical(*mark)) {
+      rest = ahead;
+      return c.Composed;
+    }
+  }
+  return character;
 }
 
 std::string Utf8Of(char32_t c) {

@@ -29,6 +29,12 @@ class Utf8Reader {
   size_t at_ = 0;
 };
 
+// The character as its canonical composition (NFC) has it, taking from `rest` a combining mark
+// that it composes with, where the result is a character of the code page (e + U+0301 is 'é',
+// U+212B ANGSTROM SIGN is 'Å'); other characters as they are. The code page's characters are
+// letters with one accent at most, so no longer sequence composes into one of them.
+char32_t Composed(char32_t character, Utf8Reader& rest);
+
 std::string Utf8Of(char32_t character);
 // How a refusal shows a character: itself in quotes, or U+XXXX when it would not print.
 std::string ShownCharacter(char32_t character);

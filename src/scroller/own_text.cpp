@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "scroller/code_page.h"
 
@@ -14,15 +15,41 @@ std::string Characters(size_t count) {
   return std::to_string(count) + (count == 1 ? " character" : " characters");
 }
 
+// Typography that text pasted from elsewhere brings, as it is typed on the keyboard.
+constexpr std::pair<char32_t, std::string_view> TypedForms[]{
+    {0x2018, "'"}, {0x2019, "'"}, {0x201C, "\""}, {0x201D, "\""},
+    {0x2013, "-"}, {0x2014, "-"}, {0x2026, "..."},
+};
+
+std::string_view TypedForm(char32_t c) {
+  for (const auto& [typographic, typed] : TypedForms) {
+    if (typographic == c) return typed;
+  }
+  return {};
+}
+
+// A byte-order mark that an editor put at the start of a file.
+std::string_view WithoutByteOrderMark(std::string_view text) {
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  return text;
+}
+
 }  // namespace
 
+// Positions count the characters that result, as the length does.
 CodedText CodesOfText(std::string_view utf8) {
   CodedText text;
   Utf8Reader reader(utf8);
-  for (size_t position = 1; !reader.AtEnd(); ++position) {
-    const std::optional<char32_t> character = reader.Next();
+  while (!reader.AtEnd()) {
+    const size_t position = text.Codes.size() + 1;
+    std::optional<char32_t> character = reader.Next();
     if (!character) {
       return {"", "byte 0x" + Hex(reader.FaultyByte(), 2) + At(position) + " is not UTF-8"};
+    }
+    character = Composed(*character, reader);
+    if (const std::string_view typed = TypedForm(*character); !typed.empty()) {
+      text.Codes += typed;
+      continue;
     }
     const std::optional<uint8_t> code = CodeOfCharacter(*character);
     if (!code) {
@@ -37,7 +64,7 @@ CodedText CodesOfText(std::string_view utf8) {
 }
 
 CodedText MessageOfText(std::string_view utf8) {
-  CodedText text = CodesOfText(utf8);
+  CodedText text = CodesOfText(WithoutByteOrderMark(utf8));
   if (!text.Refusal.empty()) return text;
   const size_t length = text.Codes.size();
   if (length < MinMessageLength || length > MaxMessageLength) {
@@ -55,9 +82,9 @@ std::string_view WithoutFinalLineBreak(std::string_view text) {
 }
 
 ClosingText ClosingOfText(std::string_view utf8) {
-  if (utf8.empty()) return {{}, "no lines"};
+  std::string_view rest = WithoutByteOrderMark(utf8);
+  if (rest.empty()) return {{}, "no lines"};
   ClosingText closing;
-  std::string_view rest = utf8;
   while (!rest.empty()) {
     const size_t end = std::min(rest.find('\n'), rest.size() - 1);
     const std::string_view line = WithoutFinalLineBreak(rest.substr(0, end + 1));
@@ -71,7 +98,9 @@ ClosingText ClosingOfText(std::string_view utf8) {
     if (text.Codes.size() > MaxClosingLineLength) {
       return {{}, where + Characters(text.Codes.size()) + "; a line holds at most 80"};
     }
-    closing.Lines.emplace_back(line);
+    std::string shown;
+    for (const char code : text.Codes) shown += Utf8Of(CharacterOfCode(uint8_t(code)));
+    closing.Lines.push_back(std::move(shown));
   }
   return closing;
 }

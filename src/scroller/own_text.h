@@ -16,18 +16,22 @@ inline constexpr size_t MaxMessageLength = 255;
 inline constexpr size_t MaxClosingLines = 25;  // the text screen's rows and columns
 inline constexpr size_t MaxClosingLineLength = 80;
 
-// The text in the font's codes; or else why not (what, at which position) and no codes.
+// The text in the font's codes; or else why not (what, at which position) and no codes. A
+// decomposed accent is composed first (NFC), and the typographic quotes, dashes and ellipsis
+// of pasted text are taken as typed: ' " - ...
 struct CodedText {
   std::string Codes;
   std::string Refusal;
 };
 CodedText CodesOfText(std::string_view utf8);
 
-// 2 to 255 characters, none of them code 0.
+// 2 to 255 characters, none of them code 0, after a byte-order mark at the start, which is
+// left out.
 CodedText MessageOfText(std::string_view utf8);
 
-// At most 25 lines of at most 80 characters, each kept as it was given; a final line break
-// ends the last line. The refusal names the line.
+// At most 25 lines of at most 80 characters, each as the code page shows it (in UTF-8); a
+// byte-order mark at the start is left out, and a final line break ends the last line. The
+// refusal names the line.
 struct ClosingText {
   std::vector<std::string> Lines;
   std::string Refusal;

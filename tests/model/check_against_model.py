@@ -30,6 +30,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import unicodedata
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
@@ -52,6 +53,30 @@ OWN_MODEL = """# at the limits
 -60,-20 60,-20 0,20 0,20
 """
 OWN_WORD = "HELLO BBS!"
+# Text pasted from elsewhere, in files that start with a byte-order mark: typographic
+# punctuation, and in the closing lines every character that composes (NFC) into one of the code
+# page's, written decomposed.
+PASTED_MESSAGE = "\ufeff It\u2019s \u201cNightjar\u201d \u2013 call\u2026 Cafe\u0301 \u2014 see\u0301 ya "
+
+
+def pasted_closing():
+    """Lines of every such character as it is written decomposed (or as the character that
+    stands in for it), and a line of typographic punctuation."""
+    page = rm.cp437_characters()
+    decomposed = [unicodedata.normalize("NFD", ch) for ch in page
+                  if unicodedata.normalize("NFD", ch) != ch]
+    for point in range(0x110000):
+        ch = chr(point)
+        if 0xD800 <= point < 0xE000 or unicodedata.normalize("NFC", ch) == ch:
+            continue
+        composed = unicodedata.normalize("NFC", ch)
+        if composed in page:
+            decomposed.append(ch)
+        elif len(composed) == 1 and unicodedata.combining(composed):
+            decomposed += [letter + ch for letter in "aeiouAEIOUcCnNy"
+                           if unicodedata.normalize("NFC", letter + composed) in page]
+    lines = [" ".join(decomposed[i:i + 20]) for i in range(0, len(decomposed), 20)]
+    return "\ufeff" + "\n".join(lines + ["\u2018a\u2019 \u2014 \u2026"]) + "\n"
 # Words the show lays out smaller to keep them whole, the longest it takes among them, and words
 # at full size: no drawn face may leave the screen in two turns.
 WHOLE_WORDS = ("NIGHTJAR", "GR8 B.B.S", "WWWWW", "W" * 6, "I" * 24, "ABCDEFGHIJ", "KEPL", "MOTH")
@@ -109,6 +134,7 @@ def own_loaders(kepl, folder):
         return path
     word = subprocess.run([kepl, "--logo", OWN_WORD, "--print-logo"], capture_output=True,
                           text=True, timeout=60, check=True).stdout
+    closing = pasted_closing()
     return [
         Own("message", ["--message", OWN_MESSAGE], message=OWN_MESSAGE),
         Own("closing and model",
@@ -118,6 +144,10 @@ def own_loaders(kepl, folder):
         Own("word and message file",
             ["--logo", OWN_WORD, "--message-file", write("message.txt", OWN_MESSAGE + "\n")],
             message=OWN_MESSAGE, faces=rm.read_logo_text(word)),
+        Own("pasted",
+            ["--message-file", write("pasted.txt", PASTED_MESSAGE),
+             "--closing", write("pasted-closing.txt", closing)],
+            message=PASTED_MESSAGE, closing=rm.own_text(closing).splitlines()),
     ]
 
 

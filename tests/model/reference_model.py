@@ -20,6 +20,7 @@ which rounds toward minus infinity, as Python's own >> and // do.
 import argparse
 import math
 import sys
+import unicodedata
 
 SCREEN_WIDTH = 320
 SCREEN_HEIGHT = 200
@@ -123,11 +124,29 @@ CP437_PICTURES = {
 }
 
 
+# Typographic punctuation of pasted text, as it is typed.
+TYPED_FORMS = {"\u2018": "'", "\u2019": "'", "\u201c": '"', "\u201d": '"', "\u2013": "-",
+               "\u2014": "-", "\u2026": "..."}
+
+
+def own_text(text):
+    """One's own text as the show takes it: a byte-order mark at the start left out, then
+    composed (NFC), then the typographic punctuation as typed."""
+    if text.startswith("\ufeff"):
+        text = text[1:]
+    return "".join(TYPED_FORMS.get(ch, ch) for ch in unicodedata.normalize("NFC", text))
+
+
+def cp437_characters():
+    """Every character that code page 437 has a code for, codes 1 to 255."""
+    return [CP437_PICTURES.get(code) or bytes([code]).decode("cp437") for code in range(1, 256)]
+
+
 def cp437_codes(text):
     """The codes of a Unicode text in code page 437 (ValueError for a character it lacks)."""
     back = {ch: code for code, ch in CP437_PICTURES.items()}
     codes = bytearray()
-    for ch in text:
+    for ch in own_text(text):
         if ch in back:
             codes.append(back[ch])
         elif 0x20 <= ord(ch) < 0x7F or ord(ch) >= 0xA0:

@@ -425,7 +425,9 @@ class ScrollerTest(unittest.TestCase):
 
     def test_own_message_in_code_page_437(self):
         self.assertEqual(rm.cp437_codes("Az Çü☺⌂ ½»"), b"Az \x80\x81\x01\x7f \xab\xaf")
-        for text in ("€", "\n", "\x80"):
+        self.assertEqual(rm.cp437_codes("\ufeff\u201cE\u0301t\u00e9\u201d \u2013 \u2026"),
+                         b'"\x90t\x82" - ...')
+        for text in ("€", "\n", "\x80", "z\u030c"):
             with self.assertRaises(ValueError):
                 rm.cp437_codes(text)
 

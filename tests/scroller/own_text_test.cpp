@@ -35,6 +35,31 @@ TEST(OwnMessage, UnicodeTextComesOutInTheFontsCodes) {
   }
 }
 
+// As pasted from elsewhere: a byte-order mark at the start, typographic punctuation, accents
+// written as a letter and a combining mark.
+TEST(OwnMessage, PastedTextIsTakenAsTyped) {
+  struct Case {
+    std::string text;
+    std::string codes;
+  };
+  for (const Case& c : {
+           Case{"\xEF\xBB\xBFHi", "Hi"},
+           Case{"It\u2019s \u2018ok\u2019", "It's 'ok'"},
+           Case{"\u201Cyes\u201D \u2013 no \u2014 so\u2026", "\"yes\" - no - so..."},
+           Case{"Cafe\u0301 Ma\u0308dchen A\u030Angstro\u0308m", "Caf\x82 M\x84" "dchen \x8F" "ngstr\x94m"},
+           Case{"n\u0303 N\u0303 \u212B \u2126 e\u0341", "\xA4 \xA5 \x8F \xEA \x82"},
+       }) {
+    const CodedText text = MessageOfText(c.text);
+    EXPECT_EQ(text.Refusal, "") << c.text;
+    EXPECT_EQ(text.Codes, c.codes) << c.text;
+  }
+  // The length is that of what results.
+  EXPECT_EQ(MessageOfText(std::string(252, 'e') + "\u2026").Codes.size(), 255u);
+  EXPECT_EQ(MessageOfText(std::string(253, 'e') + "\u2026").Refusal,
+            "256 characters; the scroller takes 2 to 255");
+  EXPECT_EQ(MessageOfText(std::string(254, 'e') + "e\u0301").Refusal, "");
+}
+
 TEST(OwnMessage, RefusesNamingTheCharacterAndItsPositionOrTheLength) {
   struct Case {
     std::string text;
@@ -48,6 +73,12 @@ TEST(OwnMessage, RefusesNamingTheCharacterAndItsPositionOrTheLength) {
            Case{"caf\xe9!", "byte 0xE9 at position 4 is not UTF-8"},
            Case{"\xc0\xaf", "byte 0xC0 at position 1 is not UTF-8"},
            Case{"\xed\xa0\x80", "byte 0xED at position 1 is not UTF-8"},
+           // Only the quotes, dashes and ellipsis are taken as typed; positions count what
+           // results; a mark that composes into no letter of the code page stays refused.
+           Case{"\u2026\u201Ehm", "'\u201E' at position 4 has no code in code page 437"},
+           Case{"Ca\u0301z\u030C", "'\u030C' at position 4 has no code in code page 437"},
+           Case{"ab\xEF\xBB\xBF", "'\uFEFF' at position 3 has no code in code page 437"},
+           Case{"\xEF\xBB\xBF", "0 characters; the scroller takes 2 to 255"},
            Case{"x", "1 character; the scroller takes 2 to 255"},
            Case{"", "0 characters; the scroller takes 2 to 255"},
            Case{std::string(256, '*'), "256 characters; the scroller takes 2 to 255"},
@@ -68,6 +99,16 @@ TEST(OwnClosing, LinesAsGivenWithinTheTextScreen) {
   std::string full;
   for (int line = 0; line < 25; ++line) full += std::string(80, 'x') + "\n";
   EXPECT_EQ(ClosingOfText(full).Lines.size(), 25u);
+}
+
+TEST(OwnClosing, PastedLinesAreTakenAsTyped) {
+  const ClosingText closing =
+      ClosingOfText("\xEF\xBB\xBFThanks \u2014 see you\u2026\nGru\u0308\u00DFe\n");
+  EXPECT_EQ(closing.Refusal, "");
+  EXPECT_EQ(closing.Lines, (std::vector<std::string>{"Thanks - see you...", "Grüße"}));
+  EXPECT_EQ(ClosingOfText("\xEF\xBB\xBF").Refusal, "no lines");
+  EXPECT_EQ(ClosingOfText(std::string(78, 'x') + "\u2026").Refusal,
+            "line 1: 81 characters; a line holds at most 80");
 }
 
 TEST(OwnClosing, RefusesNamingTheLine) {
