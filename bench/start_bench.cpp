@@ -22,6 +22,6 @@ void BM_StartHeadless(benchmark::State& state) {
   TimeChildRuns(state, {kepl, "--headless", "--seed", "1", "--frames", "1"});
 }
 BENCHMARK(BM_StartHeadless)->UseManualTime();
-KEPL_BENCH_GOAL(BM_StartHeadless, BM_StartTrue, 3.0);
+KEPL_BENCH_GOAL(BM_StartHeadless, BM_StartTrue, 2.7);
 
 }  // namespace
