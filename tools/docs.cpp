@@ -1,5 +1,6 @@
 // kepl-docs writes, at build time, what is made from the option table: the manual page (its
-// hand-kept parts from a template) and the bash, zsh and fish completions.
+// hand-kept parts from a template, whose slots take the synopsis, the options, the keys, the
+// exit statuses and the examples) and the bash, zsh and fish completions.
 //   kepl-docs man TEMPLATE VERSION OUT | kepl-docs bash|zsh|fish OUT
 #include <algorithm>
 #include <cctype>
@@ -107,11 +108,44 @@ std::string ManExitStatus() {
   return out;
 }
 
+// The keys by frontend, each key of a row in bold.
+std::string ManKeys() {
+  std::string out;
+  for (const OptionGroup group : {OptionGroup::Window, OptionGroup::Terminal}) {
+    out += ".SS \"" + std::string(GroupTitle(group)) + "\"\n";
+    for (const KeyRow& key : KeyTable()) {
+      if (key.Group != group) continue;
+      const std::string keys = Roff(key.Keys);
+      const bool several = keys.find(", ") != std::string::npos;
+      out += ".TP\n" + (several ? ".BR \"" + Replaced(keys, ", ", "\" \", \" \"") + "\""
+                                 : ".B " + keys) +
+             "\n" + Roff(Sentence(std::string(key.Does))) + "\n";
+      if (!key.More.empty()) out += Roff(key.More) + "\n";
+    }
+  }
+  return out;
+}
+
+// Each example: what it does, then the command as it is typed.
+std::string ManExamples() {
+  std::string out;
+  for (const HelpRow& example : ExampleRows(false)) {
+    std::string does = Sentence(example.Right);
+    does.back() = ':';
+    out += (out.empty() ? "" : ".PP\n") + Roff(does) + "\n.PP\n.RS\n.EX\n" +
+           Roff(example.Left) + "\n.EE\n.RE\n";
+  }
+  return out;
+}
+
 std::string Manual(const std::string& page, const std::string& version) {
   std::string out = Replaced(page, "@VERSION@", version);
+  out = Replaced(out, "@FPS@", std::to_string(ShowFramesPerSecond));
   out = Replaced(out, "@SYNOPSIS@\n", ManSynopsis());
   out = Replaced(out, "@OPTIONS@\n", ManOptions());
-  return Replaced(out, "@EXIT_STATUS@\n", ManExitStatus());
+  out = Replaced(out, "@KEYS@\n", ManKeys());
+  out = Replaced(out, "@EXIT_STATUS@\n", ManExitStatus());
+  return Replaced(out, "@EXAMPLES@\n", ManExamples());
 }
 
 std::string Words(const OptionInfo& option) {

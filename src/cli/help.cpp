@@ -1,6 +1,7 @@
 #include "cli/help.h"
 
 #include <algorithm>
+#include <array>
 
 #include "platform/exit_status.h"
 
@@ -9,32 +10,44 @@ namespace {
 
 using enum OptionGroup;
 
-struct KeyRow {
-  OptionGroup Group;
-  std::string_view Left;
-  std::string_view Right;
-};
-
-constexpr std::array<KeyRow, 7> Keys{{
-    {Window, "any other key",
-     "ends the show at the end of the frame, as closing the window does; modifiers and lock "
-     "keys alone do nothing"},
+constexpr auto Keys = std::to_array<KeyRow>({
     {Window, "Ctrl+C, Pause", "the break request: the first closing line, then ^C, status 255"},
     {Window, "Alt+Enter, F11", "full screen on and off"},
     {Window, "F12",
      "save the frame shown as kepl-seed-S-frame-N.png in the current directory, never over "
-     "another file"},
-    {Terminal, "any other key", "ends the show"},
+     "another file",
+     "--seed S --frames N --screenshot FILE.png makes it again; when the name is taken, "
+     "kepl-seed-S-frame-N-2.png, and so on."},
+    {Window, "any other key",
+     "ends the show at the end of the frame, as closing the window does; modifiers and lock "
+     "keys alone do nothing"},
     {Terminal, "Ctrl-C", "the break request, as in the window"},
-    {Terminal, "Ctrl-Z", "stops the show and gives the terminal back; fg goes on with it"},
-}};
+    {Terminal, "Ctrl-Z", "stops the show and gives the terminal back; fg goes on with it",
+     "The show goes on from the frame where it stopped."},
+    {Terminal, "any other key", "ends the show"},
+});
 
-constexpr std::array<KeyRow, 3> Examples{{
-    {Program, "kepl", "the show in a window, or in this terminal where there is no display"},
-    {Program, GifExample.Command, GifExample.Does},
-    {Program, "kepl --seed 7 --duration 10 --hold",
-     "the show of seed 7 to its 700th frame, held there until a key"},
-}};
+constexpr auto Examples = std::to_array<Example>({
+    {"kepl", "the show in a window, or in this terminal where there is no display"},
+    GifExample,
+    {"kepl --seed 7 --duration 10 --hold",
+     "the show of seed 7 to its {10 s}th frame, held there until a key"},
+    {"kepl --headless --seed 1 --duration 10 --video-fps 60 --record show.mp4",
+     "a video to share: the first ten seconds at 60 frames per second, in the monitor's 4:3 "
+     "shape",
+     false},
+    // Lines that fit the manual page's example at eighty columns.
+    {"kepl --headless --seed 1 --frames 1016 --record - |\n"
+     "  ffmpeg -f rawvideo -pixel_format rgb24 -video_size 320x200 \\\n"
+     "    -framerate {fps} -i - \\\n"
+     "    -vf scale=1600:1200:flags=neighbor:out_color_matrix=bt709 \\\n"
+     "    -pix_fmt yuv420p -colorspace bt709 -color_primaries bt709 \\\n"
+     "    -color_trc bt709 -c:v libx264 -crf 16 -movflags +faststart \\\n"
+     "    show.mp4",
+     "any other format or settings, with ffmpeg reading the raw stream: here the same "
+     "1600x1200 picture as H.264 in MP4",
+     false},
+});
 
 constexpr size_t HelpWidth = 80;
 constexpr size_t RightColumn = 26;
@@ -116,6 +129,18 @@ std::vector<HelpRow> ExitStatusRows() {
   };
 }
 
+std::span<const KeyRow> KeyTable() { return Keys; }
+
+std::vector<HelpRow> ExampleRows(bool forHelp) {
+  std::vector<HelpRow> rows;
+  for (const Example& example : Examples) {
+    if (!forHelp || example.InHelp) {
+      rows.push_back({WithFacts(example.Command), WithFacts(example.Does)});
+    }
+  }
+  return rows;
+}
+
 std::string HelpText() {
   std::string out =
       "Usage: kepl [OPTION]...\n\n"
@@ -132,15 +157,15 @@ std::string HelpText() {
     if (group == Window || group == Terminal) {
       out += "  Keys:\n";
       for (const KeyRow& key : Keys) {
-        if (key.Group == group) AppendRow(out, std::string(key.Left), key.Right);
+        if (key.Group == group) AppendRow(out, std::string(key.Keys), key.Does);
       }
     }
   }
   out += "\nExit status:\n";
   for (const HelpRow& row : ExitStatusRows()) AppendRow(out, row.Left, row.Right);
   out += "\nExamples:\n";
-  for (const KeyRow& example : Examples) {
-    out += "  " + std::string(example.Left) + "\n";
+  for (const HelpRow& example : ExampleRows(true)) {
+    out += "  " + example.Left + "\n";
     AppendWrapped(out, std::string(RightColumn, ' '), example.Right);
   }
   return out;

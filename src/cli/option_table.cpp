@@ -438,25 +438,9 @@ static_assert(RowsInHandleOrder(), "one row a handle of Option, in the same orde
 
 std::string Range(uint64_t lo, uint64_t hi) { return std::to_string(lo) + " to " + std::to_string(hi); }
 
-// `text` with each placeholder replaced by the fact it stands for (HelpLine).
-std::string Filled(std::string_view text, const OptionInfo& option) {
-  std::vector<std::string> ways = WaysOfDrawing();
-  std::string preference = ways.front() + " come first";
-  for (size_t i = 1; i < ways.size(); ++i) preference += ", then " + ways[i];
-  const std::pair<std::string_view, std::string> fills[] = {
-      {"{range}", Range(option.Value.Lo, option.Value.Hi)},
-      {"{choices}", option.Value.Kind == ValueKind::Choice ? Listed(option.Value.Words()) : ""},
-      {"{targets}", TargetNames()},
-      {"{videos}", TargetNames(&RecordingFormat::Video)},
-      {"{lossy}", TargetNames(&RecordingFormat::Lossy)},
-      {"{modes}", Listed(ways)},
-      {"{preference}", preference},
-      {"{fps}", std::to_string(ShowFramesPerSecond)},
-      {"{10 s}", std::to_string(10 * ShowFramesPerSecond)},
-      {"{message}", Range(MinMessageLength, MaxMessageLength)},
-      {"{closing lines}", std::to_string(MaxClosingLines)},
-      {"{closing width}", std::to_string(MaxClosingLineLength)},
-  };
+// `text` with each placeholder replaced by the fact it stands for.
+std::string Replaced(std::string_view text,
+                     std::span<const std::pair<std::string_view, std::string>> fills) {
   std::string filled(text);
   for (const auto& [mark, fill] : fills) {
     for (size_t at = filled.find(mark); at != std::string::npos; at = filled.find(mark, at)) {
@@ -465,6 +449,15 @@ std::string Filled(std::string_view text, const OptionInfo& option) {
     }
   }
   return filled;
+}
+
+// A row's own placeholders, then those of every text.
+std::string Filled(std::string_view text, const OptionInfo& option) {
+  const std::pair<std::string_view, std::string> fills[] = {
+      {"{range}", Range(option.Value.Lo, option.Value.Hi)},
+      {"{choices}", option.Value.Kind == ValueKind::Choice ? Listed(option.Value.Words()) : ""},
+  };
+  return WithFacts(Replaced(text, fills));
 }
 
 }  // namespace
@@ -526,6 +519,25 @@ std::string ValueName(const OptionInfo& option) {
   std::string text;
   for (const std::string& word : option.Value.Words()) text += (text.empty() ? "" : "|") + word;
   return text;
+}
+
+std::string WithFacts(std::string_view text) {
+  const std::vector<std::string> ways = WaysOfDrawing();
+  std::string preference = ways.front() + " come first";
+  for (size_t i = 1; i < ways.size(); ++i) preference += ", then " + ways[i];
+  const std::pair<std::string_view, std::string> fills[] = {
+      {"{targets}", TargetNames()},
+      {"{videos}", TargetNames(&RecordingFormat::Video)},
+      {"{lossy}", TargetNames(&RecordingFormat::Lossy)},
+      {"{modes}", Listed(ways)},
+      {"{preference}", preference},
+      {"{fps}", std::to_string(ShowFramesPerSecond)},
+      {"{10 s}", std::to_string(10 * ShowFramesPerSecond)},
+      {"{message}", Range(MinMessageLength, MaxMessageLength)},
+      {"{closing lines}", std::to_string(MaxClosingLines)},
+      {"{closing width}", std::to_string(MaxClosingLineLength)},
+  };
+  return Replaced(text, fills);
 }
 
 std::string HelpLine(const OptionInfo& option) { return Filled(option.Help, option); }

@@ -116,11 +116,13 @@ std::string ValueName(const OptionInfo& option);
 std::string Listed(const std::vector<std::string>& words, std::string_view last = " or ");
 // The names of the options in the set, in the table's order, as Listed lists them.
 std::string NamesListed(OptionSet options);
-// An option's help line and what the manual page adds, their placeholders filled in from the
-// tables and constants the text tells of: {range} (a number's), {choices} (a choice's words),
-// {targets}, {videos} and {lossy} (the recordings' targets), {modes} and {preference} (the
-// terminal's ways of drawing), {fps} (the show's rate) and the message's and closing lines'
-// limits.
+// `text` with its placeholders filled in from the tables and constants it tells of: {targets},
+// {videos} and {lossy} (the recordings' targets), {modes} and {preference} (the terminal's ways
+// of drawing), {fps} (the show's rate), {10 s} (its frames in ten seconds), {message} (the
+// message's lengths), {closing lines} and {closing width} (the closing lines' limits).
+std::string WithFacts(std::string_view text);
+// An option's help line and what the manual page adds, filled in as WithFacts fills them and
+// from the row's own: {range} (a number's), {choices} (a choice's words).
 std::string HelpLine(const OptionInfo& option);
 std::string ManualLine(const OptionInfo& option);
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -282,6 +283,23 @@ TEST(Help, NamesEveryOptionWithinEightyColumns) {
   }
   std::istringstream lines(help);
   for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
+}
+
+// The README shows the commands the manual page's examples are made from, as they are typed
+// there (after build/ when run from the build): the one example, said twice.
+TEST(Help, TheReadmeShowsEveryExample) {
+  std::ifstream file(KEPL_README);
+  std::stringstream text;
+  text << file.rdbuf();
+  std::string readme = text.str();
+  ASSERT_FALSE(readme.empty()) << KEPL_README;
+  for (size_t at = readme.find("build/kepl "); at != std::string::npos;
+       at = readme.find("build/kepl ", at)) {
+    readme.erase(at, 6);
+  }
+  for (const HelpRow& example : ExampleRows(false)) {
+    EXPECT_NE(readme.find(example.Left), std::string::npos) << example.Left;
+  }
 }
 
 // A placeholder no fill knows, mistyped or left for a fact not yet there, would be printed.

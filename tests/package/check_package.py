@@ -165,6 +165,12 @@ def man_page(tree):
     described = set(re.findall(r"^ {7}(--[a-z][a-z0-9-]*)", options, re.MULTILINE))
     described |= set(re.findall(r"^ {7}-[a-zA-Z], (--[a-z][a-z0-9-]*)", options, re.MULTILINE))
     tree.check_options(described, "the manual page's options")
+    # What whatis and apropos read: the NAME line as the index takes it.
+    whatis = run(["lexgrog", str(page)]).stdout
+    check("320x200" in whatis, f"whatis reads {whatis.strip()}")
+    # The ffmpeg example makes an MP4 that players play.
+    check("-pix_fmt yuv420p" in text[text.index("\nEXAMPLES\n"):],
+          "the manual page's ffmpeg example has no -pix_fmt yuv420p")
 
 
 # Each shell asked what it completes at the end of a command line, with kepl's completion
