@@ -1,7 +1,8 @@
 // The terminal's encoders over one whole scroller cycle of the show: time and bytes per frame,
 // for half blocks at full size and in an 80x24 terminal, in true colour and in 256 colours
-// (full size in true colour has a goal of at most 12,000 bytes a frame), and for the pixel
-// pictures: kitty graphics and sixels.
+// (full size in true colour has a goal of at most 12,000 bytes a frame), a board's 80x25 screen
+// in code page 437 in 16 colours (a goal of at most 1,500 bytes a frame) and in 24-bit, and for
+// the pixel pictures: kitty graphics and sixels.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -91,6 +92,17 @@ BENCHMARK(BM_TerminalFrame)
     ->Args({80, 24, 0})
     ->Args({80, 24, 1})
     ->Unit(benchmark::kMillisecond);
+
+// A board's terminal: the picture over its whole 80x25 screen, cells of 4x4 pixels. Argument:
+// 0 for 16 colours with the 8 plain backgrounds, 1 with iCE colours, 2 for 24-bit.
+void BM_DoorFrame(benchmark::State& state) {
+  const ColorDepth depth = state.range(0) == 2 ? ColorDepth::TrueColor : ColorDepth::Ansi16;
+  FrameEncoder encoder(depth, {80, 25, 0, 0}, {Charset::Cp437, state.range(0) == 1});
+  EncodeCycle(state, [&](const ShownFrame& frame, std::string& bytes) {
+    encoder.Encode(frame.Pixels, frame.Colors, bytes);
+  });
+}
+BENCHMARK(BM_DoorFrame)->ArgName("colors")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // A 1100x900 window of 10x20 cells: the picture at 3x4.
 void BM_KittyFrame(benchmark::State& state) {

@@ -267,7 +267,7 @@ std::string RefusalForFrontend(const Options& options, Frontend frontend) {
 
 TerminalOptions TerminalOptionsFor(const Options& options) {
   return {options.Colors.value_or(ColorDepth::TrueColor), FramesPerSecondOf(options),
-          options.GraphicsMode.value_or(Graphics::Auto)};
+          options.GraphicsMode.value_or(Graphics::Auto), std::nullopt};
 }
 
 WindowSettings WindowSettingsFor(const Options& options) {

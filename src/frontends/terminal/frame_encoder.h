@@ -6,12 +6,29 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "frontends/terminal/cell_colors.h"
 #include "frontends/terminal/downscale.h"
 
 namespace kepl {
+
+// The letters a terminal reads: UTF-8, or code page 437 as the terminals of bulletin boards do.
+enum class Charset : uint8_t { Utf8, Cp437 };
+
+// How the cells are written for the terminal that reads them. A code page 437 terminal is taken
+// to know ANSI.SYS's cursor moves only, no synchronized output, and to wrap as soon as its last
+// column is written (so the picture's last cell is put in place by inserting it, never written
+// there, which would scroll the screen).
+struct CellWriting {
+  Charset Letters = Charset::Utf8;
+  bool BrightBackgrounds = false;  // in 16 colours: iCE colours, SGR 5 a bright background
+  bool operator==(const CellWriting&) const = default;
+};
+
+// A text for the terminal: UTF-8 as it is, or in code page 437 with CR LF line ends.
+std::string TextFor(Charset letters, std::string_view utf8);
 
 // Each cell shows an upper and a lower half. Only cells whose halves differ from what the
 // terminal shows are sent, grouped by the colours they are drawn in rather than in screen
@@ -21,21 +38,20 @@ namespace kepl {
 // paints half of one.
 class FrameEncoder {
  public:
-  FrameEncoder(ColorDepth depth, const CellLayout& layout);
+  FrameEncoder(ColorDepth depth, const CellLayout& layout, CellWriting writing = {});
 
   // The next frame starts with a cleared screen and sends every cell.
   void SetLayout(const CellLayout& layout);
   const CellLayout& Layout() const { return layout_; }
+  // Writing of another kind: the next frame starts anew, as after SetLayout.
+  void SetWriting(CellWriting writing);
+  const CellWriting& Writing() const { return writing_; }
 
   // Appends the bytes for this frame to `out` (nothing when no cell changed).
   void Encode(const Picture& picture, const Dac& dac, std::string& out);
 
  private:
-  struct Halves {
-    ColorCode Upper;
-    ColorCode Lower;
-    bool operator==(const Halves&) const = default;
-  };
+  using Halves = CellLook;
   // A changed cell under the colours it is drawn in; sorted, cells of one key come together.
   struct Stroke {
     uint64_t Key;
@@ -43,8 +59,13 @@ class FrameEncoder {
     auto operator<=>(const Stroke&) const = default;
   };
 
+  void Look(const Dac& dac);
+  void UseColors(uint64_t key, std::string& out);
   uint64_t StrokeKey(Halves cell) const;
+  bool CanBeBackground(ColorCode code) const;
+  bool IsShade(Halves cell) const;
   void WriteCell(int column, int row, std::string& out);
+  void PutLastCell(size_t cell, std::string& out);
   // The glyph that shows the cell in the current colours; empty when there is none.
   std::string_view GlyphFor(Halves cell) const;
   // Bytes to write cells [from, to) of the row in the current colours; npos when one of them
@@ -57,19 +78,25 @@ class FrameEncoder {
   void AppendMove(int column, int row, std::string& out) const;
   void SetColors(ColorCode foreground, ColorCode background, std::string& out);
   void AppendColor(bool foreground, ColorCode code, std::string& out) const;
+  void AppendAnsi16(ColorCode foreground, ColorCode background, std::string& out);
 
   ColorDepth depth_;
   CellLayout layout_;
+  CellWriting writing_;
+  bool board_ = false;  // code page 437: a board's terminal
   CellSampler sampler_;
   ColorCodeTable codes_;
   std::vector<uint8_t> halves_;  // palette index per half cell, this frame
   std::vector<Halves> wanted_;   // colour codes per cell, this frame
   std::vector<Halves> shown_;    // colour codes per cell on the screen
   std::vector<Stroke> strokes_;
+  std::unordered_map<uint16_t, Halves> looks_;  // 16 colours: by the palette entries of the halves
   std::string move_;
   bool clearPending_ = true;
   ColorCode foreground_ = 0;  // the current SGR colours, Unknown when not known
   ColorCode background_ = 0;
+  bool bold_ = false;  // 16 colours: the bright foreground and background attributes are set
+  bool blink_ = false;
   int cursorColumn_ = -1;  // zero-based screen position, -1 when not known
   int cursorRow_ = -1;
 };

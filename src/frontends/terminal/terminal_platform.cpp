@@ -40,7 +40,7 @@ TerminalPlatform::TerminalPlatform(PlatformConfig config, TerminalOptions option
       options_(options),
       session_(STDOUT_FILENO),
       late_(AnswerDeadline),
-      blocks_(options.Depth, LayoutFor(session_.Size())),
+      blocks_(options.Depth, LayoutFor(session_.Size()), {Letters()}),
       keysFromInput_(isatty(STDIN_FILENO) == 1) {}
 
 void TerminalPlatform::ShowGraphicsScreen() {
@@ -57,10 +57,16 @@ void TerminalPlatform::ShowGraphicsScreen() {
   Lay();
 }
 
+// CTerm's answer tells code page 437 (its colours are 24-bit, as they are unasked).
 void TerminalPlatform::Choose() {
+  if (Letters() != blocks_.Writing().Letters) blocks_.SetWriting({Letters()});
   graphics_ = ChooseGraphics(options_.Asked, answers_, InsideMultiplexerHere());
   const PixelMode* mode = PixelModeOf(graphics_);
   if (mode && !mode->RemoveBytes.empty()) session_.SetLeaveBytes(mode->RemoveBytes);
+}
+
+Charset TerminalPlatform::Letters() const {
+  return options_.Letters.value_or(answers_.CTerm ? Charset::Cp437 : Charset::Utf8);
 }
 
 // As a text mode set would: the normal screen, cleared, the cursor in the top-left cell.
@@ -89,12 +95,12 @@ bool TerminalPlatform::PollKey(KeyWait wait) {
   return KeyBy(options_.FramesPerSecond ? Due(FramesPresented()) : Clock::now());
 }
 
-void TerminalPlatform::WriteConsole(std::string_view text) { session_.Send(text); }
+void TerminalPlatform::WriteConsole(std::string_view text) { session_.Send(TextFor(Letters(), text)); }
 
 // The line must stay readable, so it goes to the normal screen after the terminal is back.
 void TerminalPlatform::WriteFailureLine(std::string_view line) {
   session_.LeaveScreen();
-  session_.Send(line);
+  session_.Send(TextFor(Letters(), line));
   session_.GiveBack();
 }
 

@@ -18,6 +18,7 @@ struct TerminalOptions {
   ColorDepth Depth = ColorDepth::TrueColor;
   std::optional<uint32_t> FramesPerSecond = ShowFramesPerSecond;  // none: unpaced
   Graphics Asked = Graphics::Auto;
+  std::optional<Charset> Letters;  // none: code page 437 for a CTerm, else UTF-8
 };
 
 // True when standard output is a terminal, the one this platform draws on.
@@ -43,6 +44,7 @@ class TerminalPlatform final : public HostPlatform {
   using Clock = std::chrono::steady_clock;
 
   void Choose();
+  Charset Letters() const;
   bool Relayout();
   void Lay();
   std::optional<CellGrid> Grid() const;

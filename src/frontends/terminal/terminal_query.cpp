@@ -52,14 +52,34 @@ std::optional<Extent> SizeOf(const std::vector<int>& n, size_t height, size_t wi
   return Plausible({n[width], n[height]}, largest);
 }
 
+// CTerm's primary device attributes begin with the letters of its name, then its version.
+constexpr std::array<int, 5> CTermName{'C', 'T', 'e', 'r', 'm'};
+
+// The device attributes answers: primary (`?`, and CTerm's `=`) and secondary (`>`), which no
+// key sends. Only a primary one closes the round trip.
+bool IsAttributes(char marker, char final) {
+  return final == 'c' && (marker == '?' || marker == '=' || marker == '>');
+}
+
+// The primary device attributes, after their marker; a CTerm lists its attributes after its
+// name and version.
+void TakeAttributes(char marker, const std::vector<int>& n, TerminalAnswers& answers) {
+  if (marker == '>') return;
+  answers.Complete = true;
+  answers.CTerm = marker == '=' && n.size() >= CTermName.size() &&
+                  std::equal(CTermName.begin(), CTermName.end(), n.begin());
+  const size_t listed = answers.CTerm ? CTermName.size() + 1 : 1;
+  answers.Sixel = n.size() > listed && std::find(n.begin() + long(listed), n.end(), 4) != n.end();
+}
+
 // One control sequence: parameters (after any private marker) and final byte.
 void TakeControl(std::string_view params, char final, TerminalAnswers& answers) {
-  const bool isPrivate = !params.empty() && params[0] == '?';
-  if (isPrivate) params.remove_prefix(1);
+  const char marker = params.empty() ? '\0' : params[0];
+  const bool isPrivate = marker == '?';
+  if (marker == '?' || marker == '=' || marker == '>') params.remove_prefix(1);
   const std::vector<int> n = Numbers(params);
-  if (final == 'c' && isPrivate) {
-    answers.Complete = true;
-    answers.Sixel = std::find(n.begin() + 1, n.end(), 4) != n.end();
+  if (IsAttributes(marker, final)) {
+    TakeAttributes(marker, n, answers);
   } else if (final == 't' && n[0] == 6) {
     answers.CellPixels = SizeOf(n, 1, 2, LargestCellPixels);
   } else if (final == 't' && n[0] == 4) {
@@ -83,8 +103,8 @@ size_t AnswerLength(std::string_view input, TerminalAnswers& answers) {
       const unsigned char c = uint8_t(input[at]);
       if (c >= 0x40 && c <= 0x7E) {
         // Keys are control sequences too (arrows, function keys), but none of these.
-        const bool isPrivate = at > 2 && input[2] == '?';
-        if (!(c == 't' || (isPrivate && (c == 'c' || c == 'S')))) return 0;
+        const char marker = at > 2 ? input[2] : '\0';
+        if (!(c == 't' || IsAttributes(marker, char(c)) || (marker == '?' && c == 'S'))) return 0;
         TakeControl(input.substr(2, at - 2), char(c), answers);
         return at + 1;
       }

@@ -28,6 +28,7 @@ struct TerminalAnswers {
   bool Complete = false;  // the device attributes came back, so every other answer is in
   bool Kitty = false;     // the kitty graphics query was answered OK
   bool Sixel = false;     // device attribute 4
+  bool CTerm = false;     // the attributes named CTerm: code page 437, 24-bit colour
   std::optional<int> ColorRegisters;
   std::optional<Extent> CellPixels;
   std::optional<Extent> WindowPixels;

@@ -178,6 +178,124 @@ TEST(FrameEncoder, TheScreenShowsEveryFrameWhateverChanged) {
   }
 }
 
+// A board's terminal: 16 colours, code page 437, the picture over the whole screen, so that its
+// last cell is the screen's. After each frame of noise every cell shows the look chosen for its
+// halves; nothing is written past the last column or scrolls, no colour is outside the 16, and
+// without iCE colours no background is bright.
+TEST(FrameEncoder, OnABoardsTerminalEveryFrameShowsIn16ColoursWithoutScrolling) {
+  for (const bool ice : {false, true}) {
+    const CellLayout layout{16, 6, 0, 0};
+    const CellWriting writing{Charset::Cp437, ice};
+    FrameEncoder encoder(ColorDepth::Ansi16, layout, writing);
+    ScreenModel screen(16, 6, true);
+    auto pixels = std::make_unique<Picture>();
+    Dac colors{};
+    uint32_t seed = 777;
+    const auto next = [&seed] {
+      seed = seed * 1103515245 + 12345;
+      return seed >> 16;
+    };
+    for (int frame = 0; frame < 20; ++frame) {
+      for (uint8_t& pixel : *pixels) pixel = next() % 5 < 3 ? 0 : uint8_t(next() % 8);
+      for (size_t i = 3; i < 8 * 3; ++i) {
+        if (next() % 4 == 0) colors[i] = uint8_t(next() % 64);
+      }
+      std::string bytes;
+      encoder.Encode(*pixels, colors, bytes);
+      screen.Apply(bytes);
+      ASSERT_EQ(bytes.find("\x1b[?2026"), std::string::npos);
+      ASSERT_EQ(bytes.find(char(0xE2)), std::string::npos) << "UTF-8 on a code page 437 screen";
+      if (!ice) {
+        ASSERT_EQ(bytes.find("[5;"), std::string::npos) << "a bright background";
+        ASSERT_EQ(bytes.find(";5;"), std::string::npos) << "a bright background";
+      }
+      std::vector<uint8_t> halves;
+      CellSampler(layout).Sample(*pixels, colors, halves);
+      const ColourTable rgb = ColoursOf(colors);
+      for (int row = 0; row < layout.Rows; ++row) {
+        for (int column = 0; column < layout.Columns; ++column) {
+          const size_t upper = size_t(row * 2 * layout.Columns + column);
+          const CellLook want = Ansi16Look(rgb[halves[upper]], rgb[halves[upper + 16]], ice);
+          const ScreenModel::Cell& cell = screen.At(column, row);
+          ASSERT_EQ(SeenColours({cell.Upper, cell.Lower}), SeenColours(want))
+              << "ice " << ice << " frame " << frame << " cell " << column << "," << row;
+        }
+      }
+    }
+  }
+}
+
+// The 16-colour look of two halves is never further from them than each half in its nearest
+// colour, and without iCE colours it always has a plain colour to be the background.
+TEST(Ansi16Look, NoFurtherThanTheNearestColoursAndShadesMixThem) {
+  const auto distance = [](Rgb a, Rgb b) {
+    return (a.R - b.R) * (a.R - b.R) + (a.G - b.G) * (a.G - b.G) + (a.B - b.B) * (a.B - b.B);
+  };
+  const auto nearest = [&](Rgb c) {
+    Rgb best = Ansi16Colours[0];
+    for (const Rgb option : Ansi16Colours) {
+      if (distance(c, option) < distance(c, best)) best = option;
+    }
+    return best;
+  };
+  uint32_t seed = 99;
+  const auto next = [&seed] {
+    seed = seed * 1103515245 + 12345;
+    return uint8_t(seed >> 16);
+  };
+  for (int n = 0; n < 3000; ++n) {
+    const Rgb upper{next(), next(), next()};
+    const Rgb lower = n % 3 ? upper : Rgb{next(), next(), next()};
+    const CellLook ice = Ansi16Look(upper, lower, true);
+    const std::array<Rgb, 2> seen = SeenColours(ice);
+    ASSERT_LE(distance(upper, seen[0]) + distance(lower, seen[1]),
+              distance(upper, nearest(upper)) + distance(lower, nearest(lower)));
+    const CellLook plain = Ansi16Look(upper, lower, false);
+    const ColorCode over = plain.Upper & ColorCodeMask;
+    ASSERT_TRUE(over < FirstBrightColor || plain.Lower < FirstBrightColor || plain.Upper == plain.Lower);
+  }
+  // A grey between two of the 16 is a shade of them; the 16 themselves are solid.
+  const CellLook grey = Ansi16Look({128, 128, 128}, {128, 128, 128}, true);
+  EXPECT_NE(DensityOf(grey), 0);
+  EXPECT_EQ(SeenColours(grey)[0], (Rgb{128, 128, 128}));
+  EXPECT_EQ(Ansi16Look({170, 0, 0}, {170, 0, 0}, false), (CellLook{1, 1}));
+  EXPECT_EQ(Ansi16Look({255, 255, 85}, {0, 0, 170}, true), (CellLook{11, 4}));
+}
+
+TEST(FrameEncoder, SixteenColoursAreSgrCodesWithBoldAndBlinkForTheBrightOnes) {
+  const CellLayout layout{2, 1, 0, 0};
+  FrameEncoder encoder(ColorDepth::Ansi16, layout, {Charset::Cp437, true});
+  Dac colors{};
+  const auto set = [&colors](uint8_t index, uint8_t r, uint8_t g, uint8_t b) {
+    colors[index * 3] = r, colors[index * 3 + 1] = g, colors[index * 3 + 2] = b;
+  };
+  set(1, 63, 63, 21);  // yellow
+  set(2, 0, 0, 42);    // blue
+  auto pixels = std::make_unique<Picture>();
+  for (int y = 0; y < ScreenHeight; ++y) {
+    std::fill_n(pixels->begin() + y * ScreenWidth, ScreenWidth, y < 100 ? 1 : 2);
+  }
+  std::string bytes;
+  encoder.Encode(*pixels, colors, bytes);
+  EXPECT_EQ(bytes, "\x1b[0m\x1b[40m\x1b[2J\x1b[1;33;44m\x1b[H\xDF\x1b[D\xDF\x1b[D\x1b[@\xDF");
+  set(1, 63, 63, 63);  // white over yellow: the bold yellow stays, blink is set
+  set(2, 63, 63, 21);
+  bytes.clear();
+  encoder.Encode(*pixels, colors, bytes);
+  EXPECT_NE(bytes.find("\x1b[5;47m"), std::string::npos) << bytes;
+  set(1, 42, 0, 0);  // red over blue: bold and blink are reset
+  set(2, 0, 0, 42);
+  bytes.clear();
+  encoder.Encode(*pixels, colors, bytes);
+  EXPECT_NE(bytes.find("\x1b[0;34;41m"), std::string::npos) << bytes;
+}
+
+TEST(TextFor, CodePage437WithCarriageReturns) {
+  EXPECT_EQ(TextFor(Charset::Utf8, "Grüße\n"), "Grüße\n");
+  EXPECT_EQ(TextFor(Charset::Cp437, "Grüße, ça va\n^C\n"), "Gr\x81\xE1" "e, \x87" "a va\r\n^C\r\n");
+  EXPECT_EQ(TextFor(Charset::Cp437, "\u2591\u00A0\u20AC"), "\xB0\xFF?") << "the euro has no code";
+}
+
 // The palette's own colours map to themselves; dark tints keep their hue where plain RGB
 // distance turned them grey (48,0,0 went to grey 233).
 TEST(NearestXterm256, PicksTheEntryNearestToTheEyeAndKeepsDarkTints) {

@@ -8,6 +8,8 @@ unfinished: the terminal never answers; keys that begin as an answer does (Alt+S
 Alt+_ send ESC P, ESC ], ESC _) are keys once the answer's time is over, so a key still ends
 the show, running or holding its frame. huge_sizes: cell and window sizes no screen has, in the
 answers or in the terminal's own size report, cost no more memory than a real terminal's.
+cterm: CTerm's device attributes (`CSI = ... c`) are an answer, not a key: the show plays until
+its key, in code page 437 from its first frame, and the closing lines follow in it too.
 """
 import fcntl
 import os
@@ -114,7 +116,24 @@ def huge_sizes(kepl):
             terminal.close()
 
 
-CASES = {"unfinished": unfinished, "huge_sizes": huge_sizes}
+def cterm(kepl):
+    terminal = Terminal(kepl, ["--seed", "5"], answers=b"\x1b[=67;84;101;114;109;1;318c")
+    try:
+        terminal.pump(1.5)
+        check(terminal.ended is None, "the answer ended the show: %s" % (terminal.ended,))
+        os.write(terminal.fd, b"q")
+        status, _ = terminal.wait_for_end("cterm")
+        check(status == 0, "status %d" % status)
+    finally:
+        terminal.close()
+    stream = terminal.stream
+    check(b"\xdf" in stream or b"\xdc" in stream, "no code page 437 half blocks")
+    check(b"\xe2" not in stream, "UTF-8 sent to a code page 437 terminal")
+    check(b"Gorbly Loader by Velvet Cobra of Kepl\r\r\n" in stream or
+          b"Gorbly Loader by Velvet Cobra of Kepl\r\n" in stream, "no closing lines")
+
+
+CASES = {"unfinished": unfinished, "huge_sizes": huge_sizes, "cterm": cterm}
 
 if __name__ == "__main__":
     run_case(CASES)

@@ -43,6 +43,34 @@ TEST(TerminalAnswers, ReadWhatEachKindOfTerminalSays) {
   EXPECT_FALSE(Read("\x1b_Gi=31;ENOTSUPPORTED:no\x1b\\\x1b[?64;4c").Kitty);
 }
 
+// Every device attributes answer is an answer, whatever its marker: CTerm's primary one has
+// `=`, and a secondary one (`>`) may come unasked; only a primary one ends the round trip.
+TEST(TerminalAnswers, DeviceAttributesOfEveryMarkerAreAnswers) {
+  const struct {
+    std::string_view Input;
+    bool Complete;
+    bool CTerm;
+    bool Sixel;
+  } cases[] = {
+      {"\x1b[=67;84;101;114;109;1;318c", true, true, false},
+      {"\x1b[=67;84;101;114;109;1;4c", true, true, true},
+      {"\x1b[=67;84;101;114;109c", true, true, false},
+      {"\x1b[=67;84;101c", true, false, false},
+      {"\x1b[=4c", true, false, false},
+      {"\x1b[?62;4;22c", true, false, true},
+      {"\x1b[>41;380;0c", false, false, false},
+  };
+  for (const auto& c : cases) {
+    const TerminalAnswers answers = Read(c.Input);
+    EXPECT_FALSE(answers.KeyTyped) << c.Input.substr(1);
+    EXPECT_EQ(answers.Complete, c.Complete) << c.Input.substr(1);
+    EXPECT_EQ(answers.CTerm, c.CTerm) << c.Input.substr(1);
+    EXPECT_EQ(answers.Sixel, c.Sixel) << c.Input.substr(1);
+  }
+  EXPECT_TRUE(Read("\x1b[<0;4c").KeyTyped) << "no attributes answer has that marker";
+  EXPECT_TRUE(Read("\x1b[=67S").KeyTyped);
+}
+
 TEST(TerminalAnswers, AnswerCutOffWaitsForTheRestAndKeysAmongThemAreNoticed) {
   TerminalAnswers answers;
   const std::string_view whole = "\x1b[6;20;10t";
@@ -65,7 +93,8 @@ TEST(TerminalAnswers, LateAnswersAreNotKeystrokes) {
   } cases[] = {
       {"\x1b[?63;4c", true}, {"\x1b_Gi=31;OK\x1b\\", true}, {"\x1b[4;900;1100t", true},
       {"q", false},           {"\x1b[A", false},              {"\x1b", false},
-      {"\x1b[?62c x", false},
+      {"\x1b[?62c x", false},       {"\x1b[=67;84;101;114;109;1;318c", true},
+      {"\x1b[>1;10;0c", true},
   };
   for (const auto& c : cases) EXPECT_EQ(OnlyAnswers(c.Input), c.Answers) << c.Input.substr(1);
 }
