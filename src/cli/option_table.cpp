@@ -307,9 +307,13 @@ constexpr auto Table = std::to_array<OptionInfo>({
      .Help = "the turning model from FILE: one face a line, four X,Y corners (as --print-logo "
              "writes)",
      .Excludes = {Option::Logo}},
-    {Option::PrintLogo, "--print-logo", "", Switch<&O::PrintLogo>, Show,
-     "write the model the show would turn (the built-in one, --logo's or --logo-file's) to "
-     "standard output and end"},
+    {.Id = Option::PrintLogo,
+     .Name = "--print-logo",
+     .Value = Switch<&O::PrintLogo>,
+     .Group = Show,
+     .Help = "write the model the show would turn (the built-in one, --logo's or --logo-file's) "
+             "to standard output and end",
+     .Excludes = {Option::Record, Option::Screenshot}},  // it ends before any frame
     {.Id = Option::Aspect,
      .Name = "--aspect",
      .Value = Choice<&O::Shape, AspectChoices>,

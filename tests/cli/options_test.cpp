@@ -106,6 +106,8 @@ TEST(CommandLine, RefusalsAreOneLineOfOurs) {
       {"--bogus --frame 3 extra", "no option --bogus; kepl --help lists them"},
       {"extra --bogus", "'extra' is no option: kepl takes options alone"},
       {"--hold", "--hold needs --frames or --duration"},
+      {"--print-logo --record x.gif --frames 5", "--print-logo cannot go with --record"},
+      {"--screenshot a.png --print-logo", "--print-logo cannot go with --screenshot"},
       {"--record SHOW.MP3", "--record takes FILE.idx, FILE.gif, FILE.rgb, FILE.mp4, FILE.webm, "
                             "FILE.mkv or - (raw video to standard output), not 'SHOW.MP3'"},
   };

@@ -110,6 +110,8 @@ TEST_F(Program, RefusalsNameTheOption) {
       {"--root --headless", "kepl: --root cannot go with --headless\n"},
       {"--headless --graphics kitty",
        "kepl: --graphics is the terminal's, and this run is headless\n"},
+      // It ends before the show, so a recording would be left unwritten.
+      {"--print-logo --record x.gif --frames 5", "kepl: --print-logo cannot go with --record\n"},
   };
   for (const auto& [args, line] : cases) {
     const Outcome run = Kepl(args);
