@@ -1,5 +1,5 @@
-// The page around the show: options from the address (the seed, the frames, one's own message,
-// word and closing lines), the font and the program over HTTP, the
+// The page around the show: options from the address (the seed, the frames or the duration,
+// one's own message, word and closing lines), the font and the program over HTTP, the
 // show's frames a second of show time paced by animation timestamps, keys and taps, the picture
 // drawn in even device pixels, the text screen, and a new run after the closing lines.
 'use strict';
@@ -47,14 +47,70 @@ var Module = (function () {
   let image = null;  // ImageData over the module's canvas pixels, made once a run
   let placement = null;  // where the picture goes on the view, in device pixels
 
+  // What the address may name, as the command line's options of those names.
+  const Parameters = ['seed', 'frames', 'duration', 'message', 'logo', 'closing', 'integer-scale'];
+
+  // A parameter's value: the last one given, as the command line takes an option given again.
+  function valueOf(name) {
+    const values = address.getAll(name);
+    return values.length ? values[values.length - 1] : null;
+  }
+
   // ?seed=N and ?frames=N, checked as the command line checks --seed and --frames.
   function wholeNumber(name, lo, hi) {
-    const value = address.get(name);
+    const value = valueOf(name);
     if (value === null) return null;
     if (!/^[0-9]+$/.test(value) || Number(value) < lo || Number(value) > hi) {
       throw `?${name}=${value} is not a whole number from ${lo} to ${hi}`;
     }
     return Number(value);
+  }
+
+  // ?duration=SECONDS as --duration: floor(SECONDS x rate) frames, worked out on the digits.
+  function durationFrames(rate) {
+    const value = valueOf('duration');
+    if (value === null) return null;
+    const [, whole, fraction = ''] = /^([0-9]+)(?:\.([0-9]+))?$/.exec(value) || [];
+    const frames = whole === undefined ? 0n : BigInt(whole) * BigInt(rate) +
+      BigInt(fraction || 0) * BigInt(rate) / 10n ** BigInt(fraction.length);
+    if (frames < 1n || frames > BigInt(Number.MAX_SAFE_INTEGER)) {
+      throw `?duration=${value} is not seconds such as 10 or 2.5, at least one frame's (1/${rate} s)`;
+    }
+    if (address.has('frames')) throw '?duration cannot go with ?frames';
+    return Number(frames);
+  }
+
+  // The edit distance with transpositions (optimal string alignment), as the command line's.
+  function editDistance(a, b) {
+    const d = Array.from({length: a.length + 1}, (_, i) => [i, ...new Array(b.length).fill(0)]);
+    for (let j = 1; j <= b.length; ++j) d[0][j] = j;
+    for (let i = 1; i <= a.length; ++i) {
+      for (let j = 1; j <= b.length; ++j) {
+        d[i][j] = Math.min(d[i - 1][j] + 1, d[i][j - 1] + 1,
+                           d[i - 1][j - 1] + (a[i - 1] === b[j - 1] ? 0 : 1));
+        if (i > 1 && j > 1 && a[i - 1] === b[j - 2] && a[i - 2] === b[j - 1]) {
+          d[i][j] = Math.min(d[i][j], d[i - 2][j - 2] + 1);
+        }
+      }
+    }
+    return d[a.length][b.length];
+  }
+
+  // A name the page does not take is refused as the command line refuses an unknown option,
+  // with the nearest name when it is near: a slip of one letter in a short word, of two in a
+  // longer one.
+  function checkNames() {
+    for (const name of address.keys()) {
+      if (Parameters.includes(name)) continue;
+      let nearest = null;
+      let best = name.length < 5 ? 2 : 3;
+      for (const known of Parameters) {
+        const distance = editDistance(name, known);
+        if (distance < best) [best, nearest] = [distance, known];
+      }
+      throw `no parameter ?${name}; ` + (nearest ? `did you mean ?${nearest}?`
+        : `the page takes ${Parameters.map((known) => `?${known}`).join(', ')}`);
+    }
   }
 
   function clearText() {
@@ -63,23 +119,32 @@ var Module = (function () {
     text.column = 0;
   }
 
+  // To the start of the next row. The screen scrolls only when something is written below its
+  // last row, so that the line break after a last line costs no row.
   function newLine() {
+    if (text.row === Rows) scroll();
     text.column = 0;
-    if (++text.row < Rows) return;
-    text.rows.shift();
-    text.rows.push(new Array(Columns).fill(' '));
-    text.row = Rows - 1;
+    ++text.row;
   }
 
-  // The console writer: a character per cell, wrapping at the right edge, scrolling at the foot.
+  function scroll() {
+    text.rows.shift();
+    text.rows.push(new Array(Columns).fill(' '));
+    --text.row;
+  }
+
+  // The console writer: a character per cell, scrolling at the foot. A line that fills its row
+  // wraps only when a character follows, as a terminal's does, so that 25 lines of 80 fill the
+  // screen.
   function write(line) {
     for (const c of line) {
       if (c === '\n') {
         newLine();
         continue;
       }
-      text.rows[text.row][text.column] = c;
-      if (++text.column === Columns) newLine();
+      if (text.column === Columns) newLine();
+      if (text.row === Rows) scroll();
+      text.rows[text.row][text.column++] = c;
     }
     textScreen.textContent = text.rows.map((row) => row.join('')).join('\n');
   }
@@ -168,13 +233,12 @@ var Module = (function () {
            Math.floor(now.getMilliseconds() / 10);
   }
 
-  // The address names the run's seed, so that the link plays this run again.
+  // The address names the run's seed, so that the link plays this run again; the rest of it is
+  // kept as it was parsed.
   function keepSeed(seed) {
-    const search = location.search;
-    const named = /([?&])seed=[^&]*/;
-    const next = named.test(search) ? search.replace(named, `$1seed=${seed}`)
-      : `${search ? `${search}&` : '?'}seed=${seed}`;
-    history.replaceState(history.state, '', next + location.hash);
+    const next = new URLSearchParams(location.search);
+    next.set('seed', String(seed));
+    history.replaceState(history.state, '', `?${next}${location.hash}`);
   }
 
   // One's own message, word and closing lines from the address, as UTF-8, for the show to read
@@ -182,16 +246,19 @@ var Module = (function () {
   function ownInputs() {
     const own = {};
     for (const name of ['message', 'logo', 'closing']) {
-      if (address.has(name)) own[name] = new TextEncoder().encode(address.get(name));
+      if (address.has(name)) own[name] = new TextEncoder().encode(valueOf(name));
     }
     return own;
   }
 
   function start(font) {
+    const rate = Module._kepl_frames_per_second();
     let seed, frames;
     try {
+      checkNames();
       seed = seedNamed ? wholeNumber('seed', 0, 4294967295) : timeOfDay();
-      frames = wholeNumber('frames', 1, Number.MAX_SAFE_INTEGER);
+      const limit = wholeNumber('frames', 1, Number.MAX_SAFE_INTEGER);
+      frames = durationFrames(rate) ?? limit;
     } catch (message) {
       showText();
       write(`kepl: ${message}\n`);
@@ -201,7 +268,7 @@ var Module = (function () {
     if (!seedNamed) keepSeed(seed);
     Module.page.font = font;
     Module.page.own = ownInputs();
-    show.frameMs = 1000 / Module._kepl_frames_per_second();
+    show.frameMs = 1000 / rate;
     show.run = Module._kepl_create(seed, frames || 0);
     if (show.keyEarly) Module._kepl_press_key(show.run);
     if (show.breakEarly) Module._kepl_request_break(show.run);

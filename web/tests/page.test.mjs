@@ -173,18 +173,57 @@ describe('a run ends', () => {
     });
   }
 
-  for (const query of ['?seed=4294967296', '?frames=0', '?seed=-1', '?frames=1e3']) {
+  for (const {query, line} of [
+    {query: '?seed=4294967296', line: /^kepl: \?seed=.* is not a whole number from 0 to 4294967295$/},
+    {query: '?frames=0', line: /^kepl: \?frames=0 is not a whole number from 1 to \d+$/},
+    {query: '?seed=-1', line: /^kepl: \?seed=-1 is not a whole number/},
+    {query: '?frames=1e3', line: /^kepl: \?frames=1e3 is not a whole number/},
+    {query: '?sede=4', line: /^kepl: no parameter \?sede; did you mean \?seed\?$/},
+    {query: '?seed=1&Frames=2', line: /^kepl: no parameter \?Frames; did you mean \?frames\?$/},
+    {query: '?colour=1',
+     line: /^kepl: no parameter \?colour; the page takes \?seed, \?frames, \?duration, /},
+    {query: '?duration=0.01',
+     line: /^kepl: \?duration=0\.01 is not seconds such as 10 or 2\.5, at least one frame's/},
+    {query: '?duration=1.', line: /^kepl: \?duration=1\. is not seconds/},
+    {query: '?duration=2&frames=3', line: /^kepl: \?duration cannot go with \?frames$/},
+  ]) {
     test(`at once on ${query}: a usage line and status 64`, async () => {
       const {page} = await openPage(browser, server.url(query));
       const result = await closing(page);
-      assert.match(result.rows[0], /^kepl: \?(seed|frames)=.* is not a whole number from \d+ to \d+$/);
+      assert.match(result.rows[0], line);
       assert.equal(result.status, 64);
       await page.close();
     });
   }
+
+  test('?duration=0.2: 14 frames, the picture of frame 14', async () => {
+    const {page} = await openPage(browser, server.url('?seed=7&duration=0.2'));
+    assert.equal((await closing(page)).status, 0);
+    assert.ok((await canvasPixels(page)).equals(headlessFrame(7, 14)), 'not frame 14 of seed 7');
+    await page.close();
+  });
 });
 
 describe('the seed', () => {
+  test('named twice: the last one plays, as on the command line', async () => {
+    const {page} = await openPage(browser, server.url('?seed=1&frames=30&seed=2'));
+    assert.equal((await closing(page)).status, 0);
+    assert.ok((await canvasPixels(page)).equals(headlessFrame(2, 30)), 'not the run of seed 2');
+    await page.close();
+  });
+
+  test("is added to the address beside one's own text, which keeps what it says", async () => {
+    const message = 'ab?seed=x cd';
+    const {page} = await openPage(browser, server.url(
+      `?frames=5&message=${encodeURIComponent(message)}&closing=see?seed=1`));
+    assert.equal((await closing(page)).status, 0);
+    const address = new URL(page.url()).searchParams;
+    assert.equal(address.get('message'), message);
+    assert.equal(address.get('closing'), 'see?seed=1');
+    assert.match(address.get('seed'), /^\d+$/);
+    await page.close();
+  });
+
   test('is put in the address, which plays the same run', async () => {
     const {page} = await openPage(browser, server.url('?frames=40'));
     assert.equal((await closing(page)).status, 0);
@@ -236,6 +275,16 @@ describe("one's own loader", () => {
     assert.ok(got.equals(headlessFrame(seed, 300, ['--message', message, '--logo', 'MOTH'])),
               `not the run of seed ${seed}`);
     assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  test('?closing= of 25 lines of 80: all of them on the text screen', async () => {
+    const lines = Array.from({length: 25}, (_, i) => `line ${i + 1} `.padEnd(80, String(i % 10)));
+    const {page} = await openPage(browser, server.url(
+      `?frames=2&${new URLSearchParams({closing: lines.join('\n')})}`));
+    const result = await closing(page);
+    assert.equal(result.status, 0);
+    assert.deepEqual(result.rows, lines);
     await page.close();
   });
 
