@@ -1,234 +1,25 @@
 #include "cli/options.h"
 
 #include <algorithm>
-#include <charconv>
 #include <limits>
-#include <type_traits>
 #include <utility>
 
 #include "cli/help.h"
-#include "frontends/terminal/graphics_choice.h"
+#include "cli/option_values.h"
 #include "record/screenshot.h"
 #include "scroller/own_text.h"
 
 namespace kepl {
 namespace {
 
-// The type a field holds a value as: T of std::optional<T>, else the field's own.
-template <typename T>
-struct Held {
-  using Type = T;
-};
-template <typename T>
-struct Held<std::optional<T>> {
-  using Type = T;
-};
-template <auto Member>
-using HeldBy = typename Held<std::remove_cvref_t<decltype(std::declval<Options&>().*Member)>>::Type;
+using namespace values;
 
-template <auto Member>
-std::string SetSwitch(std::string_view, Options& options) {
-  options.*Member = true;
-  return "";
-}
-
-std::string StoreNothing(std::string_view, Options&) { return ""; }
-
-template <auto Member>
-constexpr ValueInfo Switch{ValueKind::Switch, {}, SetSwitch<Member>};
-// A switch with no field of its own: it is known by being given (a frontend's).
-constexpr ValueInfo Flag{ValueKind::Switch, {}, StoreNothing};
-
-// Plain decimal digits only, so that a leading zero is no octal and a sign no wrap-around.
-template <auto Member, uint64_t Lo, uint64_t Hi>
-std::string StoreNumber(std::string_view text, Options& options) {
-  uint64_t number = 0;
-  const char* end = text.data() + text.size();
-  const auto [stop, error] = std::from_chars(text.data(), end, number);
-  if (text.empty() || error != std::errc() || stop != end || number < Lo || number > Hi) {
-    return "a whole number from " + std::to_string(Lo) + " to " + std::to_string(Hi);
-  }
-  options.*Member = HeldBy<Member>(number);
-  return "";
-}
-
-template <auto Member, uint64_t Lo, uint64_t Hi>
-constexpr ValueInfo Number{ValueKind::Text, "N", StoreNumber<Member, Lo, Hi>, nullptr, Lo, Hi};
-
-template <typename Value, size_t N>
-using Choices = std::array<std::pair<std::string_view, Value>, N>;
 constexpr Choices<ColorDepth, 2> ColorChoices{{{"truecolor", ColorDepth::TrueColor},
                                                {"256", ColorDepth::Palette256}}};
 constexpr Choices<Aspect, 2> AspectChoices{{{"4:3", Aspect::FourByThree},
                                             {"square", Aspect::Square}}};
 constexpr Choices<bool, 2> VsyncChoices{{{"on", true}, {"off", false}}};
 constexpr Choices<uint32_t, 3> VideoRates{{{"60", 60}, {"50", 50}, {"30", 30}}};
-
-template <const auto& List>
-std::vector<std::string> WordsOf() {
-  std::vector<std::string> words;
-  for (const auto& choice : List) words.emplace_back(choice.first);
-  return words;
-}
-
-template <auto Member, const auto& List>
-std::string StoreChoice(std::string_view text, Options& options) {
-  for (const auto& [name, value] : List) {
-    if (text == name) {
-      options.*Member = value;
-      return "";
-    }
-  }
-  return Listed(WordsOf<List>());
-}
-
-template <auto Member, const auto& List>
-constexpr ValueInfo Choice{ValueKind::Choice, {}, StoreChoice<Member, List>, WordsOf<List>};
-
-// --graphics' words: auto, each pixel mode's in the order auto prefers them, then blocks.
-std::vector<std::pair<std::string, Graphics>> GraphicsChoices() {
-  std::vector<std::pair<std::string, Graphics>> choices{{"auto", Graphics::Auto}};
-  for (const PixelMode* mode : PixelModes()) choices.emplace_back(mode->Name, mode->Id);
-  choices.emplace_back("blocks", Graphics::Blocks);
-  return choices;
-}
-
-std::vector<std::string> GraphicsWords() {
-  std::vector<std::string> words;
-  for (const auto& choice : GraphicsChoices()) words.push_back(choice.first);
-  return words;
-}
-
-std::string StoreGraphics(std::string_view text, Options& options) {
-  for (const auto& [name, value] : GraphicsChoices()) {
-    if (text == name) {
-      options.GraphicsMode = value;
-      return "";
-    }
-  }
-  return Listed(GraphicsWords());
-}
-
-// How the terminal draws, in the order auto prefers: each pixel mode, then half blocks.
-std::vector<std::string> WaysOfDrawing() {
-  std::vector<std::string> ways;
-  for (const PixelMode* mode : PixelModes()) ways.emplace_back(mode->Called);
-  ways.emplace_back("half blocks");
-  return ways;
-}
-
-// Whole seconds and a decimal fraction, as frames at the show's rate: floor(seconds x rate),
-// worked out on the digits themselves, so that 2.3 is 161 frames and never 160.99... .
-std::optional<uint64_t> DurationFrames(std::string_view text) {
-  const size_t point = text.find('.');
-  const std::string_view whole = text.substr(0, point);
-  const std::string_view fraction =
-      point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
-  const auto digits = [](std::string_view part) {
-    return std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
-  };
-  if (whole.empty() || !digits(whole) || !digits(fraction)) return std::nullopt;
-  if (point != std::string_view::npos && fraction.empty()) return std::nullopt;
-  uint64_t seconds = 0;
-  const auto [stop, error] = std::from_chars(whole.data(), whole.data() + whole.size(), seconds);
-  if (error != std::errc()) return std::nullopt;
-  // rate x 0.d1d2...dn, multiplied from the last digit on: what carries out of d1 is its floor.
-  uint64_t carry = 0;
-  for (auto digit = fraction.rbegin(); digit != fraction.rend(); ++digit) {
-    carry = (uint64_t(*digit - '0') * ShowFramesPerSecond + carry) / 10;
-  }
-  constexpr uint64_t Most = std::numeric_limits<uint64_t>::max();
-  if (seconds > (Most - carry) / ShowFramesPerSecond) return std::nullopt;
-  return seconds * ShowFramesPerSecond + carry;
-}
-
-std::string StoreDuration(std::string_view text, Options& options) {
-  const std::optional<uint64_t> frames = DurationFrames(text);
-  if (!frames || *frames == 0) {
-    return "seconds such as 10 or 2.5, at least one frame's (1/" +
-           std::to_string(ShowFramesPerSecond) + " s)";
-  }
-  options.Frames = frames;
-  return "";
-}
-
-std::string StoreRecording(std::string_view text, Options& options) {
-  options.Record = RecordingTargetOf(text);
-  if (options.Record) return "";
-  return TargetNames() + " (raw video to standard output)";
-}
-
-std::vector<std::string> RecordingSuffixes() {
-  std::vector<std::string> suffixes;
-  for (const RecordingFormat& format : RecordingFormats()) {
-    if (!format.Whole) suffixes.emplace_back(format.Name.substr(1));
-  }
-  return suffixes;
-}
-
-constexpr std::string_view ScreenshotSuffix = ".png";
-
-std::string StoreScreenshot(std::string_view text, Options& options) {
-  if (!HasSuffix(text, ScreenshotSuffix)) return "FILE" + std::string(ScreenshotSuffix);
-  options.Screenshot = text;
-  return "";
-}
-
-std::vector<std::string> ScreenshotSuffixes() {
-  return {std::string(ScreenshotSuffix.substr(1))};
-}
-
-// A text or a file's name; `what` names it for the refusal of an empty one.
-template <auto Member, const std::string_view& What>
-std::string StoreText(std::string_view text, Options& options) {
-  if (text.empty()) return std::string(What);
-  options.*Member = text;
-  return "";
-}
-
-constexpr std::string_view AText = "a text", AWord = "a word", AFile = "a path to a file";
-
-std::string StoreFont(std::string_view text, Options& options) {
-  if (text.empty()) return "a path to the font file";
-  options.Font = text;
-  return "";
-}
-
-std::string StoreWindowId(std::string_view text, Options& options) {
-  options.WindowId = ParseWindowId(text);
-  if (options.WindowId) return "";
-  return "an X window id, decimal or hexadecimal after 0x";
-}
-
-std::string StoreDisplay(std::string_view text, Options& options) {
-  if (text.empty()) return "an X display's name, such as :0";
-  options.Display = text;
-  return "";
-}
-
-// --colors is for cells: a pixel mode asked for draws none.
-std::optional<std::string> ColorsRule(const Options& options, Frontend where) {
-  const Graphics mode = options.GraphicsMode.value_or(Graphics::Auto);
-  if (where != Frontend::Terminal || DrawsCells(mode)) return std::nullopt;
-  return "--colors is for the half blocks, and --graphics " +
-         std::string(PixelModeOf(mode)->Name) + " draws none";
-}
-
-// --scale sizes --screenshot and GIFs wherever the run is; else the window's F12 screenshots
-// alone, and a recording it does not size is the reason to name.
-std::optional<std::string> ScaleRule(const Options& options, Frontend where) {
-  if (options.Screenshot || (options.Record && options.Record->Format().Scaled)) return "";
-  if (where == Frontend::Window || !options.Record) return std::nullopt;
-  return "--scale does not size " + std::string(options.Record->Format().Plural) +
-         "; it sizes --screenshot, GIFs and the window's F12 screenshots";
-}
-
-// --aspect shapes the window, and with --scale also GIFs and screenshots wherever the run is.
-std::optional<std::string> AspectRule(const Options& options, Frontend where) {
-  const bool images = options.Screenshot || (options.Record && options.Record->Format().Scaled);
-  if (where == Frontend::Window || (options.Scale && images)) return "";
-  return std::nullopt;
-}
 
 std::string VersionText() { return "kepl " KEPL_VERSION "\n"; }
 
@@ -483,19 +274,6 @@ std::string NamesListed(OptionSet options) {
   return Listed(names);
 }
 
-std::optional<uint32_t> ParseWindowId(std::string_view text) {
-  int base = 10;
-  if (text.starts_with("0x") || text.starts_with("0X")) {
-    text.remove_prefix(2);
-    base = 16;
-  }
-  uint32_t id = 0;
-  const char* end = text.data() + text.size();
-  const auto [stop, error] = std::from_chars(text.data(), end, id, base);
-  if (text.empty() || error != std::errc() || stop != end || id == 0) return std::nullopt;
-  return id;
-}
-
 bool Options::Has(Option option) const {
   return std::any_of(Given.begin(), Given.end(),
                      [option](const OptionInfo* given) { return given->Id == option; });
@@ -549,3 +327,4 @@ std::string HelpLine(const OptionInfo& option) { return Filled(option.Help, opti
 std::string ManualLine(const OptionInfo& option) { return Filled(option.Manual, option); }
 
 }  // namespace kepl
+
