@@ -5,6 +5,8 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <cstdio>
+
 extern char** environ;
 
 namespace kepl::bench {
@@ -29,6 +31,23 @@ double ChildCpuSeconds(std::vector<std::string> arguments) {
   }
   const auto seconds = [](timeval t) { return double(t.tv_sec) + double(t.tv_usec) * 1e-6; };
   return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+double ChildrenCpuSeconds() {
+  rusage usage{};
+  ::getrusage(RUSAGE_CHILDREN, &usage);
+  const auto seconds = [](timeval t) { return double(t.tv_sec) + double(t.tv_usec) * 1e-6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+size_t OutputBytesOf(const std::string& command) {
+  std::FILE* const pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return 0;
+  size_t total = 0;
+  char buffer[65536];
+  for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) total += got;
+  ::pclose(pipe);
+  return total;
 }
 
 void TimeChildRuns(benchmark::State& state, const std::vector<std::string>& arguments) {

@@ -18,6 +18,7 @@ struct Comparison {
   std::string Counter;
   bool AtMost;  // else at least
   std::string Baseline;
+  double Factor = 1;  // of the baseline's figure
 };
 
 // Return true, so that a goal can be registered as a constant beside its benchmark.
@@ -38,6 +39,12 @@ const std::vector<Comparison>& Comparisons();
 #define KEPL_BENCH_AT_MOST(benchmark, counter, baseline)                     \
   [[maybe_unused]] static const bool benchmark##_##counter##_at_most_registered = \
       ::kepl::bench::AddComparison({#benchmark, #counter, true, #baseline})
+// KEPL_BENCH_AT_MOST_TIMES(Sixel1x1, "BM_SixelFrame/x:1/y:1", bytes_per_frame, 1.15,
+// "BM_Img2SixelFrame/x:1/y:1"): a benchmark with arguments, by its full name, its counter at most
+// 1.15 times the baseline's.
+#define KEPL_BENCH_AT_MOST_TIMES(id, benchmark, counter, factor, baseline)   \
+  [[maybe_unused]] static const bool id##_at_most_registered =              \
+      ::kepl::bench::AddComparison({benchmark, #counter, true, baseline, factor})
 #define KEPL_BENCH_AT_LEAST(benchmark, counter, baseline)                     \
   [[maybe_unused]] static const bool benchmark##_##counter##_at_least_registered = \
       ::kepl::bench::AddComparison({#benchmark, #counter, false, #baseline})

@@ -71,17 +71,21 @@ void RatioReporter::PrintComparisons() {
   std::ostream& out = GetOutputStream();
   for (const Comparison& comparison : Comparisons()) {
     out << "  " << comparison.Benchmark << " " << comparison.Counter
-        << (comparison.AtMost ? " at most " : " at least ") << comparison.Baseline << "'s: ";
+        << (comparison.AtMost ? " at most " : " at least ")
+        << (comparison.Factor == 1 ? "" : Figure(comparison.Factor) + " x ") << comparison.Baseline
+        << "'s: ";
     const double* value = CounterOf(comparison.Benchmark, comparison.Counter);
     const double* baseline = CounterOf(comparison.Baseline, comparison.Counter);
     if (!value || !baseline) {
       out << "not measured in this run\n";
       continue;
     }
-    const bool met = comparison.AtMost ? *value <= *baseline : *value >= *baseline;
+    const double limit = *baseline * comparison.Factor;
+    const bool met = comparison.AtMost ? *value <= limit : *value >= limit;
     goalsMet_ = goalsMet_ && met;
-    out << Figure(*value) << " against " << Figure(*baseline) << ", "
-        << (met ? "met" : "MISSED") << '\n';
+    out << Figure(*value) << " against " << Figure(*baseline);
+    if (*baseline != 0) out << " (" << Figure(*value / *baseline) << " x)";
+    out << ", " << (met ? "met" : "MISSED") << '\n';
   }
 }
 

@@ -31,6 +31,7 @@
 namespace {
 
 using namespace kepl;
+using bench::ChildrenCpuSeconds;
 
 constexpr int CycleFrames = 1016;  // the message scrolls past once
 constexpr const char* Discard = "/dev/null";
@@ -191,12 +192,6 @@ double Seconds(std::chrono::steady_clock::duration span) {
   return std::chrono::duration<double>(span).count();
 }
 
-double ChildrenCpuSeconds() {
-  rusage usage{};
-  ::getrusage(RUSAGE_CHILDREN, &usage);
-  const auto seconds = [](timeval t) { return double(t.tv_sec) + double(t.tv_usec) * 1e-6; };
-  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
 
 // ffmpeg's exact GIF of the frames kepl's GIF holds, at 50 frames per second: a palette of its
 // own for every frame and no dithering.

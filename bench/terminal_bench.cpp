@@ -4,13 +4,19 @@
 // in code page 437 in 16 colours (a goal of at most 1,500 bytes a frame) and in 24-bit, and for
 // the pixel pictures: kitty graphics and sixels.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "bench_config.h"
+#include "child_cpu.h"
+#include "goals.h"
 #include "frontends/headless/headless_platform.h"
 #include "frontends/terminal/frame_encoder.h"
 #include "frontends/terminal/kitty_encoder.h"
@@ -20,6 +26,8 @@
 namespace {
 
 using namespace kepl;
+using bench::ChildrenCpuSeconds;
+using bench::OutputBytesOf;
 
 struct ShownFrame {
   Picture Pixels;
@@ -114,13 +122,70 @@ void BM_KittyFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_KittyFrame)->Unit(benchmark::kMillisecond);
 
-// Argument: the scale, 1 for 2x2 and 2 for 5x6.
+// Arguments: the scale across and down.
 void BM_SixelFrame(benchmark::State& state) {
-  SixelEncoder encoder({state.range(0) == 1 ? PixelScale{2, 2} : PixelScale{5, 6}, 0, 0, {}});
+  SixelEncoder encoder({{int(state.range(0)), int(state.range(1))}, 0, 0, {}});
   EncodeCycle(state, [&](const ShownFrame& frame, std::string& bytes) {
     encoder.Encode(frame.Pixels, frame.Colors, bytes);
   });
 }
-BENCHMARK(BM_SixelFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SixelFrame)
+    ->ArgNames({"x", "y"})
+    ->Args({1, 1})
+    ->Args({2, 2})
+    ->Args({3, 4})
+    ->Args({5, 6})
+    ->Unit(benchmark::kMillisecond);
+
+// img2sixel (Debian's libsixel-bin) without dithering, as the peer of the sixel frames' size:
+// every frame of the cycle blown up by the scale as a PPM file, one img2sixel run each. It
+// merges near colours, which kepl does not. Its children's CPU time per frame as the time.
+void BM_Img2SixelFrame(benchmark::State& state) {
+  const std::vector<ShownFrame>& frames = CycleFrames();
+  const int scaleX = int(state.range(0)), scaleY = int(state.range(1));
+  const std::filesystem::path ppm = std::filesystem::temp_directory_path() /
+                                    ("kepl-bench-" + std::to_string(::getpid()) + ".ppm");
+  const std::string command = "img2sixel -d none '" + ppm.string() + "' 2>/dev/null";
+  const int width = ScreenWidth * scaleX, height = ScreenHeight * scaleY;
+  std::vector<uint8_t> rgb(size_t(width * height * 3));
+  uint64_t total = 0;
+  for (auto _ : state) {
+    const double cpuBefore = ChildrenCpuSeconds();
+    for (const ShownFrame& frame : frames) {
+      const ColourTable colours = ColoursOf(frame.Colors);
+      for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+          const Rgb colour = colours[frame.Pixels[size_t(y / scaleY * ScreenWidth + x / scaleX)]];
+          std::memcpy(&rgb[size_t((y * width + x) * 3)], &colour, 3);
+        }
+      }
+      std::ofstream(ppm, std::ios::binary)
+          << "P6\n" << width << ' ' << height << "\n255\n"
+          << std::string_view(reinterpret_cast<const char*>(rgb.data()), rgb.size());
+      const size_t bytes = OutputBytesOf(command);
+      if (bytes == 0) {
+        std::filesystem::remove(ppm);
+        state.SkipWithError("img2sixel did not run: is libsixel-bin installed?");
+        return;
+      }
+      total += bytes;
+    }
+    state.SetIterationTime((ChildrenCpuSeconds() - cpuBefore) / double(frames.size()));
+  }
+  std::filesystem::remove(ppm);
+  state.counters["bytes_per_frame"] = double(total) / double(frames.size());
+}
+BENCHMARK(BM_Img2SixelFrame)
+    ->ArgNames({"x", "y"})
+    ->Args({1, 1})
+    ->Args({3, 4})
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(1)
+    ->Unit(benchmark::kMillisecond);
+KEPL_BENCH_AT_MOST_TIMES(Sixel1x1, "BM_SixelFrame/x:1/y:1", bytes_per_frame, 1.15,
+                         "BM_Img2SixelFrame/x:1/y:1");
+KEPL_BENCH_AT_MOST_TIMES(Sixel3x4, "BM_SixelFrame/x:3/y:4", bytes_per_frame, 1.15,
+                         "BM_Img2SixelFrame/x:3/y:4");
 
 }  // namespace

@@ -9,6 +9,10 @@ namespace {
 
 constexpr int BandRows = 6;
 
+// A colour's empty columns shorter than this stay inside its segment: a longer gap parts it,
+// so that other colours' segments can fill the gap in the same pass.
+constexpr int PartingGap = 64;
+
 }  // namespace
 
 const PixelMode SixelGraphics{
@@ -43,7 +47,7 @@ void SixelEncoder::Encode(const Picture& picture, const Dac& dac, std::string& o
   AppendNumber(ScreenWidth * placement_.Scale.X, out);
   out += ';';
   AppendNumber(ScreenHeight * placement_.Scale.Y, out);
-  DefineColours(picture, dac, out);
+  DefineRegisters(picture, dac, out);
   const int bands = (ScreenHeight * placement_.Scale.Y + BandRows - 1) / BandRows;
   for (int band = 0; band < bands; ++band) {
     if (band > 0) out += '-';
@@ -52,58 +56,117 @@ void SixelEncoder::Encode(const Picture& picture, const Dac& dac, std::string& o
   out += "\x1b\\";
 }
 
-// Registers for the indices the frame uses, in RGB percentages.
-void SixelEncoder::DefineColours(const Picture& picture, const Dac& dac, std::string& out) {
+// One register for each colour the frame shows, in RGB percentages, numbered from 0 in the
+// order of the first index that shows it: indices of the same colour share one. Each image
+// defines all of its own, as terminals give every sixel image registers of its own.
+void SixelEncoder::DefineRegisters(const Picture& picture, const Dac& dac, std::string& out) {
   std::array<bool, DacEntryCount> used{};
   for (const uint8_t index : picture) used[index] = true;
+  int count = 0;
   for (int index = 0; index < DacEntryCount; ++index) {
     if (!used[size_t(index)]) continue;
+    const uint8_t* colour = &dac[size_t(index * 3)];
+    int same = 0;
+    while (same < count && !std::equal(colour, colour + 3, &dac[size_t(firstIndex_[size_t(same)]) * 3])) {
+      ++same;
+    }
+    registerOf_[size_t(index)] = uint8_t(same);
+    if (same < count) continue;
+    firstIndex_[size_t(count++)] = uint8_t(index);
     out += '#';
-    AppendNumber(index, out);
+    AppendNumber(same, out);
     out += ";2";
     for (int channel = 0; channel < 3; ++channel) {
       out += ';';
-      AppendNumber(SixelPercent(dac[size_t(index * 3 + channel)]), out);
+      AppendNumber(SixelPercent(colour[channel]), out);
     }
   }
 }
 
-// For each colour in the band, its sixels across the picture, run-length coded and stretched
-// by the width factor; a colour's trailing empty sixels are left out.
+// The band's most common colour first, over the whole band; then every other colour's sixels
+// over it, as segments of columns parted at long gaps, drawn in as few passes as they fit: a
+// pass takes, left to right, every segment that starts after the last one it took, so several
+// colours share it. Runs are stretched by the width factor.
 void SixelEncoder::EncodeBand(const Picture& picture, int band, std::string& out) {
   const int height = ScreenHeight * placement_.Scale.Y;
-  for (int bit = 0; bit < BandRows && band * BandRows + bit < height; ++bit) {
+  const int rows = std::min(BandRows, height - band * BandRows);
+  for (int bit = 0; bit < rows; ++bit) {
     const uint8_t* row = picture.data() + (band * BandRows + bit) / placement_.Scale.Y * ScreenWidth;
     for (int x = 0; x < ScreenWidth; ++x) {
-      const uint8_t index = row[x];
-      if (!inBand_[index]) {
-        inBand_[index] = true;
-        used_.push_back(index);
+      const uint8_t reg = registerOf_[row[x]];
+      if (!inBand_[reg]) {
+        inBand_[reg] = true;
+        used_.push_back(reg);
+        pixels_[reg] = 0;
       }
-      masks_[size_t(index) * ScreenWidth + size_t(x)] |= uint8_t(1 << bit);
+      ++pixels_[reg];
+      masks_[size_t(reg) * ScreenWidth + size_t(x)] |= uint8_t(1 << bit);
     }
   }
-  for (size_t i = 0; i < used_.size(); ++i) {
-    const uint8_t index = used_[i];
-    if (i > 0) out += '$';
-    out += '#';
-    AppendNumber(index, out);
-    uint8_t* mask = masks_.data() + size_t(index) * ScreenWidth;
-    int end = ScreenWidth;
-    while (end > 0 && mask[end - 1] == 0) --end;
-    for (int x = 0; x < end;) {
-      int next = x + 1;
-      while (next < end && mask[next] == mask[x]) ++next;
-      AppendRun(mask[x], (next - x) * placement_.Scale.X, out);
-      x = next;
+  const uint8_t base = *std::max_element(used_.begin(), used_.end(), [&](uint8_t a, uint8_t b) {
+    return pixels_[a] < pixels_[b];
+  });
+  out += '#';
+  AppendNumber(base, out);
+  AppendRun(uint8_t((1 << rows) - 1), ScreenWidth, out);
+  inBand_[base] = false;
+  int selected = base;
+  segments_.clear();
+  for (const uint8_t reg : used_) {
+    if (reg == base) continue;
+    const uint8_t* mask = masks_.data() + size_t(reg) * ScreenWidth;
+    int start = -1, end = 0;
+    for (int x = 0; x < ScreenWidth; ++x) {
+      if (mask[x] == 0) continue;
+      if (start >= 0 && x - end >= PartingGap) {
+        segments_.push_back({reg, int16_t(start), int16_t(end)});
+        start = -1;
+      }
+      if (start < 0) start = x;
+      end = x + 1;
     }
-    std::fill_n(mask, ScreenWidth, uint8_t(0));
-    inBand_[index] = false;
+    segments_.push_back({reg, int16_t(start), int16_t(end)});
+    inBand_[reg] = false;
+  }
+  std::stable_sort(segments_.begin(), segments_.end(),
+                   [](const Segment& a, const Segment& b) { return a.Start < b.Start; });
+  for (size_t left = segments_.size(); left > 0;) {
+    out += '$';
+    int x = 0;
+    for (Segment& segment : segments_) {
+      if (segment.Start < x) continue;
+      if (segment.Start > x) AppendRun(0, segment.Start - x, out);
+      if (segment.Register != selected) {
+        selected = segment.Register;
+        out += '#';
+        AppendNumber(selected, out);
+      }
+      AppendSegment(segment, out);
+      x = segment.End;
+      segment.Start = -1;  // taken: before every pass's start
+      --left;
+    }
+  }
+  for (const uint8_t reg : used_) {
+    std::fill_n(masks_.data() + size_t(reg) * ScreenWidth, ScreenWidth, uint8_t(0));
   }
   used_.clear();
 }
 
+// The segment's sixels, run-length coded.
+void SixelEncoder::AppendSegment(const Segment& segment, std::string& out) const {
+  const uint8_t* mask = masks_.data() + size_t(segment.Register) * ScreenWidth;
+  for (int x = segment.Start; x < segment.End;) {
+    int next = x + 1;
+    while (next < segment.End && mask[next] == mask[x]) ++next;
+    AppendRun(mask[x], next - x, out);
+    x = next;
+  }
+}
+
+// `count` picture columns of one sixel, stretched by the width factor.
 void SixelEncoder::AppendRun(uint8_t sixel, int count, std::string& out) const {
+  count *= placement_.Scale.X;
   const char c = char('?' + sixel);
   if (count > 3) {
     out += '!';

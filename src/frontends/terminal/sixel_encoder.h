@@ -1,5 +1,5 @@
-// The frame as a sixel picture: the palette indices themselves, with the frame's DAC as the
-// colour registers, each pixel a block of whole factors.
+// The frame as a sixel picture: a colour register for each colour the frame shows, from its
+// DAC, each pixel a block of whole factors.
 #pragma once
 
 #include <array>
@@ -14,7 +14,7 @@ namespace kepl {
 // A DAC level 0..63 as a sixel colour percentage, rounded: every level keeps its own.
 constexpr int SixelPercent(uint8_t level) { return (level * 100 + 31) / 63; }
 
-// Sixel registers the frame's indices need: any of the 256 may be in a picture.
+// Sixel registers a frame may need: each of the 256 indices may have a colour of its own.
 inline constexpr int SixelRegistersNeeded = 256;
 
 class SixelEncoder final : public PixelEncoder {
@@ -24,14 +24,26 @@ class SixelEncoder final : public PixelEncoder {
   void Encode(const Picture& picture, const Dac& dac, std::string& out) override;
 
  private:
-  void DefineColours(const Picture& picture, const Dac& dac, std::string& out);
+  // One register's columns [Start, End) of the band; Start -1 once drawn.
+  struct Segment {
+    uint8_t Register;
+    int16_t Start;
+    int16_t End;
+  };
+
+  void DefineRegisters(const Picture& picture, const Dac& dac, std::string& out);
   void EncodeBand(const Picture& picture, int band, std::string& out);
+  void AppendSegment(const Segment& segment, std::string& out) const;
   void AppendRun(uint8_t sixel, int count, std::string& out) const;
 
   PixelPlacement placement_;
-  std::vector<uint8_t> masks_;  // per colour and picture column, the band's six bits
-  std::vector<uint8_t> used_;   // the colours in the band, in order of first use
+  std::array<uint8_t, DacEntryCount> registerOf_{};   // per index, this frame
+  std::array<uint8_t, DacEntryCount> firstIndex_{};   // per register, an index of its colour
+  std::vector<uint8_t> masks_;  // per register and picture column, the band's six bits
+  std::vector<uint8_t> used_;   // the registers in the band, in order of first use
   std::array<bool, DacEntryCount> inBand_{};
+  std::array<int, DacEntryCount> pixels_{};  // per register in the band
+  std::vector<Segment> segments_;
 };
 
 // Sixels where the terminal has them and the registers for every index, kept off the last row.

@@ -3,6 +3,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -146,7 +147,7 @@ TEST(KittyEncoder, TheFrameInItsExactColoursInWholeCellsUnderOneImage) {
   EXPECT_NE(KittyEncoder::DeleteBytes.find("a=d,d=I,i=7717"), std::string_view::npos);
 }
 
-// The indices a sixel stream draws, and the registers it defines.
+// The register each pixel of a sixel stream ends in, and the registers it defines.
 struct SixelImage {
   int Width = 0, Height = 0;
   std::vector<int> Indices;
@@ -198,7 +199,12 @@ SixelImage ParseSixel(std::string_view stream) {
       for (int i = 0; i < count; ++i, ++x) {
         for (int bit = 0; bit < 6; ++bit) {
           const int y = band * 6 + bit;
-          if ((sixel - '?') >> bit & 1) image.Indices[size_t(y * image.Width + x)] = colour;
+          if (((sixel - '?') >> bit & 1) == 0) continue;
+          if (x >= image.Width || y >= image.Height) {
+            ADD_FAILURE() << "a sixel outside the picture at " << x << "," << y;
+            return image;
+          }
+          image.Indices[size_t(y * image.Width + x)] = colour;
         }
       }
     }
@@ -206,9 +212,12 @@ SixelImage ParseSixel(std::string_view stream) {
   return image;
 }
 
-TEST(SixelEncoder, TheIndicesScaledWithTheDacAsRegisters) {
+// Each colour the frame shows has one register (indices 64 apart share a colour here), and every
+// pixel, the later colours drawn over the band's first, ends in its index's colour.
+TEST(SixelEncoder, EveryPixelInItsColourWithARegisterPerColour) {
   const TestFrame frame;
-  for (const PixelScale scale : {PixelScale{1, 1}, PixelScale{2, 2}, PixelScale{5, 6}}) {
+  for (const PixelScale scale : {PixelScale{1, 1}, PixelScale{2, 2}, PixelScale{3, 4},
+                                 PixelScale{5, 6}}) {
     SixelEncoder encoder({scale, 3, 4, {}});
     std::string stream;
     encoder.Encode(*frame.Pixels, frame.Colors, stream);
@@ -216,18 +225,23 @@ TEST(SixelEncoder, TheIndicesScaledWithTheDacAsRegisters) {
     const SixelImage image = ParseSixel(stream);
     ASSERT_EQ(image.Width, ScreenWidth * scale.X);
     ASSERT_EQ(image.Height, ScreenHeight * scale.Y);
+    std::set<std::array<int, 3>> colours;
+    for (const auto& [index, rgb] : image.Registers) colours.insert(rgb);
+    EXPECT_EQ(colours.size(), 64u);
+    EXPECT_EQ(image.Registers.size(), colours.size());
     int wrong = 0;
     for (int y = 0; y < image.Height; ++y) {
       for (int x = 0; x < image.Width; ++x) {
-        wrong += image.Indices[size_t(y * image.Width + x)] != frame.At(x / scale.X, y / scale.Y);
+        const auto found = image.Registers.find(image.Indices[size_t(y * image.Width + x)]);
+        const size_t index = frame.At(x / scale.X, y / scale.Y);
+        std::array<int, 3> exact{};
+        for (size_t channel = 0; channel < 3; ++channel) {
+          exact[channel] = SixelPercent(frame.Colors[index * 3 + channel]);
+        }
+        wrong += found == image.Registers.end() || found->second != exact;
       }
     }
     EXPECT_EQ(wrong, 0) << scale.X << "x" << scale.Y;
-    for (const auto& [index, rgb] : image.Registers) {
-      for (int channel = 0; channel < 3; ++channel) {
-        EXPECT_EQ(rgb[size_t(channel)], SixelPercent(frame.Colors[size_t(index * 3 + channel)]));
-      }
-    }
   }
 }
 
