@@ -1,0 +1,36 @@
+// The drop file a board writes before it runs a door: DOOR32.SYS, DOOR.SYS or DORINFO1.DEF,
+// known by its name in any case, read with bounds and checked for what the door needs.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace kepl {
+
+// Where the caller is and what their screen takes.
+struct DoorCaller {
+  int Socket = -1;      // the inherited socket of a telnet caller; -1: standard input and output
+  int Rows = 25;        // the page length
+  bool Ansi = true;     // false: the caller's terminal takes plain text only
+  bool operator==(const DoorCaller&) const = default;
+};
+
+// A drop file that cannot be taken: one printable line, and the status it ends with.
+struct DropFileRefusal {
+  std::string Line;
+  int Status;
+};
+
+using DropFileResult = std::variant<DoorCaller, DropFileRefusal>;
+
+// The longest drop file read; the largest kind has 52 short lines.
+inline constexpr size_t LongestDropFile = 16384;
+
+// The facts of a drop file's text, its kind by `name` (the file's name without its folder).
+DropFileResult ParseDropFile(std::string_view name, std::string_view text);
+
+// Reads and parses the drop file at `path`; a telnet caller's handle must be an open socket.
+DropFileResult ReadDropFile(const std::string& path);
+
+}  // namespace kepl
