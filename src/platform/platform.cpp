@@ -54,9 +54,10 @@ bool Platform::KeyWaiting() {
   ShowFrame(videoMemory_, dac_, last);
   bool key = last;
   if (last && config_.HoldLastFrame) {
-    key = PollKey(KeyWait::ForKey);
+    key = WaitForEvents(std::nullopt);
   } else if (!last) {
-    key = PollKey(KeyWait::ForFrameTime);
+    const Clock::time_point now = Clock::now();
+    key = WaitForEvents(pacer_ ? pacer_->FrameEnds(framesPresented_, now) : now);
   }
   return key || breakKeyWaiting_.load();
 }

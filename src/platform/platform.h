@@ -1,23 +1,25 @@
 // The one seam between the show and the machine: every operation the show asks of its platform.
 //
 // Platform does the shared work once: VideoMemory and the DAC, the back buffer, the random
-// generator, the frame sinks, the frame limit and the hold, the break and stop requests, the
-// closing and failure lines. A frontend (headless, window, terminal, browser) derives from it and
-// writes only the hooks at the bottom:
+// generator, the frame sinks, the frame limit and the hold, the show's clock, the break and stop
+// requests, the closing and failure lines. A frontend (headless, window, terminal, browser)
+// derives from it and writes only the hooks at the bottom:
 //
 //   ShowGraphicsScreen, ShowTextScreen   take over the display, and give it back for text
 //   ShowFrame                            show a presented frame: VideoMemory through its DAC
-//   PollKey                              is a key waiting? a paced frontend waits for the
-//                                        frame's time first; holding, it waits for a key
+//   WaitForEvents                        its events until a time, or until a key; is a key
+//                                        waiting?
 //   WriteConsole, WriteFailureLine       text; by default to the configured console stream
 //   ReadFont                             the font file's bytes
 //
-// The headless frontend writes no more than PollKey. The browser leaves ShowFrame out too: its
-// page runs the frames due in one display refresh together and has only the last of them
+// Time is the platform's: a frontend that paces the show chooses a rate and a policy for late
+// frames (PaceFrames, frame_pacer.h) and is told until when to wait; it keeps no clock of its own.
+// The headless frontend writes no more than WaitForEvents. The browser leaves ShowFrame out too:
+// its page runs the frames due in one display refresh together and has only the last of them
 // painted, so frames nobody sees cost nothing. A host frontend derives from HostPlatform, whose
 // ReadFont reads the configured path with the POSIX file calls that Linux, the BSDs and macOS
-// have; the browser, which has no files, takes the bytes its page fetched. The clock (the
-// seed's time of day) is a POSIX call made here.
+// have; the browser, which has no files, takes the bytes its page fetched. The time of day (for
+// a seed) is a POSIX call made here.
 #pragma once
 
 #include <atomic>
@@ -31,6 +33,7 @@
 #include <vector>
 
 #include "platform/exit_status.h"
+#include "platform/frame_pacer.h"
 #include "platform/random.h"
 #include "platform/video.h"
 
@@ -70,12 +73,6 @@ struct PlatformConfig {
   std::FILE* Console = stdout;         // the text screen and the failure line, by default
 };
 
-// How long PollKey may wait.
-enum class KeyWait : uint8_t {
-  ForFrameTime,  // a paced frontend waits until the next frame is due; a key ends the wait
-  ForKey,        // the last frame is held: until a key, or a break or stop request
-};
-
 class Platform {
  public:
   explicit Platform(PlatformConfig config);
@@ -95,7 +92,7 @@ class Platform {
 
   // True while a keystroke is waiting; the keystroke is left waiting. The show asks once per
   // frame, last, so this is where a frame is complete: the sinks see it, then the frontend
-  // shows it and paces it.
+  // shows it and waits for its events until the frame's time is over.
   bool KeyWaiting();
 
   void SeedRandom();
@@ -128,13 +125,18 @@ class Platform {
   uint64_t FramesPresented() const { return framesPresented_; }
 
  protected:
+  using Clock = FramePacer::Clock;
+
   virtual void ShowGraphicsScreen() {}
   virtual void ShowTextScreen() {}
   // Once per presented frame, after the sinks. A frontend that is behind may leave a frame out,
   // but never the `last` one, the frame at the limit.
   virtual void ShowFrame(const Picture& /*videoMemory*/, const Dac& /*dac*/, bool /*last*/) {}
-  // Once per frame after ShowFrame, except after the last frame when it is not held.
-  virtual bool PollKey(KeyWait wait) = 0;
+  // Once per frame after ShowFrame, except after the last frame when it is not held: the
+  // frontend's events until `until` (at once when that is past: unpaced, it is now); without
+  // `until`, the last frame held, until a key or a break or stop request. True while a key is
+  // waiting.
+  virtual bool WaitForEvents(std::optional<Clock::time_point> until) = 0;
   // Text for the text screen; line breaks are "\n".
   virtual void WriteConsole(std::string_view text);
   // The failure line, including its line break.
@@ -144,6 +146,24 @@ class Platform {
   int StopSignal() const { return stopSignal_.load(); }  // 0 while no stop is requested
   const std::string& FontPath() const { return config_.FontPath; }
 
+  // The show paced at `framesPerSecond`, its late frames as `policy` says; a frontend that
+  // never asks runs it unpaced. The clock starts with the first frame asked of.
+  void PaceFrames(uint32_t framesPerSecond, PacePolicy policy) {
+    pacer_.emplace(framesPerSecond, policy);
+  }
+  bool Paced() const { return pacer_.has_value(); }
+  // When the frame presented last is due to end; paced only.
+  Clock::time_point FrameDue() { return pacer_->Due(framesPresented_, Clock::now()); }
+  // Whether the frame presented last is to be left out, its time over by `seen`: now, or when
+  // it will have reached the display where sending it takes time. Paced, dropping late frames.
+  bool FrameLeftOut(Clock::time_point seen) {
+    return pacer_ && pacer_->LeftOut(framesPresented_, seen);
+  }
+  // The show's time starts anew with the next frame asked of (going on after a stop).
+  void RestartClock() {
+    if (pacer_) pacer_->Restart();
+  }
+
  private:
   PlatformConfig config_;
   RandomGenerator random_;
@@ -152,6 +172,7 @@ class Platform {
   Dac dac_{};
   uint64_t framesPresented_ = 0;
   std::vector<FrameSink*> sinks_;
+  std::optional<FramePacer> pacer_;
   std::atomic<bool> breakRequested_{false};
   std::atomic<bool> breakKeyWaiting_{false};
   std::atomic<int> stopSignal_{0};

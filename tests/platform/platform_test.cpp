@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -79,6 +81,51 @@ TEST(Platform, FrameSinksSeeEachFinishedFrameWithItsPalette) {
     platform.KeyWaiting();
   }
   EXPECT_EQ(recorder.seen, (std::vector<std::pair<uint8_t, uint8_t>>{{1, 10}, {2, 20}}));
+}
+
+// A frontend that keeps the show's time of its own choosing, and notes until when it is told to
+// wait after each frame.
+class WaitingPlatform final : public HostPlatform {
+ public:
+  WaitingPlatform(std::optional<uint32_t> framesPerSecond, PlatformConfig config)
+      : HostPlatform(std::move(config)) {
+    if (framesPerSecond) PaceFrames(*framesPerSecond, PacePolicy::DropLateFrames);
+  }
+  std::vector<std::optional<Clock::time_point>> Waits;
+
+ protected:
+  bool WaitForEvents(std::optional<Clock::time_point> until) override {
+    Waits.push_back(until);
+    return !until;
+  }
+};
+
+// Paced, a frame's wait ends when its time is over on the show's clock; unpaced, at once; the
+// held last frame waits for a key.
+TEST(Platform, AFrontendWaitsUntilTheFrameEndsOrHeldForAKey) {
+  const std::optional<uint32_t> rates[] = {50, std::nullopt};
+  for (const std::optional<uint32_t> rate : rates) {
+    PlatformConfig config;
+    config.FrameLimit = 3;
+    config.HoldLastFrame = true;
+    WaitingPlatform platform(rate, config);
+    Picture& buffer = platform.AllocateBackBuffer();
+    const auto before = std::chrono::steady_clock::now();
+    for (int frame = 1; frame <= 3; ++frame) {
+      platform.PresentFrame(buffer);
+      EXPECT_EQ(platform.KeyWaiting(), frame == 3);
+    }
+    const auto after = std::chrono::steady_clock::now();
+    ASSERT_EQ(platform.Waits.size(), 3u);
+    ASSERT_TRUE(platform.Waits[0] && platform.Waits[1]);
+    EXPECT_FALSE(platform.Waits[2]);
+    if (rate) {
+      EXPECT_GE(*platform.Waits[0], before + std::chrono::milliseconds(20));
+      EXPECT_EQ(*platform.Waits[1] - *platform.Waits[0], std::chrono::milliseconds(20));
+    } else {
+      EXPECT_LE(*platform.Waits[1], after);
+    }
+  }
 }
 
 TEST(Platform, TheSeedFixesTheSequence) {

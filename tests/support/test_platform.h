@@ -21,7 +21,7 @@ class TestPlatform final : public HostPlatform {
 
  protected:
   void ShowFrame(const Picture&, const Dac&, bool) override { ++FramesShown; }
-  bool PollKey(KeyWait) override { return false; }
+  bool WaitForEvents(std::optional<Clock::time_point>) override { return false; }
   void WriteConsole(std::string_view text) override { Console += text; }
   void WriteFailureLine(std::string_view line) override { FailureLine += line; }
 

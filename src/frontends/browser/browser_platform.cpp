@@ -55,7 +55,7 @@ void BrowserPlatform::Paint() {
   }
 }
 
-bool BrowserPlatform::PollKey(KeyWait) { return keyWaiting_; }
+bool BrowserPlatform::WaitForEvents(std::optional<Clock::time_point>) { return keyWaiting_; }
 
 void BrowserPlatform::WriteConsole(std::string_view text) { PageWrite(text.data(), text.size()); }
 

@@ -22,7 +22,7 @@ class BrowserPlatform final : public Platform {
  protected:
   void ShowGraphicsScreen() override;
   void ShowTextScreen() override;
-  bool PollKey(KeyWait wait) override;
+  bool WaitForEvents(std::optional<Clock::time_point> until) override;
   void WriteConsole(std::string_view text) override;
   void WriteFailureLine(std::string_view line) override;
   FileResult ReadFont(std::span<uint8_t> font) const override;

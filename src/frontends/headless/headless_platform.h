@@ -13,7 +13,7 @@ class HeadlessPlatform final : public HostPlatform {
   using HostPlatform::HostPlatform;
 
  protected:
-  bool PollKey(KeyWait wait) override { return wait == KeyWait::ForKey; }
+  bool WaitForEvents(std::optional<Clock::time_point> until) override { return !until; }
 };
 
 }  // namespace kepl

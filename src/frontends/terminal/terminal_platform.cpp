@@ -41,7 +41,9 @@ TerminalPlatform::TerminalPlatform(PlatformConfig config, TerminalOptions option
       session_(STDOUT_FILENO),
       late_(AnswerDeadline),
       blocks_(options.Depth, LayoutFor(session_.Size()), {Letters()}),
-      keysFromInput_(isatty(STDIN_FILENO) == 1) {}
+      keysFromInput_(isatty(STDIN_FILENO) == 1) {
+  if (options.FramesPerSecond) PaceFrames(*options.FramesPerSecond, PacePolicy::DropLateFrames);
+}
 
 void TerminalPlatform::ShowGraphicsScreen() {
   session_.Take();
@@ -75,7 +77,7 @@ void TerminalPlatform::ShowTextScreen() {
   session_.Send("\x1b[H\x1b[2J");
 }
 
-// Frame n is drawn unless its time is already over or the terminal has not yet taken the
+// A frame is drawn unless its time is already over or the terminal has not yet taken the
 // frame before; the show never waits for the terminal, except a while for the last frame.
 void TerminalPlatform::ShowFrame(const Picture& videoMemory, const Dac& dac, bool last) {
   Relayout();
@@ -84,15 +86,11 @@ void TerminalPlatform::ShowFrame(const Picture& videoMemory, const Dac& dac, boo
   } else if (!session_.CatchUp()) {
     return;
   }
-  if (last || !options_.FramesPerSecond || Clock::now() <= Due(FramesPresented())) {
-    Draw(videoMemory, dac);
-  }
+  if (last || !FrameLeftOut(Clock::now())) Draw(videoMemory, dac);
 }
 
-bool TerminalPlatform::PollKey(KeyWait wait) {
-  if (keyTyped_) return true;
-  if (wait == KeyWait::ForKey) return KeyBy(std::nullopt);
-  return KeyBy(options_.FramesPerSecond ? Due(FramesPresented()) : Clock::now());
+bool TerminalPlatform::WaitForEvents(std::optional<Clock::time_point> until) {
+  return keyTyped_ || KeyBy(until);
 }
 
 void TerminalPlatform::WriteConsole(std::string_view text) { session_.Send(TextFor(Letters(), text)); }
@@ -108,7 +106,7 @@ void TerminalPlatform::WriteFailureLine(std::string_view line) {
 // from the moment it is seen again.
 bool TerminalPlatform::Relayout() {
   const TerminalEvents events = session_.TakeEvents();
-  if (events.Resumed) showStart_.reset();
+  if (events.Resumed) RestartClock();
   if (!events.Resized && !events.Resumed) return false;
   Lay();
   return true;
@@ -219,16 +217,6 @@ bool TerminalPlatform::LateAnswersGivenUp() {
   late_.Expire(Clock::now(), answers_);
   if (answers_.KeyTyped) keyTyped_ = true;
   return keyTyped_;
-}
-
-// Show time: frame n ends n frame periods after the show's start, whatever the terminal
-// manages to display.
-TerminalPlatform::Clock::time_point TerminalPlatform::Due(uint64_t frame) {
-  const auto since = [rate = *options_.FramesPerSecond](uint64_t frames) {
-    return Clock::duration(std::chrono::seconds(1)) * int64_t(frames) / rate;
-  };
-  if (!showStart_) showStart_ = Clock::now() - since(frame - 1);
-  return *showStart_ + since(frame);
 }
 
 }  // namespace kepl

@@ -2,7 +2,6 @@
 // pace, keys from standard input, the closing lines on the normal screen.
 #pragma once
 
-#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,13 +35,11 @@ class TerminalPlatform final : public HostPlatform {
   void ShowGraphicsScreen() override;
   void ShowTextScreen() override;
   void ShowFrame(const Picture& videoMemory, const Dac& dac, bool last) override;
-  bool PollKey(KeyWait wait) override;
+  bool WaitForEvents(std::optional<Clock::time_point> until) override;
   void WriteConsole(std::string_view text) override;
   void WriteFailureLine(std::string_view line) override;
 
  private:
-  using Clock = std::chrono::steady_clock;
-
   void Choose();
   Charset Letters() const;
   bool Relayout();
@@ -52,7 +49,6 @@ class TerminalPlatform final : public HostPlatform {
   bool KeyBy(std::optional<Clock::time_point> deadline);
   bool KeyIn();
   bool LateAnswersGivenUp();
-  Clock::time_point Due(uint64_t frame);
 
   TerminalOptions options_;
   TerminalSession session_;
@@ -65,7 +61,6 @@ class TerminalPlatform final : public HostPlatform {
   const PixelMode* pixelsMode_ = nullptr;  // the mode of pixels_
   bool clearPending_ = false;
   std::string bytes_;
-  std::optional<Clock::time_point> showStart_;
   bool keysFromInput_;
   bool keyTyped_ = false;
 };

@@ -114,14 +114,17 @@ void WindowPlatform::Deleter::operator()(SDL_Texture* texture) const {
 
 WindowPlatform::WindowPlatform(PlatformConfig config, WindowSettings settings,
                                VideoSystem& video)
-    : HostPlatform(std::move(config)), settings_(settings), video_(video) {}
+    : HostPlatform(std::move(config)), settings_(settings), video_(video) {
+  if (settings_.FramesPerSecond) {
+    PaceFrames(*settings_.FramesPerSecond, PacePolicy::RestartAfterStall);
+  }
+}
 
 WindowPlatform::~WindowPlatform() { ShowTextScreen(); }
 
 void WindowPlatform::ShowGraphicsScreen() {
   OpenWindow();
   Draw();  // black until the first frame
-  if (settings_.FramesPerSecond) pacer_.emplace(*settings_.FramesPerSecond, Clock::now());
 }
 
 void WindowPlatform::OpenWindow() {
@@ -233,18 +236,16 @@ void WindowPlatform::ShowFrame(const Picture& videoMemory, const Dac& dac, bool 
 
 // Unpaced, a frame when the display can have shown the one before; paced, every frame, but on
 // a display slower than the show only the frame still due at the next refresh.
-bool WindowPlatform::DueOnDisplay(Clock::time_point now) const {
-  if (!pacer_) return now - lastPresent_ >= refreshInterval_;
-  return !refreshes_ || refreshes_->Shows(now, pacer_->NextDue());
+bool WindowPlatform::DueOnDisplay(Clock::time_point now) {
+  if (!Paced()) return now - lastPresent_ >= refreshInterval_;
+  return !refreshes_ || refreshes_->Shows(now, FrameDue());
 }
 
-bool WindowPlatform::PollKey(KeyWait wait) {
-  if (wait == KeyWait::ForKey) {
-    HoldUntilKey();
-  } else if (pacer_) {
-    WaitUntil(pacer_->FrameDue(Clock::now()));
+bool WindowPlatform::WaitForEvents(std::optional<Clock::time_point> until) {
+  if (until) {
+    WaitUntil(*until);
   } else {
-    HandleEvents();
+    HoldUntilKey();
   }
   return keyWaiting_;
 }
@@ -272,10 +273,10 @@ void WindowPlatform::HoldUntilKey() {
   }
 }
 
-// Idle until the frame is due; a key or a request seen before then ends the wait at once.
+// Idle until `due`; a key or a request seen before then ends the wait at once.
 void WindowPlatform::WaitUntil(Clock::time_point due) {
   HandleEvents();
-  if (keyWaiting_ || BreakOrStopPending()) return;
+  if (keyWaiting_ || BreakOrStopPending() || Clock::now() >= due) return;
   std::this_thread::sleep_until(due);
   HandleEvents();
 }

@@ -10,10 +10,10 @@
 #include <optional>
 
 #include "platform/platform.h"
-#include "frontends/window/frame_pacer.h"
 #include "frontends/window/frame_pixels.h"
 #include "frontends/window/layout.h"
 #include "frontends/window/present_stats.h"
+#include "frontends/window/refresh_schedule.h"
 #include "frontends/window/window_frontend.h"
 
 struct SDL_Window;
@@ -68,7 +68,7 @@ class WindowPlatform final : public HostPlatform {
   void ShowGraphicsScreen() override;
   void ShowTextScreen() override;
   void ShowFrame(const Picture& videoMemory, const Dac& dac, bool last) override;
-  bool PollKey(KeyWait wait) override;
+  bool WaitForEvents(std::optional<Clock::time_point> until) override;
 
  private:
   struct Deleter {
@@ -76,12 +76,10 @@ class WindowPlatform final : public HostPlatform {
     void operator()(SDL_Renderer* renderer) const;
     void operator()(SDL_Texture* texture) const;
   };
-  using Clock = FramePacer::Clock;
-
   void OpenWindow();
   void MakeRenderer(bool vsync);
   void FollowRefresh(bool vsync);
-  bool DueOnDisplay(Clock::time_point now) const;
+  bool DueOnDisplay(Clock::time_point now);
   void OpenOwnWindow();
   void EndIfDisplayLost();
   void Present(const Picture& videoMemory, const Dac& dac, Clock::time_point now);
@@ -105,7 +103,6 @@ class WindowPlatform final : public HostPlatform {
   Argb8888Table colours_{};
   bool pictureShown_ = false;
   bool keyWaiting_ = false;
-  std::optional<FramePacer> pacer_;
   Clock::duration refreshInterval_{};
   bool waitsForDisplay_ = false;             // a present returns at the display's refresh
   std::optional<RefreshSchedule> refreshes_;  // paced, on a display slower than the show

@@ -10,11 +10,12 @@
 #include <utility>
 #include <vector>
 
-#include "frontends/window/frame_pacer.h"
 #include "frontends/window/frame_pixels.h"
 #include "frontends/window/keys.h"
 #include "frontends/window/layout.h"
 #include "frontends/window/present_stats.h"
+#include "frontends/window/refresh_schedule.h"
+#include "platform/frame_pacer.h"
 
 namespace kepl {
 namespace {
@@ -91,43 +92,19 @@ TEST(DefaultWindowSize, IsTheLargestWholeMultipleThatFitsComfortably) {
 using Clock = FramePacer::Clock;
 using std::chrono::milliseconds;
 using std::chrono::nanoseconds;
-using std::chrono::seconds;
-
-TEST(FramePacer, FramesFallDueAtExactFractionsOfASecondWithoutDrift) {
-  const Clock::time_point start{};
-  FramePacer pacer(70, start);
-  Clock::time_point due = start;
-  for (int frame = 1; frame <= 70 * 3600; ++frame) {
-    due = pacer.FrameDue(due);
-    if (frame == 1) {
-      EXPECT_EQ(due, start + nanoseconds(14'285'714));
-    }
-  }
-  EXPECT_EQ(due, start + seconds(3600));
-}
-
-TEST(FramePacer, CatchesUpALittleLatenessButStartsAnewAfterAStall) {
-  const Clock::time_point start{};
-  FramePacer pacer(50, start);
-  EXPECT_EQ(pacer.FrameDue(start + milliseconds(35)), start + milliseconds(20));
-  EXPECT_EQ(pacer.FrameDue(start + milliseconds(41)), start + milliseconds(40));
-  const Clock::time_point stalled = start + seconds(5);
-  EXPECT_EQ(pacer.FrameDue(stalled), stalled);
-  EXPECT_EQ(pacer.FrameDue(stalled), stalled + milliseconds(20));
-}
 
 // A display at `hertz` whose presents do not wait for it, under the show at 70 frames a second.
 std::vector<bool> FramesShownInASecond(int hertz) {
   const Clock::time_point start{};
-  FramePacer pacer(70, start);
+  FramePacer pacer(70, PacePolicy::RestartAfterStall);
   // Rounded up, so that exactly `hertz` refreshes fall within the second.
   RefreshSchedule refreshes(nanoseconds((1'000'000'000 + hertz - 1) / hertz));
   std::vector<bool> shown;
   Clock::time_point now = start;
-  for (int frame = 0; frame < 70; ++frame) {
-    shown.push_back(refreshes.Shows(now, pacer.NextDue()));
+  for (uint64_t frame = 1; frame <= 70; ++frame) {
+    shown.push_back(refreshes.Shows(now, pacer.Due(frame, now)));
     if (shown.back()) refreshes.Presented(refreshes.NextRefresh(now));
-    now = pacer.FrameDue(now);
+    now = pacer.FrameEnds(frame, now);
   }
   return shown;
 }
