@@ -178,7 +178,8 @@ void BM_Screenshot(benchmark::State& state) {
   const ImageSize size = ImageSize::Of(scale, false);
   const std::unique_ptr<ImageFiles> images(kepl_module_images());
   for (auto _ : state) {
-    WriteScreenshot(*images, Discard, frames.back().Pixels, frames.back().Palette, size);
+    WriteScreenshot(*images, {NamedScreenshotFormat().Kind, Discard}, frames.back().Pixels,
+                    frames.back().Palette, size);
   }
 }
 BENCHMARK(BM_Screenshot)->Arg(0)->Arg(5)->Unit(benchmark::kMillisecond);

@@ -69,9 +69,9 @@ std::string ManOptions() {
       if (option.Help.find("{targets}") == std::string_view::npos) continue;
       out += ".RS\n";
       for (const RecordingFormat& format : RecordingFormats()) {
-        const std::string target = format.Whole ? std::string(format.Name)
-                                                : "FILE" + std::string(format.Name);
-        out += ".TP 11\n.I " + Roff(target) + "\n" + Roff(Sentence(std::string(format.About))) + "\n";
+        if (!format.Recording()) continue;
+        out += ".TP 11\n.I " + Roff(TargetName(format)) + "\n" +
+               Roff(Sentence(std::string(format.About))) + "\n";
       }
       out += ".RE\n";
     }
@@ -119,8 +119,8 @@ std::string ManKeys() {
       const bool several = keys.find(", ") != std::string::npos;
       out += ".TP\n" + (several ? ".BR \"" + Replaced(keys, ", ", "\" \", \" \"") + "\""
                                  : ".B " + keys) +
-             "\n" + Roff(Sentence(std::string(key.Does))) + "\n";
-      if (!key.More.empty()) out += Roff(key.More) + "\n";
+             "\n" + Roff(Sentence(WithFacts(key.Does))) + "\n";
+      if (!key.More.empty()) out += Roff(WithFacts(key.More)) + "\n";
     }
   }
   return out;

@@ -80,7 +80,7 @@ std::string Relations(const Options& options) {
     return NameOf(Option::VideoFps) + " needs a video: " + record + " " +
            TargetNames(&RecordingFormat::Video);
   }
-  if (options.Quality && !options.Record->Format().Lossy) {
+  if (options.Quality && !options.Record->Format().Lossy()) {
     return NameOf(Option::Quality) + " needs a lossy video: " + record + " " +
            TargetNames(&RecordingFormat::Lossy);
   }

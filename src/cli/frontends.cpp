@@ -55,7 +55,8 @@ PlatformConfig ConfigFor(const Options& options, const RecordingRequest& request
 // the recordings are finished.
 int RunRecorded(Platform& platform, const RecordingRequest& request, RunContext& run,
                 SignalWatch::LastWords lastWords = nullptr) {
-  if ((request.Record && request.Record->Format().NeedsImages) || request.Screenshot) {
+  if ((request.Record && request.Record->Format().NeedsImages) ||
+      (request.Screenshot && request.Screenshot->Format().NeedsImages)) {
     run.Images.Loaded();
   }
   std::optional<Recordings> recordings;

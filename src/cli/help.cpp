@@ -14,10 +14,10 @@ constexpr auto Keys = std::to_array<KeyRow>({
     {Window, "Ctrl+C, Pause", "the break request: the first closing line, then ^C, status 255"},
     {Window, "Alt+Enter, F11", "full screen on and off"},
     {Window, "F12",
-     "save the frame shown as kepl-seed-S-frame-N.png in the current directory, never over "
-     "another file",
-     "--seed S --frames N --screenshot FILE.png makes it again; when the name is taken, "
-     "kepl-seed-S-frame-N-2.png, and so on."},
+     "save the frame shown as {named screenshot} in the current directory, never over another "
+     "file",
+     "--seed S --frames N --screenshot {stills} makes it again; when the name is taken, "
+     "{named copy}, and so on."},
     {Window, "any other key",
      "ends the show at the end of the frame, as closing the window does; modifiers and lock "
      "keys alone do nothing"},
@@ -157,7 +157,7 @@ std::string HelpText() {
     if (group == Window || group == Terminal) {
       out += "  Keys:\n";
       for (const KeyRow& key : Keys) {
-        if (key.Group == group) AppendRow(out, std::string(key.Keys), key.Does);
+        if (key.Group == group) AppendRow(out, std::string(key.Keys), WithFacts(key.Does));
       }
     }
   }

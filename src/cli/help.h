@@ -26,7 +26,7 @@ std::vector<HelpRow> ExitStatusRows();
 struct KeyRow {
   OptionGroup Group;
   std::string_view Keys;  // "Alt+Enter, F11"
-  std::string_view Does;
+  std::string_view Does;       // both may hold the placeholders of WithFacts
   std::string_view More = {};  // said only in the manual page, after Does
 };
 std::span<const KeyRow> KeyTable();

@@ -192,13 +192,12 @@ constexpr auto Table = std::to_array<OptionInfo>({
      .Value = Number<&O::Quality, 0, MaxVideoQuality>,
      .Group = Recordings,
      .Help = "a lossy video's ({lossy}) quality, 0 (the smallest file) to 100 (the sharpest): "
-             "the constant rate factor over the codec's range, H.264's from 51 to 0, VP9's from "
-             "63 to 0; without it 65 for an MP4 (factor 18) and 52 for a WebM (factor 30), "
-             "equally sharp",
+             "the constant rate factor over the codec's range, {quality ranges}; without it "
+             "{quality defaults}, equally sharp",
      .Needs = {Option::Record}},
     {Option::Screenshot, "--screenshot", "",
      {ValueKind::File, "FILE", StoreScreenshot, ScreenshotSuffixes}, Recordings,
-     "save the last frame as FILE.png"},
+     "save the last frame as {stills}"},
     {.Id = Option::Scale,
      .Name = "--scale",
      .Value = Number<&O::Scale, 1, MaxScreenshotScale>,
@@ -311,6 +310,11 @@ std::string WithFacts(std::string_view text) {
       {"{targets}", TargetNames()},
       {"{videos}", TargetNames(&RecordingFormat::Video)},
       {"{lossy}", TargetNames(&RecordingFormat::Lossy)},
+      {"{quality ranges}", QualityRanges()},
+      {"{quality defaults}", QualityDefaults()},
+      {"{stills}", TargetNames(&RecordingFormat::Still)},
+      {"{named screenshot}", NamedScreenshotName("S", "N")},
+      {"{named copy}", NamedScreenshotName("S", "N", 2)},
       {"{modes}", Listed(ways)},
       {"{preference}", preference},
       {"{fps}", std::to_string(ShowFramesPerSecond)},

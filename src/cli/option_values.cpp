@@ -43,7 +43,20 @@ std::optional<uint64_t> DurationFrames(std::string_view text) {
   return seconds * ShowFramesPerSecond + carry;
 }
 
-constexpr std::string_view ScreenshotSuffix = ".png";
+// A screenshot or a recording that --scale and --aspect shape.
+bool ShapedImages(const Options& options) {
+  return (options.Screenshot && options.Screenshot->Format().Scaled) ||
+         (options.Record && options.Record->Format().Scaled);
+}
+
+// The suffixes of the rows that `kind` picks (recordings or stills), for the completions.
+std::vector<std::string> SuffixesOf(bool (RecordingFormat::*kind)() const) {
+  std::vector<std::string> suffixes;
+  for (const RecordingFormat& format : RecordingFormats()) {
+    if ((format.*kind)() && !format.Whole) suffixes.emplace_back(format.Name.substr(1));
+  }
+  return suffixes;
+}
 
 }  // namespace
 
@@ -103,23 +116,15 @@ std::string StoreRecording(std::string_view text, Options& options) {
   return TargetNames() + " (raw video to standard output)";
 }
 
-std::vector<std::string> RecordingSuffixes() {
-  std::vector<std::string> suffixes;
-  for (const RecordingFormat& format : RecordingFormats()) {
-    if (!format.Whole) suffixes.emplace_back(format.Name.substr(1));
-  }
-  return suffixes;
-}
+std::vector<std::string> RecordingSuffixes() { return SuffixesOf(&RecordingFormat::Recording); }
 
 std::string StoreScreenshot(std::string_view text, Options& options) {
-  if (!HasSuffix(text, ScreenshotSuffix)) return "FILE" + std::string(ScreenshotSuffix);
-  options.Screenshot = text;
-  return "";
+  options.Screenshot = ScreenshotTargetOf(text);
+  if (options.Screenshot) return "";
+  return TargetNames(&RecordingFormat::Still);
 }
 
-std::vector<std::string> ScreenshotSuffixes() {
-  return {std::string(ScreenshotSuffix.substr(1))};
-}
+std::vector<std::string> ScreenshotSuffixes() { return SuffixesOf(&RecordingFormat::Still); }
 
 std::string StoreFont(std::string_view text, Options& options) {
   if (text.empty()) return "a path to the font file";
@@ -150,7 +155,7 @@ std::optional<std::string> ColorsRule(const Options& options, Frontend where) {
 // --scale sizes --screenshot and GIFs wherever the run is; else the window's F12 screenshots
 // alone, and a recording it does not size is the reason to name.
 std::optional<std::string> ScaleRule(const Options& options, Frontend where) {
-  if (options.Screenshot || (options.Record && options.Record->Format().Scaled)) return "";
+  if (ShapedImages(options)) return "";
   if (where == Frontend::Window || !options.Record) return std::nullopt;
   return "--scale does not size " + std::string(options.Record->Format().Plural) +
          "; it sizes --screenshot, GIFs and the window's F12 screenshots";
@@ -158,8 +163,7 @@ std::optional<std::string> ScaleRule(const Options& options, Frontend where) {
 
 // --aspect shapes the window, and with --scale also GIFs and screenshots wherever the run is.
 std::optional<std::string> AspectRule(const Options& options, Frontend where) {
-  const bool images = options.Screenshot || (options.Record && options.Record->Format().Scaled);
-  if (where == Frontend::Window || (options.Scale && images)) return "";
+  if (where == Frontend::Window || (options.Scale && ShapedImages(options))) return "";
   return std::nullopt;
 }
 

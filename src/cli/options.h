@@ -54,7 +54,7 @@ struct Options {
   std::optional<RecordingTarget> Record;
   std::optional<uint32_t> VideoFps;
   std::optional<uint32_t> Quality;  // of an MP4 or a WebM
-  std::optional<std::string> Screenshot;
+  std::optional<RecordingTarget> Screenshot;
   std::optional<uint32_t> Scale;
 
   // The options given, each once, in the order of their first appearance.
@@ -117,7 +117,9 @@ std::string Listed(const std::vector<std::string>& words, std::string_view last 
 // The names of the options in the set, in the table's order, as Listed lists them.
 std::string NamesListed(OptionSet options);
 // `text` with its placeholders filled in from the tables and constants it tells of: {targets},
-// {videos} and {lossy} (the recordings' targets), {modes} and {preference} (the terminal's ways
+// {videos} and {lossy} (the recordings' targets), {quality ranges} and {quality defaults} (the
+// lossy videos' figures), {stills} (the screenshots' targets), {named screenshot} and
+// {named copy} (F12's first and second names), {modes} and {preference} (the terminal's ways
 // of drawing), {fps} (the show's rate), {10 s} (its frames in ten seconds), {message} (the
 // message's lengths), {closing lines} and {closing width} (the closing lines' limits).
 std::string WithFacts(std::string_view text);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <functional>
 #include <vector>
 
 #include "record/idx_recorder.h"
@@ -22,7 +23,12 @@ Opened OpenVideo(const std::string& path, const RecorderSettings& settings, Imag
 }
 
 using enum RecordingKind;
-// In the order --help names them.
+// The two lossy codecs' defaults are equally sharp.
+constexpr VideoQuality H264{
+    .Codec = "H.264", .LargestFactor = 51, .Default = 65, .Called = "an MP4"};
+constexpr VideoQuality Vp9{.Codec = "VP9", .LargestFactor = 63, .Default = 52, .Called = "a WebM"};
+
+// The recordings in the order --help names them, then the stills, the one F12 saves first.
 constexpr auto Formats = std::to_array<RecordingFormat>({
     {.Kind = Idx, .Name = ".idx", .Plural = "indexed streams",
      .About = "the palette and picture of every frame",
@@ -40,9 +46,9 @@ constexpr auto Formats = std::to_array<RecordingFormat>({
      }},
     {.Kind = Mp4, .Name = ".mp4", .Plural = "videos",
      .About = "H.264 by ffmpeg, 1600x1200, every pixel a 5x6 block: the monitor's 4:3",
-     .Video = true, .Lossy = true, .Open = OpenVideo<Mp4>},
+     .Video = true, .Quality = H264, .Open = OpenVideo<Mp4>},
     {.Kind = WebM, .Name = ".webm", .Plural = "videos", .About = "VP9 by ffmpeg, the same picture",
-     .Video = true, .Lossy = true, .Open = OpenVideo<WebM>},
+     .Video = true, .Quality = Vp9, .Open = OpenVideo<WebM>},
     {.Kind = Mkv, .Name = ".mkv", .Plural = "videos",
      .About = "lossless FFV1 by ffmpeg, 320x200 with the pixels' 5:6 shape marked",
      .Video = true, .Open = OpenVideo<Mkv>},
@@ -51,10 +57,30 @@ constexpr auto Formats = std::to_array<RecordingFormat>({
      .Open = [](const std::string&, const RecorderSettings&, ImageFiles&) -> Opened {
        return std::make_unique<RawRecorder>(RawRecorder::ToStandardOutput{});
      }},
+    {.Kind = Png, .Name = ".png", .NeedsImages = true, .Scaled = true,
+     .Write = [](ImageFiles& images, std::FILE* file, const Picture& picture, const Dac& dac,
+                 ImageSize size) { return images.WritePng(file, picture, dac, size); }},
 });
 
-std::string TargetName(const RecordingFormat& format) {
-  return format.Whole ? std::string(format.Name) : "FILE" + std::string(format.Name);
+// "a, b or c", with `last` before the last.
+std::string Joined(const std::vector<std::string>& parts, std::string_view last) {
+  std::string text;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    text += i == 0 ? "" : i + 1 < parts.size() ? ", " : last;
+    text += parts[i];
+  }
+  return text;
+}
+
+std::optional<RecordingTarget> TargetOf(std::string_view name,
+                                        bool (RecordingFormat::*taken)() const) {
+  for (const RecordingFormat& format : Formats) {
+    if (!(format.*taken)()) continue;
+    if (format.Whole ? name == format.Name : HasSuffix(name, format.Name)) {
+      return RecordingTarget{format.Kind, std::string(name)};
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -64,6 +90,10 @@ std::span<const RecordingFormat> RecordingFormats() { return Formats; }
 const RecordingFormat& FormatOf(RecordingKind kind) {
   return *std::find_if(Formats.begin(), Formats.end(),
                        [kind](const RecordingFormat& format) { return format.Kind == kind; });
+}
+
+const RecordingFormat& NamedScreenshotFormat() {
+  return *std::find_if(Formats.begin(), Formats.end(), std::mem_fn(&RecordingFormat::Still));
 }
 
 bool HasSuffix(std::string_view path, std::string_view suffix) {
@@ -76,25 +106,40 @@ bool HasSuffix(std::string_view path, std::string_view suffix) {
 }
 
 std::optional<RecordingTarget> RecordingTargetOf(std::string_view name) {
-  for (const RecordingFormat& format : Formats) {
-    if (format.Whole ? name == format.Name : HasSuffix(name, format.Name)) {
-      return RecordingTarget{format.Kind, std::string(name)};
-    }
-  }
-  return std::nullopt;
+  return TargetOf(name, &RecordingFormat::Recording);
 }
 
-std::string TargetNames(bool RecordingFormat::*property) {
-  std::vector<std::string> names;
+std::optional<RecordingTarget> ScreenshotTargetOf(std::string_view name) {
+  return TargetOf(name, &RecordingFormat::Still);
+}
+
+std::string TargetName(const RecordingFormat& format) {
+  return format.Whole ? std::string(format.Name) : "FILE" + std::string(format.Name);
+}
+
+std::string TargetNamesListed(const std::vector<std::string>& targets) {
+  return Joined(targets, " or ");
+}
+
+std::string QualityRanges() {
+  std::vector<std::string> ranges;
   for (const RecordingFormat& format : Formats) {
-    if (!property || format.*property) names.push_back(TargetName(format));
+    if (!format.Quality) continue;
+    ranges.push_back(std::string(format.Quality->Codec) + "'s from " +
+                     std::to_string(format.Quality->LargestFactor) + " to 0");
   }
-  std::string text;
-  for (size_t i = 0; i < names.size(); ++i) {
-    text += i == 0 ? "" : i + 1 < names.size() ? ", " : " or ";
-    text += names[i];
+  return Joined(ranges, ", ");
+}
+
+std::string QualityDefaults() {
+  std::vector<std::string> defaults;
+  for (const RecordingFormat& format : Formats) {
+    if (!format.Quality) continue;
+    const VideoQuality& quality = *format.Quality;
+    defaults.push_back(std::to_string(quality.Default) + " for " + std::string(quality.Called) +
+                       " (factor " + std::to_string(quality.RateFactor(quality.Default)) + ")");
   }
-  return text;
+  return Joined(defaults, " and ");
 }
 
 std::unique_ptr<Recorder> OpenRecorder(const RecordingTarget& target,

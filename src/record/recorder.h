@@ -1,7 +1,9 @@
-// What every recording of presented frames is, and the table of the formats a target may name.
+// What every recording of presented frames is, and the table of the formats a target may name:
+// the recordings' and the screenshots'.
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -9,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/platform.h"
 #include "record/image_size.h"
@@ -30,7 +33,7 @@ class EncoderMissing : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-enum class RecordingKind : uint8_t { Idx, Gif, Rgb, StandardOutput, Mp4, WebM, Mkv };
+enum class RecordingKind : uint8_t { Idx, Gif, Rgb, StandardOutput, Mp4, WebM, Mkv, Png };
 
 // Frame k (from 0) of a recording at `framesPerSecond` shows presented frame
 // floor(k * 70 / framesPerSecond) + 1, so the recording keeps the show's own time.
@@ -38,9 +41,22 @@ constexpr uint64_t SourceFrame(uint64_t frame, uint64_t framesPerSecond) {
   return frame * ShowFramesPerSecond / framesPerSecond + 1;
 }
 
-// The quality of the lossy videos, MP4 and WebM: 0 (the smallest file) to 100 (the sharpest),
-// each codec's constant rate factor over its own range (video_recorder.h).
+// The quality of the lossy videos: 0 (the smallest file) to 100 (the sharpest), each codec's
+// constant rate factor over its own range (VideoQuality).
 inline constexpr uint32_t MaxVideoQuality = 100;
+
+// How a lossy video's codec takes a quality: as a constant rate factor from the codec's largest
+// (quality 0) down to 0 (MaxVideoQuality), rounded.
+struct VideoQuality {
+  std::string_view Codec;      // as the help names it: "H.264"
+  uint32_t LargestFactor = 0;  // the rate factor of quality 0
+  uint32_t Default = 0;        // the quality without --quality
+  std::string_view Called;     // the video, as the help names it: "an MP4"
+
+  constexpr uint32_t RateFactor(uint32_t quality) const {
+    return ((MaxVideoQuality - quality) * LargestFactor + MaxVideoQuality / 2) / MaxVideoQuality;
+  }
+};
 
 // How a recording is made, where its format leaves a choice.
 struct RecorderSettings {
@@ -52,44 +68,75 @@ struct RecorderSettings {
 
 class ImageFiles;
 
-// One format a recording may have: a row of RecordingFormats().
+// One format that --record or a screenshot may have: a row of RecordingFormats(). A recording's
+// row opens a recorder of every presented frame; a still's writes one picture.
 struct RecordingFormat {
   RecordingKind Kind = RecordingKind::Idx;
   // The suffix that names it, in any case (".gif"); or, with Whole, the whole target ("-").
-  std::string_view Name;
+  std::string_view Name = {};
   bool Whole = false;
-  std::string_view Plural;   // what its recordings are called: "GIFs", "videos"
-  std::string_view About;    // what a recording holds, for the manual page
+  std::string_view Plural = {};  // what its recordings are called: "GIFs", "videos"
+  std::string_view About = {};   // what a recording holds, for the manual page
   bool NeedsImages = false;  // written through the images module (image_files.h)
   bool Video = false;        // encoded at a rate of its own, which the command line may set
   bool Scaled = false;       // shaped by --scale and --aspect
-  bool Lossy = false;        // encoded at a quality, which the command line may set
-  // Opens a recorder of `path`; throws EncoderMissing when the program that encodes it is not
-  // there, std::runtime_error when it cannot open it.
+  // A lossy video's: encoded at a quality, which the command line may set.
+  std::optional<VideoQuality> Quality = {};
+  // A recording's: opens a recorder of `path`; throws EncoderMissing when the program that
+  // encodes it is not there, std::runtime_error when it cannot open it.
   std::unique_ptr<Recorder> (*Open)(const std::string& path, const RecorderSettings& settings,
                                     ImageFiles& images) = nullptr;
+  // A still's: writes the picture to an open file and closes the file; empty on success, else
+  // the reason.
+  std::string (*Write)(ImageFiles& images, std::FILE* file, const Picture& picture,
+                       const Dac& dac, ImageSize size) = nullptr;
+
+  bool Recording() const { return Open != nullptr; }
+  bool Still() const { return Write != nullptr; }
+  bool Lossy() const { return Quality.has_value(); }
 };
 
+// Every row: the recordings', in the order --help names them, then the stills'.
 std::span<const RecordingFormat> RecordingFormats();
 const RecordingFormat& FormatOf(RecordingKind kind);
+// The still that the window's F12 saves: the first still row.
+const RecordingFormat& NamedScreenshotFormat();
 
 // Whether `path` ends in `suffix` in any case and is more than the suffix: ".gif" names no file.
 bool HasSuffix(std::string_view path, std::string_view suffix);
 
-// Where a run records to, as the command line named it.
+// Where a run records to or saves its screenshot, as the command line named it.
 struct RecordingTarget {
   RecordingKind Kind;
   std::string Path;
   const RecordingFormat& Format() const { return FormatOf(Kind); }
 };
 
-// The target that `name` gives, by the first format whose name it bears; none when it bears no
-// format's name.
+// The recording or the screenshot that `name` gives, by the first recording's or still's row
+// whose name it bears; none when it bears no such name.
 std::optional<RecordingTarget> RecordingTargetOf(std::string_view name);
+std::optional<RecordingTarget> ScreenshotTargetOf(std::string_view name);
 
-// The targets that formats with `property` take, for messages: "FILE.mp4, FILE.webm or
-// FILE.mkv" (every format when `property` is null).
-std::string TargetNames(bool RecordingFormat::*property = nullptr);
+// What a target of the format looks like: "FILE.gif", or the whole target, "-".
+std::string TargetName(const RecordingFormat& format);
+// "FILE.mp4, FILE.webm or FILE.mkv": the names in a message, the last after " or ".
+std::string TargetNamesListed(const std::vector<std::string>& targets);
+
+// The targets of the rows that `which` (a field or a test of the row: &RecordingFormat::Video,
+// &RecordingFormat::Still) picks, for messages; the recordings' without it.
+template <class Which = bool (RecordingFormat::*)() const>
+std::string TargetNames(Which which = &RecordingFormat::Recording) {
+  std::vector<std::string> targets;
+  for (const RecordingFormat& format : RecordingFormats()) {
+    if (std::invoke(which, format)) targets.push_back(TargetName(format));
+  }
+  return TargetNamesListed(targets);
+}
+
+// For --quality's help, each lossy video's: "H.264's from 51 to 0, VP9's from 63 to 0", and
+// "65 for an MP4 (factor 18) and 52 for a WebM (factor 30)".
+std::string QualityRanges();
+std::string QualityDefaults();
 
 std::unique_ptr<Recorder> OpenRecorder(const RecordingTarget& target,
                                        const RecorderSettings& settings, ImageFiles& images);

@@ -30,8 +30,8 @@ Recordings::Recordings(const RecordingRequest& request, Platform& platform, Imag
 void Recordings::Finish(const Platform& platform) {
   if (recorder_) recorder_->Finish();
   if (request_.Screenshot && platform.FramesPresented() > 0) {
-    WriteScreenshot(images_, *request_.Screenshot, platform.VideoMemory(), platform.DacEntries(),
-                    request_.Size);
+    WriteScreenshot(images_, *request_.Screenshot, platform.VideoMemory(),
+                    platform.DacEntries(), request_.Size);
   }
 }
 

@@ -15,7 +15,7 @@ namespace kepl {
 
 struct RecordingRequest {
   std::optional<RecordingTarget> Record;
-  std::optional<std::string> Screenshot;   // FILE.png, the last presented frame
+  std::optional<RecordingTarget> Screenshot;  // a still of the last presented frame
   ImageSize Size;                          // of the screenshot and of a GIF
   std::optional<uint32_t> VideoFps;        // of a video; without it, every presented frame
   std::optional<uint64_t> Frames;          // the run's length, if it has one
@@ -29,7 +29,7 @@ bool RecordsToStandardOutput(const RecordingRequest& request);
 
 class Recordings {
  public:
-  // Opens the outputs and attaches them to the platform's frames, GIF and PNG through
+  // Opens the outputs and attaches them to the platform's frames, those that need it through
   // `images`, which outlives the recordings; throws std::runtime_error.
   Recordings(const RecordingRequest& request, Platform& platform, ImageFiles& images);
 

@@ -36,17 +36,17 @@ struct Codec {
   std::vector<std::string> Output;  // the options after the input, up to the file name
 };
 
-// A quality of 0 to MaxVideoQuality as a constant rate factor from `largest` down to 0.
-std::string RateFactor(uint32_t quality, uint32_t largest) {
-  return std::to_string(((MaxVideoQuality - quality) * largest + MaxVideoQuality / 2) /
-                        MaxVideoQuality);
+// A lossy video's rate factor: of the quality asked for, else of its default.
+std::string RateFactor(RecordingKind kind, std::optional<uint32_t> quality) {
+  const VideoQuality& codec = *FormatOf(kind).Quality;
+  return std::to_string(codec.RateFactor(quality.value_or(codec.Default)));
 }
 
 // Tuned for flat colours and sharp edges. VP9 at constant quality with its tools for screen
 // content, its rows and four tiles on threads of their own: at the realtime deadline's speed 5 it
 // writes about as fast as the H.264 and smaller at the same sharpness, where the good-quality
 // deadline takes three to six times as long (kepl-bench's BM_WebmCycle measures it).
-Codec CodecOf(RecordingKind kind, uint32_t quality) {
+Codec CodecOf(RecordingKind kind, std::optional<uint32_t> quality) {
   const std::vector<std::string> bt709{"-vf", BlownUp(), "-pix_fmt", "yuv420p",
                                        "-colorspace", "bt709", "-color_primaries", "bt709",
                                        "-color_trc", "bt709"};
@@ -56,10 +56,10 @@ Codec CodecOf(RecordingKind kind, uint32_t quality) {
   };
   if (kind == RecordingKind::Mp4) {
     return {"libx264", with({"-c:v", "libx264", "-preset", "fast", "-tune", "animation", "-crf",
-                             RateFactor(quality, 51), "-movflags", "+faststart", "-f", "mp4"})};
+                             RateFactor(kind, quality), "-movflags", "+faststart", "-f", "mp4"})};
   }
   if (kind == RecordingKind::WebM) {
-    return {"libvpx-vp9", with({"-c:v", "libvpx-vp9", "-crf", RateFactor(quality, 63), "-b:v",
+    return {"libvpx-vp9", with({"-c:v", "libvpx-vp9", "-crf", RateFactor(kind, quality), "-b:v",
                                 "0", "-deadline", "realtime", "-cpu-used", "5", "-tune-content",
                                 "screen", "-row-mt", "1", "-tile-columns", "2", "-threads", "8",
                                 "-f", "webm"})};
@@ -131,7 +131,7 @@ VideoRecorder::VideoRecorder(const std::string& path, RecordingKind kind, uint32
       framesPerSecond_(framesPerSecond),
       stopping_(std::move(stopping)),
       rgb_(std::make_unique<std::array<uint8_t, Rgb24FrameSize>>()) {
-  const Codec codec = CodecOf(kind, quality.value_or(DefaultQuality(kind)));
+  const Codec codec = CodecOf(kind, quality);
   const std::optional<std::string> program = FindProgram(EncoderProgram);
   if (!program || !HasEncoder(*program, codec.Encoder, path)) {
     throw EncoderMissing(EncoderMissingLine(path, codec.Encoder));

@@ -18,11 +18,6 @@
 
 namespace kepl {
 
-// Without --quality, the two lossy codecs equally sharp: H.264's rate factor 18, VP9's 30.
-constexpr uint32_t DefaultQuality(RecordingKind kind) {
-  return kind == RecordingKind::WebM ? 52 : 65;
-}
-
 struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
 };
@@ -37,8 +32,8 @@ class VideoRecorder final : public Recorder {
   // (EncoderMissing when not, or when ffmpeg does not say within seconds), then starts it
   // writing to the output (frame_file.h), which it reaches only as its descriptor 3; throws
   // std::runtime_error when it cannot. Frame k of the video is presented frame
-  // SourceFrame(k, framesPerSecond). `quality` (0 to MaxVideoQuality) sets an MP4's or a WebM's
-  // constant rate factor: H.264's from 51 to 0, VP9's from 63 to 0; without it, DefaultQuality.
+  // SourceFrame(k, framesPerSecond). `quality` (0 to MaxVideoQuality) sets a lossy video's
+  // constant rate factor (its row's VideoQuality); without it, the row's default.
   // A frame that the encoder does not take gives up once `stopping` says so.
   VideoRecorder(const std::string& path, RecordingKind kind, uint32_t framesPerSecond,
                 std::optional<uint32_t> quality = std::nullopt, StopCheck stopping = nullptr);

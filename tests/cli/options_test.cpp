@@ -186,7 +186,9 @@ TEST(CommandLine, SuffixesInAnyCase) {
   ASSERT_TRUE(options.Record);
   EXPECT_EQ(options.Record->Kind, RecordingKind::Mp4);
   EXPECT_EQ(options.Record->Path, "SHOW.MP4");
-  EXPECT_EQ(options.Screenshot, "Shot.PNG");
+  ASSERT_TRUE(options.Screenshot);
+  EXPECT_EQ(options.Screenshot->Kind, RecordingKind::Png);
+  EXPECT_EQ(options.Screenshot->Path, "Shot.PNG");
 }
 
 TEST(CommandLine, PresentsWaitForTheDisplayUnlessVsyncIsOff) {

@@ -157,7 +157,8 @@ TEST(NamedScreenshot, CarriesSeedAndFrameAndTakesTheFirstFreeName) {
 TEST(Screenshot, ReportsAFileItCannotCreate) {
   TempDir dir;
   const IdxFrame frame = Pattern();
-  EXPECT_THROW(WriteScreenshot(Images(), dir / "missing/last.png", frame.Pixels, frame.Palette, {}),
+  EXPECT_THROW(WriteScreenshot(Images(), *ScreenshotTargetOf(dir / "missing/last.png"),
+                               frame.Pixels, frame.Palette, {}),
                std::runtime_error);
 }
 

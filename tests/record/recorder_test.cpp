@@ -29,6 +29,7 @@ TEST(RecordingTargetOf, TellsTheKindByTheWholeNameOrItsSuffixInAnyCase) {
       {".webm", std::nullopt},
       {"--", std::nullopt},
       {"", std::nullopt},
+      {"show.png", std::nullopt},  // a still, no recording
   };
   for (const Case& c : cases) {
     const std::optional<RecordingTarget> target = RecordingTargetOf(c.Target);
@@ -37,6 +38,23 @@ TEST(RecordingTargetOf, TellsTheKindByTheWholeNameOrItsSuffixInAnyCase) {
       EXPECT_EQ(target->Path, c.Target);
     }
   }
+}
+
+// A screenshot is named by a still's suffix only: no recording's, and no file of a suffix alone.
+TEST(ScreenshotTargetOf, TakesTheStillsSuffixesAlone) {
+  const std::pair<const char*, bool> cases[] = {
+      {"last.png", true}, {"LAST.Png", true}, {"d/.png", true}, {".png", false},
+      {"last.gif", false}, {"-", false}, {"last.png.bak", false},
+  };
+  for (const auto& [name, taken] : cases) {
+    const std::optional<RecordingTarget> target = ScreenshotTargetOf(name);
+    EXPECT_EQ(target.has_value(), taken) << name;
+    if (target) {
+      EXPECT_TRUE(target->Format().Still()) << name;
+      EXPECT_EQ(target->Path, name);
+    }
+  }
+  EXPECT_TRUE(NamedScreenshotFormat().Still());
 }
 
 }  // namespace
