@@ -154,12 +154,6 @@ std::string Words(const OptionInfo& option) {
   return text;
 }
 
-// The help line up to its first pause: a completion's description.
-std::string Brief(const OptionInfo& option) {
-  const std::string help = HelpLine(option);
-  return help.substr(0, std::min({help.find(": "), help.find("; "), help.find(" (")}));
-}
-
 std::string Bash() {
   std::string out =
       "# bash completion for kepl, made from its option table   -*- shell-script -*-\n\n"
@@ -225,7 +219,7 @@ std::string Zsh() {
       names = "{" + std::string(option.Short) + "," + names + "}";
     }
     std::string after =
-        "[" + Replaced(Replaced(Brief(option), "[", "\\["), "]", "\\]") + "]";
+        "[" + Replaced(Replaced(std::string(option.Gist), "[", "\\["), "]", "\\]") + "]";
     switch (option.Value.Kind) {
       case ValueKind::Switch: break;
       case ValueKind::Text: after += ":" + ValueName(option) + ": "; break;
@@ -234,7 +228,7 @@ std::string Zsh() {
       case ValueKind::File: {
         const std::string suffixes = option.Value.Words ? Replaced(Words(option), " ", "|") : "";
         after += ":" + ValueName(option) + ":_files" +
-                 (suffixes.empty() ? "" : " -g \"*.(" + suffixes + ")(-.)\"");
+                 (suffixes.empty() ? "" : " -g \"*.(#i)(" + suffixes + ")(-.)\"");
         break;
       }
     }
@@ -263,7 +257,7 @@ std::string Fish() {
       case ValueKind::Choice: line += " -x -a " + FishQuoted(Words(option)); break;
       case ValueKind::File: line += " -r -F"; break;
     }
-    out += line + " -d " + FishQuoted(Brief(option)) + "\n";
+    out += line + " -d " + FishQuoted(std::string(option.Gist)) + "\n";
   }
   return out;
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "platform/exit_status.h"
 #include "platform/random.h"
@@ -50,10 +52,31 @@ std::string UnknownOption(std::string_view word) {
 
 // By its long or short name.
 const OptionInfo* FindOption(std::string_view name) {
-  const auto found = std::find_if(OptionTable().begin(), OptionTable().end(), [name](const OptionInfo& option) {
+  const std::span<const OptionInfo> table = OptionTable();
+  const auto found = std::find_if(table.begin(), table.end(), [name](const OptionInfo& option) {
     return option.Name == name || (!option.Short.empty() && option.Short == name);
   });
-  return found == OptionTable().end() ? nullptr : &*found;
+  return found == table.end() ? nullptr : &*found;
+}
+
+// By its long name or, as getopt_long takes them, a start of one that no other name shares;
+// else none, and the refusal.
+const OptionInfo* LongOption(std::string_view name, std::string& refusal) {
+  if (const OptionInfo* exact = FindOption(name)) return exact;
+  std::vector<const OptionInfo*> starting;
+  for (const OptionInfo& option : OptionTable()) {
+    if (name.size() > 2 && option.Name.starts_with(name)) starting.push_back(&option);
+  }
+  if (starting.size() == 1) return starting.front();
+  if (starting.empty()) {
+    refusal = UnknownOption(name);
+    return nullptr;
+  }
+  refusal = "option " + std::string(name) + " is ambiguous:";
+  for (const OptionInfo* option : starting) {
+    refusal += (option == starting.front() ? " " : ", ") + std::string(option->Name);
+  }
+  return nullptr;
 }
 
 CommandLineEnd Refusal(const std::string& line) { return {UsageStatus, "kepl: " + line + "\n"}; }
@@ -91,10 +114,10 @@ std::string Relations(const Options& options) {
 // --help and --version.
 std::optional<CommandLineEnd> Take(const OptionInfo& option, std::optional<std::string_view> value,
                                    Options& options) {
-  if (option.Ends) return CommandLineEnd{0, option.Ends()};
   const std::string name(option.Name);
   const bool takes = option.Value.Kind != ValueKind::Switch;
   if (!takes && value) return Refusal(name + " takes no value");
+  if (option.Ends) return CommandLineEnd{0, option.Ends()};
   if (takes && !value) {
     Options scratch;
     return Refusal(name + " needs " + ValueName(option) + ", " + option.Value.Store("", scratch));
@@ -110,9 +133,14 @@ std::optional<CommandLineEnd> Take(const OptionInfo& option, std::optional<std::
 
 std::optional<CommandLineEnd> ReadCommandLine(std::span<const char* const> args,
                                               Options& options) {
+  bool ended = false;  // by --, after which every word is an operand, and kepl takes none
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string_view arg = args[i];
-    if (arg.size() < 2 || arg[0] != '-' || arg == "--") {
+    if (!ended && arg == "--") {
+      ended = true;
+      continue;
+    }
+    if (ended || arg.size() < 2 || arg[0] != '-') {
       return Refusal("'" + std::string(arg) + "' is no option: kepl takes options alone");
     }
     const auto next = [&]() -> std::optional<std::string_view> {
@@ -122,8 +150,9 @@ std::optional<CommandLineEnd> ReadCommandLine(std::span<const char* const> args,
     std::optional<CommandLineEnd> end;
     if (arg[1] == '-') {  // --name, --name=value or --name value
       const size_t equals = arg.find('=');
-      const OptionInfo* option = FindOption(arg.substr(0, equals));
-      if (!option) return Refusal(UnknownOption(arg.substr(0, equals)));
+      std::string refusal;
+      const OptionInfo* option = LongOption(arg.substr(0, equals), refusal);
+      if (!option) return Refusal(refusal);
       std::optional<std::string_view> value;
       if (equals != std::string_view::npos) {
         value = arg.substr(equals + 1);

@@ -196,8 +196,8 @@ std::string WhatItDoes(const OptionInfo& option) {
 std::span<const FrontendRow> FrontendTable() { return Rows; }
 
 const FrontendRow* RowAskedBy(Option option) {
-  const auto found = std::find_if(Rows.begin(), Rows.end(),
-                                  [option](const FrontendRow& row) { return AsksFor(row, option); });
+  const auto found = std::find_if(
+      Rows.begin(), Rows.end(), [option](const FrontendRow& row) { return AsksFor(row, option); });
   return found == Rows.end() ? nullptr : &*found;
 }
 
@@ -278,7 +278,8 @@ WindowSettings WindowSettingsFor(const Options& options) {
   settings.IntegerScale = options.IntegerScale;
   settings.Fullscreen = options.Fullscreen;
   settings.Vsync = options.Vsync;
-  settings.Title = "kepl " + NameOf(Option::Seed) + " " + std::to_string(options.Seed);  // how to see it again
+  // How to see it again.
+  settings.Title = "kepl " + NameOf(Option::Seed) + " " + std::to_string(options.Seed);
   return settings;
 }
 

@@ -148,7 +148,8 @@ std::string HelpText() {
       "a palette fading at random and a one-line scroller, 320x200 in 256 colours. It\n"
       "runs in a window where there is a display, else in this terminal; a key ends it,\n"
       "and four closing lines follow on standard output. A value follows its option or\n"
-      "an = sign; an option given again takes the last value.\n";
+      "an = sign; an option given again takes the last value; a long option may be\n"
+      "cut to a start that no other shares (--fra is --frames).\n";
   for (const OptionGroup group : {Show, Window, Terminal, Recordings, Program}) {
     out += "\n" + std::string(GroupTitle(group)) + ":\n";
     for (const OptionInfo& option : OptionTable()) {

@@ -34,16 +34,19 @@ using O = Options;
 constexpr auto Table = std::to_array<OptionInfo>({
     {.Id = Option::Seed,
      .Name = "--seed",
+     .Gist = "the random generator's seed",
      .Value = Number<&O::Seed, 0, MaxSeed>,
      .Group = Show,
      .Help = "seed the random generator with N, {range}; without it, the time of day "
              "(--stats and the window's title tell which)",
      .Manual = "The names F12 gives its screenshots tell it too, so that --seed plays a run "
                "again."},
-    {Option::Frames, "--frames", "", Number<&O::Frames, 1, MaxFrames>, Show,
-     "end the show after frame N, as a key pressed during it would: exactly N frames are shown"},
+    {Option::Frames, "--frames", "end after frame N", "", Number<&O::Frames, 1, MaxFrames>,
+     Show, "end the show after frame N, as a key pressed during it would: exactly N frames are "
+     "shown"},
     {.Id = Option::Duration,
      .Name = "--duration",
+     .Gist = "end after SECONDS of the show",
      .Value = {ValueKind::Text, "SECONDS", StoreDuration},
      .Group = Show,
      .Help = "end the show after the last frame presented within SECONDS (such as 10 or 2.5) at "
@@ -52,6 +55,7 @@ constexpr auto Table = std::to_array<OptionInfo>({
      .Excludes = {Option::Frames}},
     {.Id = Option::Hold,
      .Name = "--hold",
+     .Gist = "keep the last frame until a key",
      .Value = Switch<&O::Hold>,
      .Group = Show,
      .Help = "with --frames or --duration: the last frame stays on screen until a key is pressed",
@@ -60,39 +64,45 @@ constexpr auto Table = std::to_array<OptionInfo>({
      .Needs = {Option::Frames, Option::Duration}},
     {.Id = Option::Fps,
      .Name = "--fps",
+     .Gist = "frames shown per second",
      .Value = Number<&O::Fps, 1, 1000>,
      .Group = Show,
      .Help = "show N frames per second, {range}, in a window or this terminal (default {fps})",
      .AppliesTo = Paced,
      .Applies = "paces a window or a terminal",
      .Excludes = {Option::Unlimited}},
-    {Option::Unlimited, "--unlimited", "", Switch<&O::Unlimited>, Show,
-     "no pacing: frames as fast as the machine can make them"},
-    {Option::Font, "--font", "", {ValueKind::File, "PATH", StoreFont}, Show,
+    {Option::Unlimited, "--unlimited", "frames as fast as they are made", "",
+     Switch<&O::Unlimited>, Show, "no pacing: frames as fast as the machine can make them"},
+    {Option::Font, "--font", "the font file", "", {ValueKind::File, "PATH", StoreFont}, Show,
      "read the font from PATH and nowhere else"},
     {.Id = Option::Stats,
      .Name = "--stats",
+     .Gist = "the run's timing at the end",
      .Value = Switch<&O::Stats>,
      .Group = Show,
      .Help = "at the end, the seed, frames per second and time per frame on standard error",
      .Manual = "In a window also the frames shown and left out and the spread of the intervals "
                "between presents."},
-    {Option::Message, "--message", "", {ValueKind::Text, "TEXT", StoreText<&O::Message, AText>},
-     Show, "the scroller's text: {message} characters that code page 437 has, given in UTF-8"},
+    {Option::Message, "--message", "the scroller's text", "",
+     {ValueKind::Text, "TEXT", StoreText<&O::Message, AText>}, Show,
+     "the scroller's text: {message} characters that code page 437 has, given in UTF-8"},
     {.Id = Option::MessageFile,
      .Name = "--message-file",
+     .Gist = "the scroller's text from a file",
      .Value = {ValueKind::File, "FILE", StoreText<&O::MessageFile, AFile>},
      .Group = Show,
      .Help = "the scroller's text from FILE, in UTF-8; a final line break is left out",
      .Excludes = {Option::Message}},
-    {Option::Closing, "--closing", "", {ValueKind::File, "FILE", StoreText<&O::Closing, AFile>},
-     Show,
+    {Option::Closing, "--closing", "the closing lines from a file", "",
+     {ValueKind::File, "FILE", StoreText<&O::Closing, AFile>}, Show,
      "the closing lines from FILE, in UTF-8: at most {closing lines} lines of at most "
      "{closing width} characters"},
-    {Option::Logo, "--logo", "", {ValueKind::Text, "WORD", StoreText<&O::Logo, AWord>}, Show,
+    {Option::Logo, "--logo", "the turning word", "",
+     {ValueKind::Text, "WORD", StoreText<&O::Logo, AWord>}, Show,
      "the turning word in block letters: A to Z, 0 to 9, space, -, . and !"},
     {.Id = Option::LogoFile,
      .Name = "--logo-file",
+     .Gist = "the turning model from a file",
      .Value = {ValueKind::File, "FILE", StoreText<&O::LogoFile, AFile>},
      .Group = Show,
      .Help = "the turning model from FILE: one face a line, four X,Y corners (as --print-logo "
@@ -100,6 +110,7 @@ constexpr auto Table = std::to_array<OptionInfo>({
      .Excludes = {Option::Logo}},
     {.Id = Option::PrintLogo,
      .Name = "--print-logo",
+     .Gist = "write the turning model and end",
      .Value = Switch<&O::PrintLogo>,
      .Group = Show,
      .Help = "write the model the show would turn (the built-in one, --logo's or --logo-file's) "
@@ -107,6 +118,7 @@ constexpr auto Table = std::to_array<OptionInfo>({
      .Excludes = {Option::Record, Option::Screenshot}},  // it ends before any frame
     {.Id = Option::Aspect,
      .Name = "--aspect",
+     .Gist = "the picture's shape",
      .Value = Choice<&O::Shape, AspectChoices>,
      .Group = Window,
      .Help = "the picture in the monitor's 4:3 shape (the default) or with square pixels "
@@ -114,22 +126,25 @@ constexpr auto Table = std::to_array<OptionInfo>({
      .AppliesTo = InWindow,
      .Applies = "shapes the window and, with --scale, GIFs and screenshots",
      .Rule = AspectRule},
-    {Option::IntegerScale, "--integer-scale", "", Switch<&O::IntegerScale>, Window,
+    {Option::IntegerScale, "--integer-scale", "the picture at whole multiples only", "",
+     Switch<&O::IntegerScale>, Window,
      "the picture only at whole multiples of 320x240 (320x200 when square)", InWindow},
-    {Option::Fullscreen, "--fullscreen", "", Switch<&O::Fullscreen>, Window,
-     "start in desktop full screen", InWindow},
+    {Option::Fullscreen, "--fullscreen", "start in full screen", "", Switch<&O::Fullscreen>,
+     Window, "start in desktop full screen", InWindow},
     {.Id = Option::Vsync,
      .Name = "--vsync",
+     .Gist = "present in step with the display",
      .Value = Choice<&O::Vsync, VsyncChoices>,
      .Group = Window,
      .Help = "present in step with the display (on, the default) or each frame as soon as it is "
              "drawn",
      .AppliesTo = InWindow,
      .Excludes = {Option::Unlimited}},
-    {Option::Window, "--window", "", Flag, Window,
+    {Option::Window, "--window", "draw in a window of its own", "", Flag, Window,
      "draw the show in a window of its own, as it does by default where there is a display"},
     {.Id = Option::Root,
      .Name = "--root",
+     .Gist = "screensaver on the root window",
      .Value = Switch<&O::Root>,
      .Group = Window,
      .Help = "be a screensaver: draw on the root window, or on the one XSCREENSAVER_WINDOW names",
@@ -137,6 +152,7 @@ constexpr auto Table = std::to_array<OptionInfo>({
      .Excludes = {Option::Fullscreen, Option::Window}},
     {.Id = Option::WindowId,
      .Name = "--window-id",
+     .Gist = "screensaver on the X window ID",
      .Value = {ValueKind::Text, "ID", StoreWindowId},
      .Group = Window,
      .Help = "be a screensaver on the X window ID (decimal, or hexadecimal after 0x), as the "
@@ -145,14 +161,16 @@ constexpr auto Table = std::to_array<OptionInfo>({
      .Excludes = {Option::Fullscreen, Option::Window}},
     {.Id = Option::Display,
      .Name = "--display",
+     .Gist = "the X display to draw on",
      .Value = {ValueKind::Text, "NAME", StoreDisplay},
      .Group = Window,
      .Help = "the X display to draw on (such as :0), in place of DISPLAY",
      .AppliesTo = InWindow},
-    {Option::Terminal, "--terminal", "", Flag, Terminal,
+    {Option::Terminal, "--terminal", "draw in this terminal", "", Flag, Terminal,
      "draw the show in this terminal, even where there is a display"},
     {.Id = Option::Graphics,
      .Name = "--graphics",
+     .Gist = "how the terminal draws",
      .Value = {ValueKind::Choice, {}, StoreGraphics, GraphicsWords},
      .Group = Terminal,
      .Help = "how the terminal draws: as it answers when asked at start (the default; half "
@@ -162,16 +180,18 @@ constexpr auto Table = std::to_array<OptionInfo>({
                "cell."},
     {.Id = Option::Colors,
      .Name = "--colors",
+     .Gist = "the half blocks' colours",
      .Value = Choice<&O::Colors, ColorChoices>,
      .Group = Terminal,
      .Help = "the half blocks in 24-bit colours (the default) or the xterm 256-colour cube and "
              "greys",
      .AppliesTo = InTerminal,
      .Rule = ColorsRule},
-    {Option::Headless, "--headless", "", Flag, Recordings,
+    {Option::Headless, "--headless", "run without showing the show", "", Flag, Recordings,
      "run without a display or a terminal: frames stay in memory, unpaced"},
     {.Id = Option::Record,
      .Name = "--record",
+     .Gist = "record every frame to FILE",
      .Value = {ValueKind::File, "FILE", StoreRecording, RecordingSuffixes},
      .Group = Recordings,
      .Help = "record every frame to {targets}, the suffix in any case; - is raw video (rgb24) "
@@ -182,6 +202,7 @@ constexpr auto Table = std::to_array<OptionInfo>({
                "link is followed, and a FIFO or a device is written through in place."},
     {.Id = Option::VideoFps,
      .Name = "--video-fps",
+     .Gist = "a video's frames per second",
      .Value = Choice<&O::VideoFps, VideoRates>,
      .Group = Recordings,
      .Help = "a video ({videos}) at {choices} frames per second instead of every frame at {fps}",
@@ -189,17 +210,19 @@ constexpr auto Table = std::to_array<OptionInfo>({
      .Manual = "Video frame k is presented frame floor(k x {fps} / F) + 1, F the rate."},
     {.Id = Option::Quality,
      .Name = "--quality",
+     .Gist = "a lossy video's quality",
      .Value = Number<&O::Quality, 0, MaxVideoQuality>,
      .Group = Recordings,
      .Help = "a lossy video's ({lossy}) quality, 0 (the smallest file) to 100 (the sharpest): "
              "the constant rate factor over the codec's range, {quality ranges}; without it "
              "{quality defaults}, equally sharp",
      .Needs = {Option::Record}},
-    {Option::Screenshot, "--screenshot", "",
+    {Option::Screenshot, "--screenshot", "save the last frame as a PNG", "",
      {ValueKind::File, "FILE", StoreScreenshot, ScreenshotSuffixes}, Recordings,
      "save the last frame as {stills}"},
     {.Id = Option::Scale,
      .Name = "--scale",
+     .Gist = "the size of GIFs and screenshots",
      .Value = Number<&O::Scale, 1, MaxScreenshotScale>,
      .Group = Recordings,
      .Help = "GIFs and screenshots (--screenshot, F12) at 320N x 240N, the monitor's 4:3 shape, "
@@ -209,12 +232,14 @@ constexpr auto Table = std::to_array<OptionInfo>({
      .Rule = ScaleRule},
     {.Id = Option::Help,
      .Name = "--help",
+     .Gist = "show the help and end",
      .Short = "-h",
      .Group = Program,
      .Help = "show this help and end",
      .Ends = HelpText},
     {.Id = Option::Version,
      .Name = "--version",
+     .Gist = "show the version and end",
      .Short = "-V",
      .Group = Program,
      .Help = "show the version and end",
@@ -230,7 +255,17 @@ constexpr bool RowsInHandleOrder() {
 }
 static_assert(RowsInHandleOrder(), "one row a handle of Option, in the same order");
 
-std::string Range(uint64_t lo, uint64_t hi) { return std::to_string(lo) + " to " + std::to_string(hi); }
+// The shells' menus show a gist beside each option, in a column of its own.
+constexpr bool EveryRowHasAGist() {
+  return std::all_of(Table.begin(), Table.end(), [](const OptionInfo& row) {
+    return !row.Gist.empty() && row.Gist.size() <= 40;
+  });
+}
+static_assert(EveryRowHasAGist(), "a row without its few words, or with too many");
+
+std::string Range(uint64_t lo, uint64_t hi) {
+  return std::to_string(lo) + " to " + std::to_string(hi);
+}
 
 // `text` with each placeholder replaced by the fact it stands for.
 std::string Replaced(std::string_view text,

@@ -89,6 +89,7 @@ struct ValueInfo {
 struct OptionInfo {
   Option Id = {};
   std::string_view Name = {};   // "--seed"
+  std::string_view Gist = {};   // a few words of its own for the shells' menus
   std::string_view Short = {};  // "-h", or empty
   ValueInfo Value = {};
   OptionGroup Group = OptionGroup::Show;

@@ -56,7 +56,7 @@ TEST(CommandLine, ValuesAfterTheOptionOrAnEqualsSign) {
 // One line each, naming the option and what it takes; the first fault in the order given.
 TEST(CommandLine, RefusalsAreOneLineOfOurs) {
   const std::pair<const char*, const char*> cases[] = {
-      {"--frame 10", "no option --frame; did you mean --frames?"},
+      {"--frmae 10", "no option --frmae; did you mean --frames?"},
       {"--Seed 1", "no option --Seed; did you mean --seed?"},
       {"-seed 1", "no option -seed; did you mean --seed?"},
       {"--fsp 20", "no option --fsp; did you mean --fps?"},
@@ -101,6 +101,16 @@ TEST(CommandLine, RefusalsAreOneLineOfOurs) {
                        "(1/70 s), not '0'"},
       {"--duration 1 --frames 70", "--duration cannot go with --frames"},
       {"-xh", "no option -xh; kepl --help lists them"},
+      // A start of names that more than one option has; -- and what follows it.
+      {"--s 2", "option --s is ambiguous: --seed, --stats, --screenshot, --scale"},
+      {"--w", "option --w is ambiguous: --window, --window-id"},
+      {"--frames 2 --v 30", "option --v is ambiguous: --vsync, --video-fps, --version"},
+      {"-- --frames 2", "'--frames' is no option: kepl takes options alone"},
+      {"--frames 2 -- extra", "'extra' is no option: kepl takes options alone"},
+      {"-- --", "'--' is no option: kepl takes options alone"},
+      {"--help=foo", "--help takes no value"},
+      {"--hel=", "--help takes no value"},
+      {"--stats=yes", "--stats takes no value"},
       {"--headless=yes", "--headless takes no value"},
       {"--headless extra more", "'extra' is no option: kepl takes options alone"},
       {"--bogus --frame 3 extra", "no option --bogus; kepl --help lists them"},
@@ -118,6 +128,35 @@ TEST(CommandLine, RefusalsAreOneLineOfOurs) {
     EXPECT_EQ(end->Status, UsageStatus) << line;
     EXPECT_EQ(end->Text, std::string("kepl: ") + refusal + "\n") << line;
   }
+}
+
+// As getopt_long takes them: a start that names one option alone is that option, the whole
+// name goes before the longer ones it starts, and a bare -- ends the options.
+TEST(CommandLine, TakesAStartOfANameThatNoOtherShares) {
+  struct Case {
+    const char* Line;
+    std::vector<Option> Given;
+  };
+  const Case cases[] = {
+      {"--fra 3", {Option::Frames}},
+      {"--fra=3 --hea", {Option::Frames, Option::Headless}},
+      {"--window", {Option::Window}},
+      {"--window-i 0x2a", {Option::WindowId}},
+      {"--logo BBS --vid 30 --rec a.mp4", {Option::Logo, Option::VideoFps, Option::Record}},
+      {"--frames 2 --", {Option::Frames}},
+      {"--", {}},
+  };
+  for (const Case& c : cases) {
+    Options options;
+    const std::optional<CommandLineEnd> end = Read(c.Line, options);
+    ASSERT_FALSE(end) << c.Line << ": " << end->Text;
+    std::vector<Option> given;
+    for (const OptionInfo* option : options.Given) given.push_back(option->Id);
+    EXPECT_EQ(given, c.Given) << c.Line;
+  }
+  Options options;
+  ASSERT_EQ(Read("--fra 3", options), std::nullopt);
+  EXPECT_EQ(options.Frames, 3u);
 }
 
 // As shells' aliases and wrappers expect of getopt's tools: the last of a repeated option wins,

@@ -99,7 +99,10 @@ TEST_F(Program, TheRecordingHoldsEveryPresentedFrame) {
 // cannot apply is refused, not ignored.
 TEST_F(Program, RefusalsNameTheOption) {
   const std::pair<const char*, const char*> cases[] = {
-      {"--headless --frame 10", "kepl: no option --frame; did you mean --frames?\n"},
+      {"--headless --frmae 10", "kepl: no option --frmae; did you mean --frames?\n"},
+      {"--headless --s 2",
+       "kepl: option --s is ambiguous: --seed, --stats, --screenshot, --scale\n"},
+      {"--help=foo", "kepl: --help takes no value\n"},
       {"--headless --fps 20", "kepl: --fps paces a window or a terminal, and this run is headless\n"},
       {"--headless --record show.mp4 --scale 2",
        "kepl: --scale does not size videos; it sizes --screenshot, GIFs and the window's F12 "

@@ -203,6 +203,7 @@ def completions(tree, shell):
     after a space and after =; a file name after an option that names a file."""
     with tempfile.TemporaryDirectory() as work:
         Path(work, "show.gif").write_bytes(b"")
+        Path(work, "CLIP.MP4").write_bytes(b"")
 
         def offered(line):
             result = SHELLS[shell](tree, line, work)
@@ -225,6 +226,21 @@ def completions(tree, shell):
             check(offered(f"kepl {option} {first[0]}") == {v for v in values if v[0] == first[0]},
                   f"{shell} does not narrow the values of {option}")
         check("show.gif" in offered("kepl --record sh"), f"{shell} does not complete a file name")
+        # Beside show.gif, so that no shell falls back to every file.
+        check("CLIP.MP4" in offered("kepl --record "),
+              f"{shell} does not complete a recording's name whose suffix is in capitals")
+
+
+def completions_described(tree):
+    """fish shows each option's own few words beside it, never a fragment of another's."""
+    with tempfile.TemporaryDirectory() as work:
+        result = complete_fish(tree, "kepl --", work)
+    described = dict(line.split("\t", 1) for line in result.stdout.splitlines() if "\t" in line)
+    tree.check_options(set(described), "fish's described options")
+    gists = list(described.values())
+    check(len(set(gists)) == len(gists), f"fish shows one description twice: {sorted(gists)}")
+    long = [gist for gist in gists if len(gist) > 40]
+    check(not long, f"fish's menu holds descriptions longer than a few words: {long}")
 
 
 def check_runs_from_root(kepl):
@@ -273,6 +289,7 @@ CASES = {"build": build, "contents": contents, "lintian": lintian,
          "install_prefix": install_prefix, "dpkg": dpkg}
 CASES.update({f"completions_{shell}": (lambda tree, s=shell: completions(tree, s))
               for shell in SHELLS})
+CASES["completions_described"] = completions_described
 
 
 def main():
