@@ -149,7 +149,7 @@ std::string HelpText() {
       "runs in a window where there is a display, else in this terminal; a key ends it,\n"
       "and four closing lines follow on standard output. A value follows its option or\n"
       "an = sign; an option given again takes the last value; a long option may be\n"
-      "cut to a start that no other shares (--fra is --frames).\n";
+      "cut to a start that no other shares.\n";
   for (const OptionGroup group : {Show, Window, Terminal, Recordings, Program}) {
     out += "\n" + std::string(GroupTitle(group)) + ":\n";
     for (const OptionInfo& option : OptionTable()) {
