@@ -9,9 +9,11 @@
 #include "cli/font_path.h"
 #include "cli/help.h"
 #include "cli/images_module.h"
+#include "cli/std_streams.h"
 #include "frontends/headless/headless_platform.h"
 #include "record/recordings.h"
 #include "record/screenshot.h"
+#include "scroller/code_page.h"
 #include "show/show.h"
 
 namespace kepl {
@@ -89,9 +91,9 @@ ScreenshotHook SaveScreenshots(uint32_t seed, ImageSize size, ImagesModule& imag
     try {
       const std::string name =
           SaveNamedScreenshot(images.Loaded(), picture, dac, seed, frame, size);
-      std::fprintf(stderr, "kepl: saved %s\n", name.c_str());
+      WriteLine("kepl: saved " + name);
     } catch (const std::runtime_error& error) {
-      std::fprintf(stderr, "kepl: %s\n", error.what());
+      WriteLine(std::string("kepl: ") + error.what());
     }
   };
 }
@@ -101,9 +103,10 @@ ScreenshotHook SaveScreenshots(uint32_t seed, ImageSize size, ImagesModule& imag
 std::pair<std::optional<uint32_t>, std::string> ScreensaverTarget(const Options& options) {
   if (options.WindowId) return {options.WindowId, NameOf(Option::WindowId)};
   const char* named = std::getenv("XSCREENSAVER_WINDOW");
-  if (named == nullptr) return {std::nullopt, ""};
+  // Set empty, it names no window, as unset.
+  if (named == nullptr || *named == '\0') return {std::nullopt, ""};
   const std::optional<uint32_t> id = ParseWindowId(named);
-  if (!id) throw WindowError("XSCREENSAVER_WINDOW is not a window id: " + std::string(named));
+  if (!id) throw WindowError("XSCREENSAVER_WINDOW is not a window id: " + ShownText(named));
   return {id, "XSCREENSAVER_WINDOW"};
 }
 

@@ -1,11 +1,16 @@
 #include "cli/own_show.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "cli/font_path.h"
+#include "cli/std_streams.h"
+#include "logo/model.h"
 #include "platform/exit_status.h"
 #include "scroller/own_text.h"
 #include "scroller/scroller.h"
@@ -22,20 +27,54 @@ std::string Named(Option option, const std::optional<std::string>& file) {
   return "kepl: " + NameOf(option) + (file ? " " + *file : "") + ": ";
 }
 
-// The whole file; throws Refused when it cannot be read.
-std::string ReadWhole(Option option, const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+// A file of one's own and the most it can hold and still be taken, so that an endless one
+// (/dev/zero, a pipe that never ends) is refused as soon as it passes that.
+struct OwnFile {
+  Option Handle;
+  size_t MostBytes;
+  std::string Holds;  // what that bound is, for the refusal
+};
+
+const OwnFile MessageFile{Option::MessageFile, MaxMessageFileBytes,
+                          "a message is at most " + std::to_string(MaxMessageLength) +
+                              " characters"};
+const OwnFile ClosingFile{Option::Closing, MaxClosingFileBytes,
+                          "the closing is at most " + std::to_string(MaxClosingLines) +
+                              " lines of " + std::to_string(MaxClosingLineLength) +
+                              " characters"};
+const OwnFile ModelFile{Option::LogoFile, MaxModelFileBytes,
+                        "a model is at most " + std::to_string(MaxFaces) + " faces"};
+
+// The whole file, read with the signal watch ending the program at once: a FIFO that never
+// sends is given up on at the first signal. Throws Refused when it cannot be read or holds
+// more than it can.
+std::string ReadOwnFile(const OwnFile& kind, const std::string& path, SignalWatch& watch) {
   std::string text;
-  if (file) {
-    std::array<char, 4096> block;
-    while (const size_t got = std::fread(block.data(), 1, block.size(), file)) {
-      text.append(block.data(), got);
+  int error = 0;
+  watch.AtOnceDuring([&] {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+      error = errno;
+      return;
     }
-    const bool failed = std::ferror(file);
-    std::fclose(file);
-    if (!failed) return text;
+    std::array<char, 4096> block;
+    while (text.size() <= kind.MostBytes) {
+      const ssize_t got = ::read(fd, block.data(), block.size());
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) error = errno;
+      if (got <= 0) break;
+      text.append(block.data(), size_t(got));
+    }
+    ::close(fd);
+  });
+  if (error != 0) {
+    throw Refused{Named(kind.Handle, path) + "cannot read it (" + std::strerror(error) + ")"};
   }
-  throw Refused{Named(option, path) + "cannot read it (" + std::strerror(errno) + ")"};
+  if (text.size() > kind.MostBytes) {
+    throw Refused{Named(kind.Handle, path) + "more than " + std::to_string(kind.MostBytes) +
+                  " bytes; " + kind.Holds};
+  }
+  return text;
 }
 
 // The font the show will read, to tell which characters it leaves blank; none when it cannot
@@ -50,35 +89,38 @@ std::optional<std::array<uint8_t, FontSize>> FontInUse(const Options& options) {
   return full ? std::optional(font) : std::nullopt;
 }
 
-std::string MessageText(const Options& options) {
+std::string MessageText(const Options& options, SignalWatch& watch) {
   if (options.Message) return *options.Message;
-  return std::string(WithoutFinalLineBreak(ReadWhole(Option::MessageFile, *options.MessageFile)));
+  return std::string(
+      WithoutFinalLineBreak(ReadOwnFile(MessageFile, *options.MessageFile, watch)));
 }
 
 }  // namespace
 
-std::optional<int> ReadOwnShow(const Options& options, OwnInputs& own) {
+std::optional<int> ReadOwnShow(const Options& options, SignalWatch& watch, OwnInputs& own) {
   try {
     if (options.Message || options.MessageFile) {
       const std::string named =
           Named(options.Message ? Option::Message : Option::MessageFile, options.MessageFile);
-      if (const std::string refusal = own.TakeMessage(MessageText(options)); !refusal.empty()) {
+      if (const std::string refusal = own.TakeMessage(MessageText(options, watch));
+          !refusal.empty()) {
         throw Refused{named + refusal};
       }
       if (const auto font = FontInUse(options)) {
         for (const std::string& warning : BlankGlyphWarnings(*own.Message(), *font)) {
-          std::fprintf(stderr, "%s%s\n", named.c_str(), warning.c_str());
+          WriteLine(named + warning);
         }
       }
     }
     if (options.Closing) {
-      const std::string refusal = own.TakeClosing(ReadWhole(Option::Closing, *options.Closing));
+      const std::string refusal =
+          own.TakeClosing(ReadOwnFile(ClosingFile, *options.Closing, watch));
       if (!refusal.empty()) throw Refused{Named(Option::Closing, options.Closing) + refusal};
     }
     if (options.Logo || options.LogoFile) {
       BuiltShape built =
           options.Logo ? BuildWord(*options.Logo)
-                       : ReadModelText(ReadWhole(Option::LogoFile, *options.LogoFile));
+                       : ReadModelText(ReadOwnFile(ModelFile, *options.LogoFile, watch));
       if (!built.Refusal.empty()) {
         throw Refused{Named(options.Logo ? Option::Logo : Option::LogoFile, options.LogoFile) +
                       built.Refusal};
@@ -86,7 +128,7 @@ std::optional<int> ReadOwnShow(const Options& options, OwnInputs& own) {
       own.TakeLogo(std::move(built.Shape));
     }
   } catch (const Refused& refused) {
-    std::fprintf(stderr, "%s\n", refused.Line.c_str());
+    WriteLine(refused.Line);
     return UsageStatus;
   }
   if (!options.PrintLogo) return std::nullopt;

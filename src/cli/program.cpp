@@ -32,7 +32,7 @@ void TellWhyTheFontFailed(const Options& options, int status) {
       status == FontFileMissing || status == FontPathMissing
           ? FontNotFoundLine(FontFilePlaces(options.Font, executableDir, dataDir))
           : FontUnreadableLine(status, FontPathOf(options.Font));
-  if (!line.empty()) std::fprintf(stderr, "%s\n", line.c_str());
+  if (!line.empty()) WriteLine(line);
 }
 
 // SDL is loaded and started only where a window may be wanted; it tells whether a display is
@@ -56,7 +56,7 @@ int RunChosen(const Options& options, const FrontendRow& frontend, const Surroun
     TellWhyTheFontFailed(options, status);
     // Said once the terminal is itself again, so that the show's screen does not hide it.
     if (const std::string note = FallbackNote(frontend, around); !note.empty()) {
-      std::fprintf(stderr, "%s\n", note.c_str());
+      WriteLine(note);
     }
     // Reported once the frontend is gone, so that a terminal is itself again.
     if (run.Stats) run.Stats->Report(stderr, options.Seed);
@@ -69,16 +69,16 @@ int RunChosen(const Options& options, const FrontendRow& frontend, const Surroun
     if (status == 0 && (std::fflush(stderr) != 0 || std::ferror(stderr))) return OutputErrorStatus;
     return status;
   } catch (const WindowError& error) {
-    std::fprintf(stderr, "kepl: %s\n", error.what());
+    WriteLine(std::string("kepl: ") + error.what());
     return UnavailableStatus;
   } catch (const ModuleError& error) {
-    std::fprintf(stderr, "kepl: cannot load GIF and PNG (%s)\n", error.what());
+    WriteLine(std::string("kepl: cannot load GIF and PNG (") + error.what() + ")");
     return UnavailableStatus;
   } catch (const EncoderMissing& error) {
-    std::fprintf(stderr, "kepl: %s\n", error.what());
+    WriteLine(std::string("kepl: ") + error.what());
     return UnavailableStatus;
   } catch (const std::runtime_error& error) {
-    std::fprintf(stderr, "kepl: %s\n", error.what());
+    WriteLine(std::string("kepl: ") + error.what());
     return OutputErrorStatus;
   }
 }
@@ -93,12 +93,12 @@ int RunProgram(int argc, const char* const* argv) {
   if (const std::optional<int> status = ParseOptions(argc, argv, options)) return *status;
   const bool rawVideo = options.Record && options.Record->Kind == RecordingKind::StandardOutput;
   if (rawVideo && OutputIsTerminal()) {
-    std::fprintf(stderr, "kepl: %s - writes raw video, and standard output is a terminal; pipe it "
-                 "into a program or record to FILE.rgb\n", NameOf(Option::Record).c_str());
+    WriteLine("kepl: " + NameOf(Option::Record) + " - writes raw video, and standard output "
+              "is a terminal; pipe it into a program or record to FILE.rgb");
     return UsageStatus;
   }
   OwnInputs own;
-  if (const std::optional<int> status = ReadOwnShow(options, own)) return *status;
+  if (const std::optional<int> status = ReadOwnShow(options, watch, own)) return *status;
   std::optional<FrameStats> stats;
   if (options.Stats) stats.emplace();
   ImagesModule images;
@@ -110,24 +110,24 @@ int RunProgram(int argc, const char* const* argv) {
       around.UnopenedDisplay = run.Window->UnopenedDisplay();
     }
   } catch (const ModuleError& error) {
-    std::fprintf(stderr, "kepl: cannot load the window (%s); %s and %s run without it\n",
-                 error.what(), NameOf(Option::Headless).c_str(), NameOf(Option::Terminal).c_str());
+    WriteLine(std::string("kepl: cannot load the window (") + error.what() + "); " +
+              NameOf(Option::Headless) + " and " + NameOf(Option::Terminal) + " run without it");
     return UnavailableStatus;
   }
   around.OutputIsTerminal = OutputIsTerminal();
   const FrontendRow* frontend = ChooseFrontend(options, around);
   if (!frontend) {
-    std::fprintf(stderr, "%s\n", NoFrontendReason(options, around).c_str());
+    WriteLine(NoFrontendReason(options, around));
     return UnavailableStatus;
   }
   if (const std::string refusal = RefusalForFrontend(options, frontend->Kind); !refusal.empty()) {
-    std::fprintf(stderr, "%s\n", refusal.c_str());
+    WriteLine(refusal);
     return UsageStatus;
   }
   if (frontend->Kind != Frontend::Window) run.Window.reset();
   if (frontend->Unfit) {
     if (const std::optional<std::string> refusal = frontend->Unfit()) {
-      std::fprintf(stderr, "%s\n", refusal->c_str());
+      WriteLine(*refusal);
       return UnavailableStatus;
     }
   }

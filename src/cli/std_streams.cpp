@@ -4,6 +4,11 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
+#include <limits>
+#include <string>
+
+#include "scroller/code_page.h"
 
 namespace kepl {
 
@@ -16,6 +21,11 @@ void GuardStandardStreams() {
   }
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
+}
+
+void WriteLine(std::string_view line) {
+  const std::string shown = ShownText(line, std::numeric_limits<size_t>::max()) + "\n";
+  std::fwrite(shown.data(), 1, shown.size(), stderr);
 }
 
 }  // namespace kepl

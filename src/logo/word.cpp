@@ -202,7 +202,7 @@ std::optional<LogoShape> Fitted(std::span<const Letter* const> letters) {
   return std::nullopt;
 }
 
-std::string Quoted(std::string_view word) { return "'" + std::string(word) + "'"; }
+std::string Quoted(std::string_view word) { return "'" + ShownText(word) + "'"; }
 
 // A whole number in decimal, the whole of `text`.
 bool ReadNumber(std::string_view text, int& number) {
@@ -222,7 +222,7 @@ std::string ReadCorner(std::string_view token, Corner& corner) {
   int x = 0, y = 0;
   if (comma == token.npos || !ReadNumber(token.substr(0, comma), x) ||
       !ReadNumber(token.substr(comma + 1), y)) {
-    return "a face is four corners X0,Y0 separated by spaces, not '" + std::string(token) + "'";
+    return "a face is four corners X0,Y0 separated by spaces, not " + Quoted(token);
   }
   if (x < -MaxModelX || x > MaxModelX || y < -MaxModelY || y > MaxModelY) {
     return "corner " + std::string(token) + " lies outside X -399..399, Y -127..127";

@@ -31,6 +31,10 @@ LogoShape BuiltInShape();
 // to half size at most. "KEPL" gives the built-in model.
 BuiltShape BuildWord(std::string_view word);
 
+// The most bytes that a model's text can hold: 80 faces with comments and blank lines between
+// them, many times over.
+inline constexpr size_t MaxModelFileBytes = 65536;
+
 // One face a line, its four corners as X0,Y0 pairs in boundary order; '#' starts a comment.
 // Each face must be convex and within the model's limits, and the tables must hold them.
 BuiltShape ReadModelText(std::string_view text);

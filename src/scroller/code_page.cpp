@@ -73,6 +73,13 @@ char32_t Canonical(char32_t c) {
 
 bool IsControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); }
 
+// The line and paragraph separators and the marks that turn the direction of what follows,
+// which would make a line read as another.
+bool BreaksOrReorders(char32_t c) {
+  return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x2028 && c <= 0x202E) ||
+         (c >= 0x2066 && c <= 0x2069);
+}
+
 }  // namespace
 
 char32_t CharacterOfCode(uint8_t code) { return Characters[code]; }
@@ -146,6 +153,21 @@ std::string Utf8Of(char32_t c) {
 std::string ShownCharacter(char32_t c) {
   if (!IsControl(c) && c != ' ' && c != 0xA0) return "'" + Utf8Of(c) + "'";
   return "U+" + Hex(c, 4);
+}
+
+std::string ShownText(std::string_view text, size_t most) {
+  std::string shown;
+  Utf8Reader reader(text);
+  for (size_t count = 0; !reader.AtEnd(); ++count) {
+    if (count == most) return shown + "...";
+    if (const std::optional<char32_t> c = reader.Next()) {
+      shown += IsControl(*c) || BreaksOrReorders(*c) ? "U+" + Hex(*c, 4) : Utf8Of(*c);
+    } else {
+      shown += "\\x" + Hex(reader.FaultyByte(), 2);
+      reader.SkipFaultyByte();
+    }
+  }
+  return shown;
 }
 
 std::string Hex(uint32_t value, int digits) {

@@ -1,6 +1,7 @@
 // The font's code page (437, as the font is laid out) and the UTF-8 that a user's text comes in.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -23,6 +24,7 @@ class Utf8Reader {
   // form, a surrogate, a cut sequence); FaultyByte then tells which byte.
   std::optional<char32_t> Next();
   uint8_t FaultyByte() const { return uint8_t(text_[at_]); }
+  void SkipFaultyByte() { ++at_; }
 
  private:
   std::string_view text_;
@@ -38,6 +40,12 @@ char32_t Composed(char32_t character, Utf8Reader& rest);
 std::string Utf8Of(char32_t character);
 // How a refusal shows a character: itself in quotes, or U+XXXX when it would not print.
 std::string ShownCharacter(char32_t character);
+// How a line shows text from outside (a value, a file name, another program's words) so that
+// no byte of it reaches a terminal as a control: a character that prints as itself, a control
+// character (or one that reorders or breaks the line) as U+XXXX, as ShownCharacter names it, a
+// byte that is not UTF-8 as \xHH; after `most` characters, cut off with "...".
+inline constexpr size_t ShownTextLength = 100;
+std::string ShownText(std::string_view text, size_t most = ShownTextLength);
 // `value` in at least `digits` upper-case hexadecimal digits.
 std::string Hex(uint32_t value, int digits);
 

@@ -15,6 +15,10 @@ inline constexpr size_t MinMessageLength = 2;  // the scroller starts at the sec
 inline constexpr size_t MaxMessageLength = 255;
 inline constexpr size_t MaxClosingLines = 25;  // the text screen's rows and columns
 inline constexpr size_t MaxClosingLineLength = 80;
+// The most bytes that a file of such a text can hold and still be taken: each character at most
+// four bytes of UTF-8, each line with its line break (CR LF at most).
+inline constexpr size_t MaxMessageFileBytes = MaxMessageLength * 4 + 2;
+inline constexpr size_t MaxClosingFileBytes = MaxClosingLines * (MaxClosingLineLength * 4 + 2);
 
 // The text in the font's codes; or else why not (what, at which position) and no codes. A
 // decomposed accent is composed first (NFC), and the typographic quotes, dashes and ellipsis

@@ -18,6 +18,32 @@ TEST(CodePage, EveryCodeButZeroStandsForOneCharacterThatMapsBack) {
   EXPECT_EQ(CodeOfCharacter(0x80), std::nullopt);  // a control character, not 'Ç'
 }
 
+TEST(CodePage, TextFromOutsideIsShownWithoutAControlByteAndCutWhenLong) {
+  struct Case {
+    std::string text;
+    std::string shown;
+  };
+  for (const Case& c : {
+           Case{"mine.txt", "mine.txt"},
+           Case{"Grüße ☺", "Grüße ☺"},
+           Case{"\x1b[?1049h\x1b]52;c;cm0=\a", "U+001B[?1049hU+001B]52;c;cm0=U+0007"},
+           Case{"two\nlines\r", "twoU+000AlinesU+000D"},
+           Case{std::string("a\0b", 3), "aU+0000b"},
+           Case{"\xc2\x9b" "31m", "U+009B31m"},            // CSI in its one-character form
+           Case{"abc\xe2\x80\xae" "cba", "abcU+202Ecba"},     // turns the text after it
+           Case{"caf\xe9\xff", "caf\\xE9\\xFF"},
+           Case{std::string(100, 'x'), std::string(100, 'x')},
+           Case{std::string(101, 'x'), std::string(100, 'x') + "..."},
+           Case{std::string(300, '\x1b'), [] {
+                  std::string s;
+                  for (int i = 0; i < 100; ++i) s += "U+001B";
+                  return s + "...";
+                }()},
+       }) {
+    EXPECT_EQ(ShownText(c.text), c.shown) << c.text;
+  }
+}
+
 TEST(OwnMessage, UnicodeTextComesOutInTheFontsCodes) {
   struct Case {
     const char* text;
