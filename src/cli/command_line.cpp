@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "cli/std_streams.h"
 #include "platform/exit_status.h"
 #include "platform/random.h"
+#include "scroller/code_page.h"
 
 namespace kepl {
 namespace {
@@ -45,7 +47,7 @@ std::string UnknownOption(std::string_view word) {
       nearest = &option;
     }
   }
-  const std::string refusal = "no option " + std::string(word);
+  const std::string refusal = "no option " + ShownText(word);
   if (!nearest) return refusal + "; kepl --help lists them";
   return refusal + "; did you mean " + std::string(nearest->Name) + "?";
 }
@@ -72,7 +74,7 @@ const OptionInfo* LongOption(std::string_view name, std::string& refusal) {
     refusal = UnknownOption(name);
     return nullptr;
   }
-  refusal = "option " + std::string(name) + " is ambiguous:";
+  refusal = "option " + ShownText(name) + " is ambiguous:";
   for (const OptionInfo* option : starting) {
     refusal += (option == starting.front() ? " " : ", ") + std::string(option->Name);
   }
@@ -123,7 +125,7 @@ std::optional<CommandLineEnd> Take(const OptionInfo& option, std::optional<std::
     return Refusal(name + " needs " + ValueName(option) + ", " + option.Value.Store("", scratch));
   }
   if (const std::string what = option.Value.Store(value.value_or(""), options); !what.empty()) {
-    return Refusal(name + " takes " + what + ", not '" + std::string(*value) + "'");
+    return Refusal(name + " takes " + what + ", not '" + ShownText(*value) + "'");
   }
   if (!options.Has(option.Id)) options.Given.push_back(&option);
   return std::nullopt;
@@ -141,7 +143,7 @@ std::optional<CommandLineEnd> ReadCommandLine(std::span<const char* const> args,
       continue;
     }
     if (ended || arg.size() < 2 || arg[0] != '-') {
-      return Refusal("'" + std::string(arg) + "' is no option: kepl takes options alone");
+      return Refusal("'" + ShownText(arg) + "' is no option: kepl takes options alone");
     }
     const auto next = [&]() -> std::optional<std::string_view> {
       if (i + 1 < args.size()) return std::string_view(args[++i]);
@@ -184,7 +186,11 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& opti
   const std::optional<CommandLineEnd> end =
       ReadCommandLine(std::span(argv, size_t(argc)).subspan(argc > 0 ? 1 : 0), options);
   if (!end) return std::nullopt;
-  std::fputs(end->Text.c_str(), end->Status == 0 ? stdout : stderr);
+  if (end->Status == 0) {
+    std::fputs(end->Text.c_str(), stdout);
+  } else {
+    WriteLine(std::string_view(end->Text).substr(0, end->Text.size() - 1));  // its line break
+  }
   // Help or a version nobody can read (a full disk, a reader gone) is no success.
   if (end->Status == 0 && (std::fflush(stdout) != 0 || std::ferror(stdout))) {
     std::fputs("kepl: cannot write to standard output\n", stderr);

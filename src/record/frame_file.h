@@ -19,9 +19,11 @@ bool CutBack(int fd, off_t size);
 
 // Every output file by one rule. A regular file (or none) at the target is replaced: the new
 // one is written beside it, as a file without a name where the filesystem has them (else under
-// a hidden name), and moved over it only when whole, with the replaced file's permission bits.
-// A symbolic link is followed: the file it leads to is replaced, the link stays. A FIFO or a
-// device is written through in place.
+// a hidden name), and moved over it only when whole, with the permission bits of the file it
+// replaces. A symbolic link is followed once, when the output is made: the file it led to then
+// is the one replaced, and the link stays; a link that leads nowhere is refused. A FIFO or a
+// device is written through in place. A file that cannot be replaced (another user's, in a
+// sticky directory) is refused before anything is written.
 class OutputFile {
  public:
   // With `replacing` false, whatever is at `path` is not looked at: the file is made beside it
@@ -42,20 +44,26 @@ class OutputFile {
   void Commit();
   // Commit when no earlier file is lost by it, else leave the earlier file as it is.
   void CommitUnlessReplacing();
-  // Puts the file in place as `name` unless that exists, and then closes it: 0, or the errno
-  // (EEXIST when the name is taken, and another may be tried).
+  // Puts the file in place as `name`, in the directory of the path it was made for, unless that
+  // exists, and then closes it: 0, or the errno (EEXIST when the name is taken, and another may
+  // be tried).
   int Claim(const std::string& name);
 
  private:
+  bool Resolve();
+  bool ResolveOnce(bool& resolved);
+  void OpenDirOf(const std::string& path);
+  void MakeBeside();
   int Link(const std::string& name, bool replace);
 
-  std::string path_;    // as given
-  std::string target_;  // the file replaced: the end of a symbolic link
-  std::string hidden_;  // the name beside it, if the file has one
+  std::string path_;     // as given
+  int dir_ = -1;         // the directory the file goes into, opened once
+  std::string dirName_;  // its name, for a child that opens a hidden file there
+  std::string name_;     // the entry replaced in it: the end of a symbolic link
+  std::string hidden_;   // the name beside it, if the file has one
   int fd_ = -1;
   bool inPlace_ = false;
   bool replaces_ = false;
-  mode_t mode_ = 0;  // the replaced file's permission bits
 };
 
 }  // namespace kepl

@@ -21,6 +21,7 @@ Recordings::Recordings(const RecordingRequest& request, Platform& platform, Imag
                              images);
     platform.AddFrameSink(*recorder_);
   }
+  if (request.Screenshot) screenshot_.emplace(request.Screenshot->Path);
   if (request.Progress && (request.Record || request.Screenshot)) {
     progress_ = std::make_unique<ProgressBar>(request.Frames, recorder_.get(), stderr);
     platform.AddFrameSink(*progress_);
@@ -30,7 +31,7 @@ Recordings::Recordings(const RecordingRequest& request, Platform& platform, Imag
 void Recordings::Finish(const Platform& platform) {
   if (recorder_) recorder_->Finish();
   if (request_.Screenshot && platform.FramesPresented() > 0) {
-    WriteScreenshot(images_, *request_.Screenshot, platform.VideoMemory(),
+    WriteScreenshot(images_, *screenshot_, *request_.Screenshot, platform.VideoMemory(),
                     platform.DacEntries(), request_.Size);
   }
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "record/frame_file.h"
 #include "record/image_files.h"
 #include "record/progress_bar.h"
 #include "record/recorder.h"
@@ -41,6 +42,9 @@ class Recordings {
   RecordingRequest request_;
   ImageFiles& images_;
   std::unique_ptr<Recorder> recorder_;
+  // Made with the recording, so that a screenshot that cannot be put in place is found before
+  // the show.
+  std::optional<OutputFile> screenshot_;
   std::unique_ptr<ProgressBar> progress_;
 };
 

@@ -40,6 +40,11 @@ void WriteStill(const RecordingFormat& format, ImageFiles& images, OutputFile& f
 void WriteScreenshot(ImageFiles& images, const RecordingTarget& target, const Picture& picture,
                      const Dac& dac, ImageSize size) {
   OutputFile file(target.Path);
+  WriteScreenshot(images, file, target, picture, dac, size);
+}
+
+void WriteScreenshot(ImageFiles& images, OutputFile& file, const RecordingTarget& target,
+                     const Picture& picture, const Dac& dac, ImageSize size) {
   WriteStill(target.Format(), images, file, target.Path, picture, dac, size);
   file.Commit();
 }

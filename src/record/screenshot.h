@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/video.h"
+#include "record/frame_file.h"
 #include "record/image_files.h"
 #include "record/recorder.h"
 
@@ -19,6 +20,9 @@ inline constexpr uint32_t MaxScreenshotScale = 10;
 // in place. Throws std::runtime_error naming the file and the reason.
 void WriteScreenshot(ImageFiles& images, const RecordingTarget& target, const Picture& picture,
                      const Dac& dac, ImageSize size);
+// The same into `file`, the output made for the target earlier.
+void WriteScreenshot(ImageFiles& images, OutputFile& file, const RecordingTarget& target,
+                     const Picture& picture, const Dac& dac, ImageSize size);
 
 // The name the window's F12 gives a screenshot of frame `frame` of the run of `seed`:
 // kepl-seed-S-frame-N with the suffix of NamedScreenshotFormat(), and from the second `copy`

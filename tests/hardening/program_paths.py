@@ -276,6 +276,116 @@ class CommandLine(Sandbox):
                 self.assertEnds(result, 74, "", f"kepl: cannot write {path}: {reason}\n")
 
 
+# The bytes a hostile input brings to the terminal: the alternate screen, the cursor hidden, and
+# a write to the clipboard.
+HOSTILE = "\x1b[?1049h\x1b[?25l\x1b]52;c;cm0gLXJmIH4K\x07"
+HOSTILE_SHOWN = "U+001B[?1049hU+001B[?25lU+001B]52;c;cm0gLXJmIH4KU+0007"
+
+
+class PrintableRefusals(Sandbox):
+    """Whatever a value, a file name, a file's line, the environment or the encoder brings, a
+    refusal is one line with no byte that a terminal would act on; a long value is cut."""
+
+    def assertOnePrintableLine(self, err, shown):
+        self.assertTrue(err.endswith(b"\n") and err.count(b"\n") == 1, err)
+        line = err[:-1].decode()
+        controls = [c for c in line if ord(c) < 0x20 or 0x7F <= ord(c) < 0xA0]
+        self.assertEqual(controls, [], line)
+        self.assertIn(shown, line)
+
+    def test_control_bytes_of_the_input_are_shown_as_their_codes(self):
+        # An encoder that says it has H.264, then fails with the hostile bytes.
+        os.mkdir(self.path("bin"))
+        fake = self.write("bin/ffmpeg", b'#!/bin/sh\ncase "$*" in *"-h encoder="*) echo "Encoder '
+                          b'libx264"; exit 0 ;; esac\nprintf "%s\\n" "$KEPL_TEST_SAYS" >&2; '
+                          b'exit 1\n')
+        os.chmod(fake, 0o755)
+        self.write("model.txt", (HOSTILE + ",1 2,3 4,5 6,7\n").encode())
+        self.write("nul.txt", b"0,0\0 1,1 2,2 3,3\n")
+        font = self.write("f.dat", FONT)
+        cases = [
+            (["--seed", "\x1b[?1049h"], 64, "not 'U+001B[?1049h'"),
+            (["--frames", "1\n2"], 64, "not '1U+000A2'"),
+            (["--fr\x07mes"], 64, "no option --frU+0007mes"),
+            (["x\x9by"], 64, "'xU+009By' is no option"),
+            (["--seed", "9" * 5000], 64, "not '" + "9" * 100 + "...'"),
+            (["--logo", "\x1b]0;T\x07"], 64, "no letter for U+001B at position 1"),
+            (["--logo", "W" * 5000], 64, "'" + "W" * 100 + "...' is too wide"),
+            (["--logo-file", "model.txt"], 64, f"line 1: a face is four corners X0,Y0 separated "
+             f"by spaces, not '{HOSTILE_SHOWN},1'"),
+            (["--logo-file", "nul.txt"], 64, "not '0,0U+0000'"),
+            (["--closing", HOSTILE + ".txt"], 64, f"--closing {HOSTILE_SHOWN}.txt: cannot read "
+             "it (No such file or directory)"),
+            (["--font", HOSTILE + ".dat", "--frames", "1"], 2, f"no font file at {HOSTILE_SHOWN}"
+             ".dat"),
+            (["--record", HOSTILE + "/show.idx", "--frames", "1", "--font", font], 74,
+             f"cannot write {HOSTILE_SHOWN}/show.idx"),
+            (["--record", "show.mp4", "--frames", "1", "--font", font], 74,
+             f"cannot write show.mp4: ffmpeg: {HOSTILE_SHOWN}"),
+        ]
+        env = dict(os.environ, KEPL_TEST_SAYS=HOSTILE,
+                   PATH=self.path("bin") + ":" + os.environ["PATH"])
+        for args, status, shown in cases:
+            with self.subTest(args=args):
+                result = subprocess.run([KEPL, "--headless", *args], cwd=self.dir, env=env,
+                                        stdin=subprocess.DEVNULL, capture_output=True,
+                                        timeout=TIMEOUT)
+                self.assertEqual(result.returncode, status, result.stderr)
+                self.assertOnePrintableLine(result.stderr, shown)
+
+
+class BoundedOwnFiles(Sandbox):
+    """A message, closing or model file is read no further than the most it can hold, so an
+    endless or huge one is refused at once in bounded memory; one that never sends is given up
+    on at the first signal."""
+
+    OPTIONS = [("--message-file", "more than 1022 bytes; a message is at most 255 characters"),
+               ("--closing", "more than 8050 bytes; the closing is at most 25 lines of 80 "
+                "characters"),
+               ("--logo-file", "more than 65536 bytes; a model is at most 80 faces")]
+
+    def test_an_endless_or_huge_file_is_refused_with_its_bound(self):
+        sparse = self.path("sparse")
+        # Past the limit the cases keep to, but it takes no room on the disk.
+        limit = resource.getrlimit(resource.RLIMIT_FSIZE)
+        resource.setrlimit(resource.RLIMIT_FSIZE, (resource.RLIM_INFINITY, limit[1]))
+        with open(sparse, "wb") as f:
+            f.truncate(2 << 30)
+        resource.setrlimit(resource.RLIMIT_FSIZE, limit)
+
+        def small_memory():
+            resource.setrlimit(resource.RLIMIT_AS, (2 << 30, 2 << 30))
+        for option, bound in self.OPTIONS:
+            for file, feed in [("/dev/zero", None), ("/dev/urandom", None), (sparse, None),
+                               ("/dev/stdin", "yes")]:
+                with self.subTest(option=option, file=file):
+                    command = [KEPL, "--headless", "--print-logo", option, file]
+                    if feed:
+                        command = ["sh", "-c", f'{feed} | "$@"', "sh", *command]
+                    result = subprocess.run(command, cwd=self.dir, stdin=subprocess.DEVNULL,
+                                            capture_output=True, text=True, timeout=TIMEOUT,
+                                            preexec_fn=small_memory)
+                    self.assertEnds(result, 64, "", f"kepl: {option} {file}: {bound}\n")
+
+    def test_a_fifo_that_never_sends_is_given_up_at_the_first_signal(self):
+        for option, _ in self.OPTIONS:
+            for number in (signal.SIGTERM, signal.SIGINT):
+                with self.subTest(option=option, signal=number.name):
+                    self.fresh()
+                    os.mkfifo(self.path("fifo"))
+                    writer = os.open(self.path("fifo"), os.O_RDWR)
+                    self.addCleanup(os.close, writer)
+                    process = subprocess.Popen([KEPL, "--headless", option, self.path("fifo")],
+                                               stdin=subprocess.DEVNULL,
+                                               stdout=subprocess.DEVNULL,
+                                               stderr=subprocess.DEVNULL)
+                    self.addCleanup(process.kill)
+                    self.wait_until(lambda: self.assertIsNone(process.poll(), "ended")
+                                    or "pipe" in waits_in(process.pid), "waiting for the file")
+                    process.send_signal(number)
+                    self.assertEqual(process.wait(timeout=TIMEOUT), -number)
+
+
 class FullFiles(Sandbox):
     """Recordings that meet a full disk (a small tmpfs) or the file-size limit: one line,
     status 74, and files that hold whole frames only."""

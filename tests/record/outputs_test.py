@@ -155,6 +155,74 @@ class Replacing(Scratch):
                 os.unlink(self.path(name))
 
 
+# Swaps the symbolic link argv[1] between argv[2] and argv[3] as fast as it can until killed.
+SWAPPER = """
+import os, sys
+link, ends = sys.argv[1], sys.argv[2:]
+while True:
+    for end in ends:
+        os.symlink(end, link + ".new")
+        os.replace(link + ".new", link)
+"""
+
+
+class ReplacingOnce(Scratch):
+    """The target is looked up once, when the output is made: a link swapped meanwhile moves no
+    permission bits to another file; a file that only its owner may replace, or a link that
+    leads nowhere, is refused before the first frame."""
+
+    def test_a_link_swapped_while_recording_moves_no_bits(self):
+        bits = {"open.idx": 0o666, "private.idx": 0o600}
+        for name, mode in bits.items():
+            with open(self.path(name), "wb") as f:
+                f.write(b"earlier")
+            os.chmod(self.path(name), mode)
+        os.symlink("open.idx", self.path("L.idx"))
+        swapper = subprocess.Popen([sys.executable, "-c", SWAPPER, self.path("L.idx"), *bits])
+        self.addCleanup(swapper.wait)
+        self.addCleanup(swapper.kill)
+        for run in range(150):
+            done = self.kepl("--seed", "2", "--frames", "1", "--record", "L.idx")
+            self.assertEqual(done.returncode, 0, done.stderr)
+            for name, mode in bits.items():
+                self.assertEqual(stat.S_IMODE(os.stat(self.path(name)).st_mode), mode,
+                                 f"run {run}: {name}")
+
+    def test_what_cannot_be_put_in_place_is_refused_before_the_show(self):
+        # Without --frames the show would never end: the refusal comes before it.
+        os.symlink("nowhere/show.idx", self.path("dangling.idx"))
+        cases = [("dangling.idx", [], "dangling.idx: it is a symbolic link that leads nowhere")]
+        if os.geteuid() == 0:
+            # Root's file that all may write, in a sticky directory, for another user.
+            os.chmod(self.dir, 0o755)
+            os.mkdir(self.path("shared"))
+            os.chmod(self.path("shared"), 0o1777)
+            for name in ("shared/show.idx", "shared/show.png"):
+                with open(self.path(name), "wb") as f:
+                    f.write(b"earlier")
+                os.chmod(self.path(name), 0o666)
+                cases.append((name, ["setpriv", "--reuid=65534", "--regid=65534",
+                                     "--clear-groups"],
+                              name + ": it is another user's file in a sticky directory, which "
+                              "only its owner may replace"))
+            for built in ("kepl", "kepl-images.so", "vc-van1.dat"):
+                subprocess.run(["cp", os.path.join(os.path.dirname(KEPL), built), self.dir],
+                               check=True)
+        for name, user, reason in cases:
+            with self.subTest(name):
+                kepl = self.path("kepl") if user else KEPL
+                option = "--screenshot" if name.endswith(".png") else "--record"
+                done = subprocess.run([*user, kepl, "--headless", option, name], cwd=self.dir,
+                                      stdin=subprocess.DEVNULL, capture_output=True, text=True,
+                                      timeout=DEADLINE)
+                self.assertEqual((done.returncode, done.stdout, done.stderr),
+                                 (74, "", f"kepl: cannot write {reason}\n"))
+                if os.path.lexists(self.path(name)) and not os.path.islink(self.path(name)):
+                    with open(self.path(name), "rb") as f:
+                        self.assertEqual(f.read(), b"earlier")
+        self.assertFalse(os.path.exists(self.path("nowhere")))
+
+
 class VideoNames(Scratch):
     """A name that the indexed stream takes, the video takes too: no protocol, no option, no
     name too long for a hidden one beside it."""
