@@ -13,6 +13,11 @@ import sys
 import tempfile
 import time
 
+# A sanitized kepl checks for leaks as it ends; the buffer D-Bus keeps when SDL unloads it is
+# none of kepl's, so the tests leave it out of the check.
+LEAKS_NOT_OURS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "leak_suppressions.txt")
+os.environ.setdefault("LSAN_OPTIONS", f"suppressions={LEAKS_NOT_OURS}:print_suppressions=0")
+
 CLOSING_LINES = [
     "Gorbly Loader by Velvet Cobra of Kepl",
     "        Greets go out to:",

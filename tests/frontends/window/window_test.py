@@ -306,10 +306,13 @@ def screensaver_case(given):
 
 def screensaver_without_its_window(tools):
     """XSCREENSAVER_WINDOW or --window-id naming no window, or XSCREENSAVER_WINDOW not a window
-    id: one line naming it, and 69."""
+    id: one line naming it, printable whatever the variable holds, and 69. Set empty, the
+    variable names no window, as unset: the show is on the root window."""
     with Xvfb() as display:
         cases = [({"XSCREENSAVER_WINDOW": "0x1fffffff"}, [], "XSCREENSAVER_WINDOW"),
                  ({"XSCREENSAVER_WINDOW": "window"}, [], "XSCREENSAVER_WINDOW"),
+                 ({"XSCREENSAVER_WINDOW": "\x1b[?1049h\n"}, [],
+                  "XSCREENSAVER_WINDOW is not a window id: U+001B[?1049hU+000A"),
                  ({}, ["--window-id", "0x1fffffff"], "--window-id names no window: 0x1fffffff")]
         for variables, args, named in cases:
             done = subprocess.run([tools.kepl, "--root", *args], cwd=tools.work,
@@ -317,15 +320,21 @@ def screensaver_without_its_window(tools):
                                   text=True, timeout=DEADLINE)
             lines = done.stderr.splitlines()
             check(done.returncode == 69 and done.stdout == "" and len(lines) == 1
-                  and named in lines[0],
+                  and named in lines[0] and "\x1b" not in done.stderr,
                   f"{variables} {args}: {done.returncode}, {done.stdout!r}, {done.stderr!r}")
+        done = subprocess.run([tools.kepl, "--root", "--frames", "3"], cwd=tools.work,
+                              capture_output=True, env=dict(display.env, XSCREENSAVER_WINDOW=""),
+                              text=True, timeout=DEADLINE)
+        check((done.returncode, done.stderr) == (0, ""),
+              f"XSCREENSAVER_WINDOW empty: {done.returncode}, {done.stderr!r}")
 
 
 def display_that_cannot_be_opened(tools):
     """A display named (DISPLAY, --display) that cannot be opened is named: in one line after
     the show when the terminal took its place, in the failure when nothing can; --display, as
-    --root, never falls back to the terminal."""
-    env = dict(sanitizer_env(), DISPLAY=":399")
+    --root, never falls back to the terminal. No display is opened, so a sanitized run checks
+    for leaks here (the one D-Bus leaves is suppressed by the sanitized build's tests)."""
+    env = dict(os.environ, DISPLAY=":399")
     env.pop("WAYLAND_DISPLAY", None)
     note = "kepl: cannot open display :399; showing it in this terminal"
     shown = subprocess.run(["script", "-qec", f"{tools.kepl} --seed 1 --frames 3 --graphics "
