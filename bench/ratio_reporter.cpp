@@ -84,7 +84,9 @@ void RatioReporter::PrintComparisons() {
     const bool met = comparison.AtMost ? *value <= limit : *value >= limit;
     goalsMet_ = goalsMet_ && met;
     out << Figure(*value) << " against " << Figure(*baseline);
-    if (*baseline != 0) out << " (" << Figure(*value / *baseline) << " x)";
+    if (std::isfinite(*value) && std::isfinite(*baseline) && *baseline != 0) {
+      out << " (" << Figure(*value / *baseline) << " x)";
+    }
     out << ", " << (met ? "met" : "MISSED") << '\n';
   }
 }

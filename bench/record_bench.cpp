@@ -294,6 +294,39 @@ void BM_WebmCycle(benchmark::State& state) {
 void BM_MkvCycle(benchmark::State& state) {
   VideoCycle(state, RecordingKind::Mkv, ".mkv", ScreenWidth, ScreenHeight);
 }
+// The peer of the MKV's size: ffmpeg's FFV1 at its smallest for an archive of key frames only,
+// with the range coder and the larger context model, from the same frames as rgb24; its CPU
+// time and its lowest PSNR beside it.
+void BM_Ffv1Cycle(benchmark::State& state) {
+  const std::vector<PresentedFrame> frames = ShowCycle(state);
+  if (frames.empty()) return;
+  const std::filesystem::path path = ScratchFile("-ffv1.mkv");
+  const std::string command =
+      "ffmpeg -v error -y -f rawvideo -pixel_format rgb24 -video_size 320x200 -framerate 70 -i - "
+      "-c:v ffv1 -level 3 -coder range_tab -context 1 -g 1 '" + path.string() + "'";
+  std::array<uint8_t, Rgb24FrameSize> rgb{};
+  double cpu = 0;
+  for (auto _ : state) {
+    const double cpuBefore = ChildrenCpuSeconds();
+    const auto start = std::chrono::steady_clock::now();
+    Pipe ffmpeg(::popen(command.c_str(), "w"));
+    for (size_t k = 0; ffmpeg && k < frames.size(); ++k) {
+      WriteRgb24(::fileno(ffmpeg.get()), frames[k].Pixels, frames[k].Palette, rgb);
+    }
+    if (!ffmpeg || ::pclose(ffmpeg.release()) != 0) {
+      state.SkipWithError("ffmpeg did not make the FFV1 file: is it installed?");
+      return;
+    }
+    state.SetIterationTime(Seconds(std::chrono::steady_clock::now() - start));
+    cpu = ChildrenCpuSeconds() - cpuBefore;
+  }
+  state.counters["cpu_seconds"] = cpu;
+  state.counters["lowest_psnr_db"] = LowestPsnr(path.string(), ScreenWidth, ScreenHeight, frames);
+  state.counters["bytes"] = BytesOfAndRemove(path);
+}
+BENCHMARK(BM_Ffv1Cycle)->UseManualTime()->Iterations(1)->Repetitions(1)->Unit(
+    benchmark::kMillisecond);
+
 BENCHMARK(BM_Mp4Cycle)->UseManualTime()->Iterations(1)->Repetitions(1)->Unit(
     benchmark::kMillisecond);
 BENCHMARK(BM_WebmCycle)->UseManualTime()->Iterations(1)->Repetitions(1)->Unit(
@@ -304,5 +337,8 @@ BENCHMARK(BM_MkvCycle)->UseManualTime()->Iterations(1)->Repetitions(1)->Unit(
 KEPL_BENCH_GOAL(BM_WebmCycle, BM_Mp4Cycle, 2.0);
 KEPL_BENCH_AT_MOST(BM_WebmCycle, bytes, BM_Mp4Cycle);
 KEPL_BENCH_AT_LEAST(BM_WebmCycle, lowest_psnr_db, BM_Mp4Cycle);
+// The archive no larger than FFV1's, and as exact (an infinite PSNR).
+KEPL_BENCH_AT_MOST(BM_MkvCycle, bytes, BM_Ffv1Cycle);
+KEPL_BENCH_AT_LEAST(BM_MkvCycle, lowest_psnr_db, BM_Ffv1Cycle);
 
 }  // namespace

@@ -50,7 +50,7 @@ constexpr auto Formats = std::to_array<RecordingFormat>({
     {.Kind = WebM, .Name = ".webm", .Plural = "videos", .About = "VP9 by ffmpeg, the same picture",
      .Video = true, .Quality = Vp9, .Open = OpenVideo<WebM>},
     {.Kind = Mkv, .Name = ".mkv", .Plural = "videos",
-     .About = "lossless FFV1 by ffmpeg, 320x200 with the pixels' 5:6 shape marked",
+     .About = "lossless ZMBV by ffmpeg, 320x200 with the pixels' 5:6 shape marked",
      .Video = true, .Open = OpenVideo<Mkv>},
     {.Kind = StandardOutput, .Name = "-", .Whole = true, .Plural = "raw videos",
      .About = "raw rgb24 video on standard output",

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -34,6 +35,7 @@ std::string SampleAspect() {
 struct Codec {
   const char* Encoder;
   std::vector<std::string> Output;  // the options after the input, up to the file name
+  bool Indexed = false;             // fed the indices and the palette, else rgb24
 };
 
 // A lossy video's rate factor: of the quality asked for, else of its default.
@@ -64,9 +66,25 @@ Codec CodecOf(RecordingKind kind, std::optional<uint32_t> quality) {
                                 "screen", "-row-mt", "1", "-tile-columns", "2", "-threads", "8",
                                 "-f", "webm"})};
   }
-  // Every frame a key frame with its own checksums: an archive that survives damage.
-  return {"ffv1", {"-vf", SampleAspect(), "-c:v", "ffv1", "-level", "3", "-g", "1", "-slicecrc",
-                   "1", "-pix_fmt", "bgr0", "-f", "matroska"}};
+  // The indices and the palette kept, each frame's blocks moved or changed from the frame before
+  // and packed by zlib: a third of FFV1's size in about its time (kepl-bench's BM_MkvCycle). A
+  // motion search of 2 pixels and zlib level 6 are where more of either costs far more time.
+  return {"zmbv",
+          {"-vf", SampleAspect(), "-c:v", "zmbv", "-me_range", "2", "-compression_level", "6",
+           "-f", "matroska"},
+          true};
+}
+
+// A frame as ffmpeg's pal8 takes it: the indices, then 256 colours as native 32-bit ARGB.
+void WritePal8(const Picture& picture, const Dac& dac, std::vector<uint8_t>& frame) {
+  std::copy(picture.begin(), picture.end(), frame.begin());
+  const ColourTable colours = ColoursOf(dac);
+  uint8_t* palette = frame.data() + picture.size();
+  for (const Rgb colour : colours) {
+    const uint32_t argb = 0xFF000000u | uint32_t(colour.R) << 16 | uint32_t(colour.G) << 8 | colour.B;
+    std::memcpy(palette, &argb, sizeof argb);
+    palette += sizeof argb;
+  }
 }
 
 TemporaryFile TemporaryLog() {
@@ -97,7 +115,8 @@ bool HasEncoder(const std::string& program, const char* encoder, const std::stri
 std::vector<std::string> EncoderCommand(const std::string& program, const Codec& codec,
                                         uint32_t framesPerSecond, const std::string& output) {
   std::vector<std::string> command{program, "-hide_banner", "-nostdin", "-nostats", "-loglevel",
-                                   "error", "-xerror", "-f", "rawvideo", "-pixel_format", "rgb24",
+                                   "error", "-xerror", "-f", "rawvideo", "-pixel_format",
+                                   codec.Indexed ? "pal8" : "rgb24",
                                    "-video_size", "320x200", "-framerate",
                                    std::to_string(framesPerSecond), "-i", "pipe:0"};
   command.insert(command.end(), codec.Output.begin(), codec.Output.end());
@@ -129,9 +148,10 @@ VideoRecorder::VideoRecorder(const std::string& path, RecordingKind kind, uint32
                              std::optional<uint32_t> quality, StopCheck stopping)
     : path_(path),
       framesPerSecond_(framesPerSecond),
-      stopping_(std::move(stopping)),
-      rgb_(std::make_unique<std::array<uint8_t, Rgb24FrameSize>>()) {
+      stopping_(std::move(stopping)) {
   const Codec codec = CodecOf(kind, quality);
+  indexed_ = codec.Indexed;
+  frame_.resize(indexed_ ? PictureSize + Pal8PaletteSize : Rgb24FrameSize);
   const std::optional<std::string> program = FindProgram(EncoderProgram);
   if (!program || !HasEncoder(*program, codec.Encoder, path)) {
     throw EncoderMissing(EncoderMissingLine(path, codec.Encoder));
@@ -147,8 +167,12 @@ VideoRecorder::VideoRecorder(const std::string& path, RecordingKind kind, uint32
 void VideoRecorder::Frame(const Picture& videoMemory, const Dac& dac) {
   ++framesSeen_;
   if (framesSeen_ != SourceFrame(framesWritten_, framesPerSecond_)) return;
-  ExpandToRgb24(videoMemory, ColoursOf(dac), *rgb_);
-  const int error = encoder_->Feed(*rgb_, stopping_);
+  if (indexed_) {
+    WritePal8(videoMemory, dac, frame_);
+  } else {
+    ExpandToRgb24(videoMemory, ColoursOf(dac), std::span<uint8_t, Rgb24FrameSize>(frame_));
+  }
+  const int error = encoder_->Feed(frame_, stopping_);
   if (error == ECANCELED) {
     encoder_.reset();
     throw std::runtime_error("cannot write " + path_ + ": " + EncoderProgram +

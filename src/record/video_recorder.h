@@ -1,7 +1,7 @@
 // Video files to share, encoded by Debian's ffmpeg program, which kepl runs directly and feeds
-// rgb24 frames through a pipe: H.264 in MP4 and VP9 in WebM at 1600x1200 (every pixel a 5x6
-// block: the monitor's 4:3), and a lossless FFV1 archive in Matroska at 320x200 with the pixels'
-// 5:6 shape marked.
+// frames through a pipe: H.264 in MP4 and VP9 in WebM at 1600x1200 (every pixel a 5x6 block:
+// the monitor's 4:3) from rgb24, and a lossless archive in Matroska at 320x200 with the pixels'
+// 5:6 shape marked, ZMBV from the indices and the palette.
 #pragma once
 
 #include <array>
@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "record/child_process.h"
 #include "record/frame_file.h"
@@ -25,6 +26,9 @@ using TemporaryFile = std::unique_ptr<std::FILE, FileCloser>;
 
 // The one line for a missing encoder, naming the package that brings it.
 std::string EncoderMissingLine(const std::string& target, const char* encoder);
+
+// The palette after a pal8 frame's indices: 256 colours of 4 bytes.
+inline constexpr int Pal8PaletteSize = DacEntryCount * 4;
 
 class VideoRecorder final : public Recorder {
  public:
@@ -59,7 +63,8 @@ class VideoRecorder final : public Recorder {
   std::unique_ptr<ChildProcess> encoder_;
   uint64_t framesSeen_ = 0;
   uint64_t framesWritten_ = 0;
-  std::unique_ptr<std::array<uint8_t, Rgb24FrameSize>> rgb_;
+  bool indexed_ = false;
+  std::vector<uint8_t> frame_;  // as the encoder is fed it
 };
 
 }  // namespace kepl

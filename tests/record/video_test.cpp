@@ -160,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
                             {"pix_fmt", "yuv420p"}, {"sample_aspect_ratio", "1:1"}}),
                false},
         Format{"mkv",
-               {{"codec_name", "ffv1"}, {"width", "320"}, {"height", "200"},
+               {{"codec_name", "zmbv"}, {"pix_fmt", "pal8"}, {"width", "320"}, {"height", "200"},
                 {"sample_aspect_ratio", "5:6"}, {"display_aspect_ratio", "4:3"}},
                true}),
     [](const ::testing::TestParamInfo<Format>& info) { return std::string(info.param.Name); });
