@@ -269,6 +269,10 @@ std::string RefusalForFrontend(const Options& options, Frontend frontend) {
   return "";
 }
 
+bool IsPaced(const Options& options, Frontend frontend) {
+  return frontend != Frontend::Headless && FramesPerSecondOf(options);
+}
+
 TerminalOptions TerminalOptionsFor(const Options& options) {
   return {options.Colors.value_or(ColorDepth::TrueColor), FramesPerSecondOf(options),
           options.GraphicsMode.value_or(Graphics::Auto), std::nullopt};
@@ -281,8 +285,8 @@ WindowSettings WindowSettingsFor(const Options& options) {
   settings.IntegerScale = options.IntegerScale;
   settings.Fullscreen = options.Fullscreen;
   settings.Vsync = options.Vsync;
-  // How to see it again.
-  settings.Title = "kepl " + NameOf(Option::Seed) + " " + std::to_string(options.Seed);
+  // The seed alone, which one's own inputs or other options may need beside it to play again.
+  settings.Title = "kepl: seed " + std::to_string(options.Seed);
   return settings;
 }
 

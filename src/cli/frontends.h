@@ -49,6 +49,9 @@ std::string FallbackNote(const FrontendRow& frontend, const Surroundings& around
 std::string RefusalForFrontend(const Options& options, Frontend frontend);
 
 // How the chosen frontend is to run. A screensaver's window is the window module's to find.
+// Whether the show keeps a rate in that frontend: not headless, not --unlimited.
+bool IsPaced(const Options& options, Frontend frontend);
+
 TerminalOptions TerminalOptionsFor(const Options& options);
 WindowSettings WindowSettingsFor(const Options& options);
 

@@ -59,7 +59,7 @@ int RunChosen(const Options& options, const FrontendRow& frontend, const Surroun
       WriteLine(note);
     }
     // Reported once the frontend is gone, so that a terminal is itself again.
-    if (run.Stats) run.Stats->Report(stderr, options.Seed);
+    if (run.Stats) run.Stats->Report(stderr, options.Seed, IsPaced(options, frontend.Kind));
     if (run.Presents) run.Presents->Report(stderr);
     // A run that ended well has written all it wrote; other ends keep their own status.
     if (std::fflush(stdout) != 0 || (status == 0 && std::ferror(stdout))) {

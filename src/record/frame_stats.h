@@ -12,8 +12,9 @@ class FrameStats final : public FrameSink {
  public:
   void Frame(const Picture& videoMemory, const Dac& dac) override;
   // One line: the run's seed, so that it can be played again, the frames presented, and their
-  // rate over the span from the end of the first frame to the end of the last.
-  void Report(std::FILE* out, uint32_t seed) const;
+  // rate over the span from the end of the first frame to the end of the last. The time a frame
+  // is what computing one takes where nothing paces the show, else the wall time between them.
+  void Report(std::FILE* out, uint32_t seed, bool paced) const;
 
  private:
   uint64_t frames_ = 0;

@@ -151,7 +151,7 @@ TEST_F(Program, StatsAreOneLineOnStandardErrorAtTheEnd) {
   double perSecond = 0, microseconds = 0;
   char end = 0;
   const int read = std::sscanf(
-      run.err.c_str(), "kepl: seed %u, %u frames, %lf frames per second, %lf µs per frame%c",
+      run.err.c_str(), "kepl: seed %u, %u frames, %lf frames per second, %lf µs to compute a frame%c",
       &seed, &frames, &perSecond, &microseconds, &end);
   EXPECT_EQ(read, 5) << run.err;
   EXPECT_EQ(seed, 3u);

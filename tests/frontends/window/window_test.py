@@ -76,7 +76,7 @@ def keys_of_the_frontend(tools):
     show. The title tells the seed."""
     with showing(tools, "--seed", "3", "--scale", "2") as show:
         title = show.run(["xdotool", "getwindowname", show.window]).stdout.strip()
-        check(title == "kepl --seed 3", f"the window's title is {title!r}")
+        check(title == "kepl: seed 3", f"the window's title is {title!r}")
         for key in ["shift", "ctrl", "alt", "super", "Num_Lock", "Print", "F12"]:
             show.key(key)
         wait_for(lambda: list(Path(tools.work).glob("kepl-seed-3-frame-*.png")),
