@@ -54,9 +54,10 @@ ColorCode Nearest16(Rgb colour, ColorCode count = 16) {
   return best;
 }
 
-// A shade character's colour to the eye, in quarters of the two colours.
+// A shade character's colour to the eye, in quarters of the two colours (codes of the 16, which
+// the masks tell the optimiser, lest it warn of the shades' codes above them).
 Rgb Mixed(ColorCode over, int quarters, ColorCode under) {
-  const Rgb a = Ansi16Colours[over], b = Ansi16Colours[under];
+  const Rgb a = Ansi16Colours[over & 15], b = Ansi16Colours[under & 15];
   const auto mix = [quarters](uint8_t x, uint8_t y) {
     return uint8_t((x * quarters + y * (4 - quarters) + 2) / 4);
   };

@@ -172,8 +172,8 @@ bool TerminalPlatform::KeyBy(std::optional<Clock::time_point> deadline) {
     if (LateAnswersGivenUp()) return true;
     // An answer cut off is waited for only so long, even while holding a frame.
     const std::optional<Clock::time_point> giveUp = late_.GiveUpAt();
-    const std::optional<Clock::time_point> wake =
-        deadline && giveUp ? std::min(*deadline, *giveUp) : deadline ? deadline : giveUp;
+    std::optional<Clock::time_point> wake = giveUp;
+    if (deadline && (!wake || *deadline < *wake)) wake = deadline;
     int timeout = -1;
     if (wake) {
       const auto left = std::chrono::ceil<std::chrono::milliseconds>(*wake - Clock::now());
