@@ -7,6 +7,8 @@
 #include "bench_config.h"
 #include "goals.h"
 #include "frontends/headless/headless_platform.h"
+#include "logo/model.h"
+#include "logo/quad_filler.h"
 #include "show/show.h"
 
 namespace {
@@ -53,6 +55,22 @@ void BM_Logo(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Logo);
+
+// One's own logo at its worst: 80 faces stacked, each reaching far past the screen on both
+// sides with long shallow edges, as a large model turned edge-on makes them.
+void BM_StackedFaces(benchmark::State& state) {
+  const auto picture = std::make_unique<Picture>();
+  QuadFiller filler;
+  for (auto _ : state) {
+    for (int16_t face = 0; face < MaxFaces; ++face) {
+      filler.FillQuad(*picture, int16_t(-2000 - face), int16_t(-90 + face), int16_t(2300 + face),
+                      int16_t(-40 - face), int16_t(2200 - face), int16_t(250 - face),
+                      int16_t(-1900 + face), int16_t(290 + face), uint8_t(face));
+    }
+    KeepPicture(*picture);
+  }
+}
+BENCHMARK(BM_StackedFaces);
 
 void BM_PresentFrame(benchmark::State& state) {
   const auto running = RunningShow::Start(state);

@@ -108,23 +108,35 @@ void QuadFiller::TraceSteep(int32_t x, int32_t y, int32_t dx, int32_t dy, int32_
   }
 }
 
-// The same steps with the axes swapped. The points on a row are consecutive, so each row is
-// widened once, by its first and last point, when the row is left.
+// The same steps with the axes swapped, taken a row at a time: a row starting with error e
+// holds e / 4dy + 1 points (the error falls below 0 at the last), and its run is recorded
+// whole. Rows above or below the screen are stepped over in one go, and once the edge has left
+// the screen it is not followed further.
 void QuadFiller::TraceShallow(int32_t x, int32_t y, int32_t dx, int32_t dy, int32_t stepX,
                               int32_t stepY) {
-  int32_t error = dx;
-  int32_t rowStart = x;
-  for (int32_t counter = dx; counter >= 0; --counter) {
-    error -= 4 * dy;
-    if (error < 0) {
-      RecordRun(rowStart, x, y);
-      rowStart = x + stepX;
-      y += stepY;
-      error += 4 * dx;
-    }
-    x += stepX;
+  const int64_t fall = 4 * int64_t{dy};
+  const int64_t rise = 4 * int64_t{dx};
+  int64_t points = int64_t{dx} + 1;
+  int64_t error = dx;
+  // The rows before the screen: after r whole rows, (dx + (r - 1) 4dx) / 4dy + 1 points are
+  // taken, and the error is dx + r 4dx less 4dy for each point.
+  const int32_t before = stepY > 0 ? -y : y - (ScreenHeight - 1);
+  if (before > 0) {
+    const int64_t taken = (int64_t{dx} + (before - 1) * rise) / fall + 1;
+    if (taken >= points) return;
+    points -= taken;
+    error = int64_t{dx} + before * rise - taken * fall;
+    x += int32_t(taken) * stepX;
+    y += before * stepY;
   }
-  if (rowStart != x) RecordRun(rowStart, x - stepX, y);  // unless the last point left its row
+  for (; points > 0 && y >= 0 && y < ScreenHeight; y += stepY) {
+    const int64_t onRow = std::min(error / fall + 1, points);
+    const int32_t last = x + int32_t(onRow - 1) * stepX;
+    RecordRun(x, last, y);
+    x = last + stepX;
+    points -= onRow;
+    error += rise - onRow * fall;
+  }
 }
 
 void QuadFiller::RecordRun(int32_t xFirst, int32_t xLast, int32_t y) {
