@@ -19,7 +19,7 @@ import xml.etree.ElementTree as ElementTree
 from pathlib import Path
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from program import CLOSING, Failure, check  # noqa: E402
+from program import CLOSING, Failure, check, start_xvfb  # noqa: E402
 
 SKIPPED = 77
 TIMEOUT = 120
@@ -140,15 +140,42 @@ def appstream(tree):
           f"the screenshot is {width}x{height}, not what the metainfo says")
 
 
+# A value to try for each setting of the screensaver's entry that takes one, by its option.
+SETTING_VALUES = {"--logo": "MOTH", "--message": " Nightjar BBS ", "--logo-file": None}
+
+
 def screensaver_entry(tree):
-    """The screensaver's settings know kepl by name and start it with options it takes."""
+    """The screensaver's settings know kepl by name, start it with options it takes, and offer
+    settings of its own, each of which kepl takes as a screensaver (on an X server of the
+    test's own, for two frames)."""
     entry = ElementTree.parse(tree.root / "usr/share/xscreensaver/config/kepl.xml").getroot()
     check(entry.tag == "screensaver" and entry.get("name") == "kepl",
           f"the entry is a {entry.tag} named {entry.get('name')}")
     args = [command.get("arg") for command in entry.iter("command")]
     check("--root" in args, f"the entry starts kepl with {args}")
-    status = tree.kepl(*args, "--version").returncode
-    check(status == 0, f"kepl refuses {args}: status {status}")
+    settings = [e for e in entry.iter() if e.tag in ("string", "file", "number", "boolean")]
+    check(len(settings) >= 3, f"the entry offers {len(settings)} settings")
+    with tempfile.TemporaryDirectory(prefix="kepl-screensaver-") as folder:
+        model = Path(folder) / "model.txt"
+        model.write_text(tree.kepl("--logo", "BBS", "--print-logo").stdout)
+        server, display = start_xvfb("640x480x24")
+        try:
+            for setting in settings:
+                if setting.tag == "boolean":
+                    given = setting.get("arg-set").split()
+                else:
+                    option = setting.get("arg").split()[0]
+                    value = setting.get("default") if setting.tag == "number" else (
+                        SETTING_VALUES[option] or str(model))
+                    given = [option, value]
+                result = tree.kepl(*args, *given, "--frames", "2",
+                                   env=dict(os.environ, DISPLAY=display))
+                check(result.returncode == 0,
+                      f"kepl {' '.join(args + given)}: status {result.returncode} "
+                      f"{result.stderr.strip()}")
+        finally:
+            server.terminate()
+            server.wait(timeout=TIMEOUT)
 
 
 def man_page(tree):
