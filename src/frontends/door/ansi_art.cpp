@@ -51,7 +51,7 @@ std::string SauceDate(int64_t seconds) {
   const auto time = std::time_t(seconds);
   std::tm parts{};
   gmtime_r(&time, &parts);
-  std::array<char, 16> date{};
+  std::array<char, 40> date{};  // room for any three ints, which the optimiser asks for
   std::snprintf(date.data(), date.size(), "%04d%02d%02d", (parts.tm_year + 1900) % 10000,
                 parts.tm_mon + 1, parts.tm_mday);
   return date.data();
