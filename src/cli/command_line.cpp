@@ -48,7 +48,7 @@ std::string UnknownOption(std::string_view word) {
     }
   }
   const std::string refusal = "no option " + ShownText(word);
-  if (!nearest) return refusal + "; kepl --help lists them";
+  if (!nearest) return refusal + "; kepl " + NameOf(Option::Help) + " lists them";
   return refusal + "; did you mean " + std::string(nearest->Name) + "?";
 }
 
