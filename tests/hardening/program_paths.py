@@ -354,7 +354,10 @@ class BoundedOwnFiles(Sandbox):
         resource.setrlimit(resource.RLIMIT_FSIZE, limit)
 
         def small_memory():
-            resource.setrlimit(resource.RLIMIT_AS, (2 << 30, 2 << 30))
+            # A sanitized kepl's shadow memory alone is past any such limit: there the bound is
+            # shown by the time and the refusal alone.
+            if os.environ.get("KEPL_SANITIZED") != "1":
+                resource.setrlimit(resource.RLIMIT_AS, (2 << 30, 2 << 30))
         for option, bound in self.OPTIONS:
             for file, feed in [("/dev/zero", None), ("/dev/urandom", None), (sparse, None),
                                ("/dev/stdin", "yes")]:
