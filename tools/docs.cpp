@@ -57,7 +57,8 @@ std::string ManTag(const OptionInfo& option) {
 std::string ManOptions() {
   std::string out;
   for (const OptionGroup group : {OptionGroup::Show, OptionGroup::Window, OptionGroup::Terminal,
-                                  OptionGroup::Recordings, OptionGroup::Program}) {
+                                  OptionGroup::Board, OptionGroup::Recordings,
+                                  OptionGroup::Program}) {
     out += ".SS \"" + std::string(GroupTitle(group)) + "\"\n";
     for (const OptionInfo& option : OptionTable()) {
       if (option.Group != group) continue;
@@ -85,7 +86,9 @@ std::string ManSynopsis() {
   std::string out;
   for (const FrontendRow& row : FrontendTable()) {
     out += ".SY kepl\n";
-    out += (row.Automatic ? ".OP " : ".B ") + Roff(RowOf(row.Flag).Name) + "\n";
+    const std::string flagValue = ValueName(RowOf(row.Flag));
+    out += (row.Automatic ? ".OP " : ".B ") + Roff(RowOf(row.Flag).Name) +
+           (flagValue.empty() ? "" : " " + Roff(flagValue)) + "\n";
     for (const OptionInfo& option : OptionTable()) {
       const bool flag = option.Group == OptionGroup::Program ||
                         std::any_of(FrontendTable().begin(), FrontendTable().end(),

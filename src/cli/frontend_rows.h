@@ -17,7 +17,7 @@ struct Options;
 struct RunContext;
 
 // What shows the show: a row of FrontendTable() each.
-enum class Frontend : uint8_t { Headless, Window, Terminal };
+enum class Frontend : uint8_t { Headless, Window, Terminal, Door };
 
 // A set of frontends, one bit each.
 using Frontends = uint8_t;

@@ -6,11 +6,15 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include <unistd.h>
+
 #include "cli/font_path.h"
 #include "cli/help.h"
 #include "cli/images_module.h"
 #include "cli/std_streams.h"
+#include "frontends/door/door_platform.h"
 #include "frontends/headless/headless_platform.h"
+#include "logo/word.h"
 #include "record/recordings.h"
 #include "record/screenshot.h"
 #include "scroller/code_page.h"
@@ -41,7 +45,9 @@ RecordingRequest RecordingOf(const Options& options, bool headless) {
           .VideoFps = options.VideoFps,
           .Frames = options.Frames,
           .Quality = options.Quality,
-          .Progress = headless};
+          .Progress = headless,
+          .Baud = options.Baud,
+          .Title = options.Logo.value_or(std::string(BuiltInWord))};
 }
 
 // Frames on standard output keep it clean: the console and the failure line go to stderr.
@@ -71,6 +77,12 @@ int RunRecorded(Platform& platform, const RecordingRequest& request, RunContext&
   return status;
 }
 
+// The rate a paced frontend keeps: the show's own unless asked for another, none when unlimited.
+std::optional<uint32_t> FramesPerSecondOf(const Options& options) {
+  if (options.Unlimited) return std::nullopt;
+  return options.Fps.value_or(ShowFramesPerSecond);
+}
+
 int RunHeadless(const Options& options, RunContext& run) {
   const RecordingRequest request = RecordingOf(options, true);
   return RunRecorded(*std::make_unique<HeadlessPlatform>(ConfigFor(options, request)), request,
@@ -82,6 +94,36 @@ int RunTerminal(const Options& options, RunContext& run) {
   return RunRecorded(
       *std::make_unique<TerminalPlatform>(ConfigFor(options, request), TerminalOptionsFor(options)),
       request, run, TerminalSession::GiveBackAtOnce);
+}
+
+// The caller from the drop file, or on standard input and output. A drop file that cannot be
+// taken, or a caller whose terminal takes plain text only, ends the run with one line.
+int RunDoor(const Options& options, RunContext& run) {
+  DoorCaller caller;
+  if (*options.Door != StandardStreamsDoor) {
+    const DropFileResult dropFile = ReadDropFile(*options.Door);
+    if (const auto* refusal = std::get_if<DropFileRefusal>(&dropFile)) {
+      std::fprintf(stderr, "%s\n", refusal->Line.c_str());
+      return refusal->Status;
+    }
+    caller = std::get<DoorCaller>(dropFile);
+  }
+  if (!caller.Ansi) {
+    DoorLine line(caller.Socket >= 0 ? caller.Socket : STDIN_FILENO,
+                  caller.Socket >= 0 ? caller.Socket : STDOUT_FILENO, std::nullopt);
+    line.Send(PlainTextRefusal);
+    line.Drain();
+    std::fputs("kepl: the caller's terminal takes plain text, and the door draws ANSI\n", stderr);
+    return UnavailableStatus;
+  }
+  const RecordingRequest request = RecordingOf(options, false);
+  const DoorOptions door{.Caller = caller,
+                         .Depth = options.Colors,
+                         .Letters = options.Letters,
+                         .FramesPerSecond = FramesPerSecondOf(options),
+                         .Baud = options.Baud};
+  return RunRecorded(*std::make_unique<DoorPlatform>(ConfigFor(options, request), door), request,
+                     run);
 }
 
 // F12: a screenshot named for the seed and the frame; one that cannot be written is reported
@@ -125,12 +167,6 @@ int RunWindow(const Options& options, RunContext& run) {
   return RunRecorded(*platform, request, run);
 }
 
-// The rate a paced frontend keeps: the show's own unless asked for another, none when unlimited.
-std::optional<uint32_t> FramesPerSecondOf(const Options& options) {
-  if (options.Unlimited) return std::nullopt;
-  return options.Fps.value_or(ShowFramesPerSecond);
-}
-
 // In the order an unasked run looks for one.
 constexpr auto Rows = std::to_array<FrontendRow>({
     {.Kind = Frontend::Window,
@@ -153,6 +189,16 @@ constexpr auto Rows = std::to_array<FrontendRow>({
      .Requires = "standard output to be a terminal",
      .Unfit = TerminalRefusal,
      .Run = RunTerminal},
+    {.Kind = Frontend::Door,
+     .Flag = Option::Door,
+     .AlsoAskedBy = {},
+     .Owner = "a door's",
+     .Where = "this run is a door",
+     .Automatic = false,
+     .CanRun = [](const Surroundings&) { return true; },
+     .Requires = "",
+     .Unfit = nullptr,
+     .Run = RunDoor},
     {.Kind = Frontend::Headless,
      .Flag = Option::Headless,
      .AlsoAskedBy = {},
@@ -275,7 +321,7 @@ bool IsPaced(const Options& options, Frontend frontend) {
 
 TerminalOptions TerminalOptionsFor(const Options& options) {
   return {options.Colors.value_or(ColorDepth::TrueColor), FramesPerSecondOf(options),
-          options.GraphicsMode.value_or(Graphics::Auto), std::nullopt};
+          options.GraphicsMode.value_or(Graphics::Auto), options.Letters};
 }
 
 WindowSettings WindowSettingsFor(const Options& options) {

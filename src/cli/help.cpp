@@ -150,7 +150,7 @@ std::string HelpText() {
       "and four closing lines follow on standard output. A value follows its option or\n"
       "an = sign; an option given again takes the last value; a long option may be\n"
       "cut to a start that no other shares.\n";
-  for (const OptionGroup group : {Show, Window, Terminal, Recordings, Program}) {
+  for (const OptionGroup group : {Show, Window, Terminal, Board, Recordings, Program}) {
     out += "\n" + std::string(GroupTitle(group)) + ":\n";
     for (const OptionInfo& option : OptionTable()) {
       if (option.Group == group) AppendRow(out, NameAndValue(option), HelpLine(option));

@@ -12,7 +12,8 @@ enum class Option : uint8_t {
   Seed, Frames, Duration, Hold, Fps, Unlimited, Font, Stats, Message, MessageFile, Closing, Logo,
   LogoFile, PrintLogo,
   Aspect, IntegerScale, Fullscreen, Vsync, Window, Root, WindowId, Display,
-  Terminal, Graphics, Colors,
+  Terminal, Graphics, Colors, Charset,
+  Door, Baud,
   Headless, Record, VideoFps, Quality, Screenshot, Scale,
   Help, Version,
   Count  // not an option: how many there are

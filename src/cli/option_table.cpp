@@ -14,8 +14,11 @@ namespace {
 
 using namespace values;
 
-constexpr Choices<ColorDepth, 2> ColorChoices{{{"truecolor", ColorDepth::TrueColor},
-                                               {"256", ColorDepth::Palette256}}};
+constexpr Choices<ColorDepth, 3> ColorChoices{{{"truecolor", ColorDepth::TrueColor},
+                                               {"256", ColorDepth::Palette256},
+                                               {"16", ColorDepth::Ansi16}}};
+constexpr Choices<Charset, 2> CharsetChoices{{{"cp437", Charset::Cp437},
+                                              {"utf-8", Charset::Utf8}}};
 constexpr Choices<Aspect, 2> AspectChoices{{{"4:3", Aspect::FourByThree},
                                             {"square", Aspect::Square}}};
 constexpr Choices<bool, 2> VsyncChoices{{{"on", true}, {"off", false}}};
@@ -28,6 +31,10 @@ constexpr uint64_t MaxFrames = std::numeric_limits<uint64_t>::max();
 constexpr Frontends Paced = Only(Frontend::Window) | Only(Frontend::Terminal);
 constexpr Frontends InWindow = Only(Frontend::Window);
 constexpr Frontends InTerminal = Only(Frontend::Terminal);
+constexpr Frontends InCells = Only(Frontend::Terminal) | Only(Frontend::Door);
+constexpr Frontends InDoor = Only(Frontend::Door);
+// The slowest and the fastest lines a door keeps to.
+constexpr uint64_t SlowestLine = 300, FastestLine = 100000000;
 
 using enum OptionGroup;
 using O = Options;
@@ -183,10 +190,46 @@ constexpr auto Table = std::to_array<OptionInfo>({
      .Gist = "the half blocks' colours",
      .Value = Choice<&O::Colors, ColorChoices>,
      .Group = Terminal,
-     .Help = "the half blocks in 24-bit colours (the default) or the xterm 256-colour cube and "
-             "greys",
-     .AppliesTo = InTerminal,
+     .Help = "the half blocks in 24-bit colours (the terminal's default), the xterm 256-colour "
+             "cube and greys, or the 16 ANSI colours with shades (a door's default unless its "
+             "caller answers as CTerm)",
+     .AppliesTo = InCells,
+     .Applies = "colours a terminal's or a door's half blocks",
      .Rule = ColorsRule},
+    {.Id = Option::Charset,
+     .Name = "--charset",
+     .Gist = "the letters' code page",
+     .Value = Choice<&O::Letters, CharsetChoices>,
+     .Group = Terminal,
+     .Help = "the half blocks and closing lines in code page 437, as boards' terminals take them, "
+             "or UTF-8; without it, code page 437 in a door or for a terminal that answers as "
+             "CTerm, else UTF-8",
+     .AppliesTo = InCells,
+     .Applies = "writes a terminal's or a door's letters"},
+    {.Id = Option::Door,
+     .Name = "--door",
+     .Gist = "be a board's door",
+     .Value = {ValueKind::File, "FILE|stdio", StoreDoor},
+     .Group = Board,
+     .Help = "be a board's door: the caller as the drop file FILE names them (DOOR32.SYS, "
+             "DOOR.SYS or DORINFO1.DEF, by name in any case), or on standard input and output "
+             "with stdio; an 80x25 screen (or the drop file's page length)",
+     .Manual = "The caller's terminal is asked its device attributes once, within 100 ms; a "
+               "CTerm's answer gets 24-bit colours, any other or none the 16. Telnet's commands "
+               "from the caller are never keys, and a byte 255 sent is doubled. A key from the "
+               "caller ends the show and the closing lines follow, in code page 437 with CR LF; "
+               "a caller who hangs up ends kepl within a second with status 74."},
+    {.Id = Option::Baud,
+     .Name = "--baud",
+     .Gist = "the line's speed",
+     .Value = Number<&O::Baud, SlowestLine, FastestLine>,
+     .Group = Board,
+     .Help = "keep to a line of N bits a second, {range}: at most N/10 bytes a second go to the "
+             "caller, whole frames left out to keep the show's time; an ANSImation (--record "
+             "FILE.ans) holds the frames such a line carries (default 115200)",
+     .AppliesTo = InDoor,
+     .Applies = "paces a door's line",
+     .Rule = BaudRule},
     {Option::Headless, "--headless", "run without showing the show", "", Flag, Recordings,
      "run without a display or a terminal: frames stay in memory, unpaced"},
     {.Id = Option::Record,
@@ -324,6 +367,7 @@ std::string_view GroupTitle(OptionGroup group) {
     case Show: return "The show";
     case Window: return "The window";
     case Terminal: return "The terminal";
+    case Board: return "On a board";
     case Recordings: return "Recordings";
     case Program: return "Help and version";
   }

@@ -126,6 +126,18 @@ std::string StoreScreenshot(std::string_view text, Options& options) {
 
 std::vector<std::string> ScreenshotSuffixes() { return SuffixesOf(&RecordingFormat::Still); }
 
+std::string StoreDoor(std::string_view text, Options& options) {
+  if (text.empty()) return "a drop file, or stdio for standard input and output";
+  options.Door = text;
+  return "";
+}
+
+// --baud paces a door's line, and anywhere the line an ANSImation is made for.
+std::optional<std::string> BaudRule(const Options& options, Frontend) {
+  if (options.Record && options.Record->Format().Line) return "";
+  return std::nullopt;
+}
+
 std::string StoreFont(std::string_view text, Options& options) {
   if (text.empty()) return "a path to the font file";
   options.Font = text;

@@ -16,6 +16,8 @@
 namespace kepl::values {
 
 std::string StoreNothing(std::string_view, Options&);
+std::string StoreDoor(std::string_view text, Options& options);
+std::optional<std::string> BaudRule(const Options& options, Frontend where);
 
 // The type a field holds a value as: T of std::optional<T>, else the field's own.
 template <typename T>

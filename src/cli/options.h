@@ -14,6 +14,7 @@
 #include "cli/frontend_rows.h"
 #include "cli/option_handles.h"
 #include "frontends/terminal/cell_colors.h"
+#include "frontends/terminal/frame_encoder.h"
 #include "frontends/terminal/graphics_choice.h"
 #include "frontends/window/layout.h"
 #include "record/recorder.h"
@@ -50,6 +51,10 @@ struct Options {
   // The terminal's.
   std::optional<Graphics> GraphicsMode;
   std::optional<ColorDepth> Colors;
+  std::optional<Charset> Letters;
+  // A door's: its drop file, or "stdio" for the caller on standard input and output.
+  std::optional<std::string> Door;
+  std::optional<uint32_t> Baud;  // the line's speed, a door's and an ANSImation's
   // Recordings.
   std::optional<RecordingTarget> Record;
   std::optional<uint32_t> VideoFps;
@@ -65,7 +70,7 @@ struct Options {
 };
 
 // Where --help and the manual page tell of an option.
-enum class OptionGroup : uint8_t { Show, Window, Terminal, Recordings, Program };
+enum class OptionGroup : uint8_t { Show, Window, Terminal, Board, Recordings, Program };
 
 // What an option takes, and so what a shell completes after it.
 enum class ValueKind : uint8_t {

@@ -23,6 +23,9 @@ struct BuiltShape {
   std::string Refusal;
 };
 
+// The word the built-in model spells.
+inline constexpr std::string_view BuiltInWord = "KEPL";
+
 // The built-in model, its strokes under their letters.
 LogoShape BuiltInShape();
 

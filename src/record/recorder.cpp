@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "record/ansi_recorder.h"
 #include "record/idx_recorder.h"
 #include "record/image_files.h"
 #include "record/raw_recorder.h"
@@ -52,6 +53,13 @@ constexpr auto Formats = std::to_array<RecordingFormat>({
     {.Kind = Mkv, .Name = ".mkv", .Plural = "videos",
      .About = "lossless ZMBV by ffmpeg, 320x200 with the pixels' 5:6 shape marked",
      .Video = true, .Open = OpenVideo<Mkv>},
+    {.Kind = Ansi, .Name = ".ans", .Plural = "ANSImations",
+     .About = "an ANSImation: 80x25 cells of code page 437 in 16 colours, the frames a line of "
+              "--baud carries at the show's pace, with a SAUCE record",
+     .Line = true,
+     .Open = [](const std::string& path, const RecorderSettings& settings, ImageFiles&) -> Opened {
+       return std::make_unique<AnsiRecorder>(path, settings.Baud, settings.Title);
+     }},
     {.Kind = StandardOutput, .Name = "-", .Whole = true, .Plural = "raw videos",
      .About = "raw rgb24 video on standard output",
      .Open = [](const std::string&, const RecorderSettings&, ImageFiles&) -> Opened {

@@ -33,7 +33,7 @@ class EncoderMissing : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-enum class RecordingKind : uint8_t { Idx, Gif, Rgb, StandardOutput, Mp4, WebM, Mkv, Png };
+enum class RecordingKind : uint8_t { Idx, Gif, Rgb, StandardOutput, Mp4, WebM, Mkv, Png, Ansi };
 
 // Frame k (from 0) of a recording at `framesPerSecond` shows presented frame
 // floor(k * 70 / framesPerSecond) + 1, so the recording keeps the show's own time.
@@ -58,12 +58,17 @@ struct VideoQuality {
   }
 };
 
+// The line an ANSImation is made for unless told: the fastest serial line of a PC.
+inline constexpr uint32_t DefaultBaud = 115200;
+
 // How a recording is made, where its format leaves a choice.
 struct RecorderSettings {
   ImageSize Size;                                  // a GIF's
   uint32_t FramesPerSecond = ShowFramesPerSecond;  // a video's rate
   std::optional<uint32_t> Quality;                 // an MP4's or a WebM's; else the codec's own
   std::function<bool()> Stopping;                  // where a video's encoder stalls, gives up
+  uint32_t Baud = DefaultBaud;                     // an ANSImation's line
+  std::string Title;                               // an ANSI file's: the turning word
 };
 
 class ImageFiles;
@@ -82,6 +87,7 @@ struct RecordingFormat {
   bool Scaled = false;       // shaped by --scale and --aspect
   // A lossy video's: encoded at a quality, which the command line may set.
   std::optional<VideoQuality> Quality = {};
+  bool Line = false;  // holds what a line of a speed carries, which the command line may set
   // A recording's: opens a recorder of `path`; throws EncoderMissing when the program that
   // encodes it is not there, std::runtime_error when it cannot open it.
   std::unique_ptr<Recorder> (*Open)(const std::string& path, const RecorderSettings& settings,

@@ -17,7 +17,9 @@ Recordings::Recordings(const RecordingRequest& request, Platform& platform, Imag
                              {.Size = request.Size,
                               .FramesPerSecond = request.VideoFps.value_or(ShowFramesPerSecond),
                               .Quality = request.Quality,
-                              .Stopping = [&platform] { return platform.BreakOrStopPending(); }},
+                              .Stopping = [&platform] { return platform.BreakOrStopPending(); },
+                              .Baud = request.Baud.value_or(DefaultBaud),
+                              .Title = request.Title},
                              images);
     platform.AddFrameSink(*recorder_);
   }

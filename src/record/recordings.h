@@ -22,6 +22,8 @@ struct RecordingRequest {
   std::optional<uint64_t> Frames;          // the run's length, if it has one
   std::optional<uint32_t> Quality;         // of an MP4 or a WebM
   bool Progress = false;                   // a headless run's: shows the progress line
+  std::optional<uint32_t> Baud;            // an ANSImation's line
+  std::string Title;                       // an ANSI file's: the turning word
 };
 
 // True when frames go to standard output, so every message and the console belong on

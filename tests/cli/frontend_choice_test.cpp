@@ -107,7 +107,7 @@ TEST(RefusalForFrontend, NamesTheOptionAndWhyItCannotApply) {
        "kepl: --hold holds a frame in a window or a terminal, and this run is headless"},
       {"--colors 256", Frontend::Terminal, ""},
       {"--colors 256", Frontend::Window,
-       "kepl: --colors is the terminal's, and this run is in a window"},
+       "kepl: --colors colours a terminal's or a door's half blocks, and this run is in a window"},
       {"--aspect square", Frontend::Terminal,
        "kepl: --aspect shapes the window and, with --scale, GIFs and screenshots, and this run is "
        "in the terminal"},
@@ -145,7 +145,7 @@ TEST(RefusalForFrontend, NamesTheOptionAndWhyItCannotApply) {
       {"--graphics sixel --colors truecolor", Frontend::Terminal,
        "kepl: --colors is for the half blocks, and --graphics sixel draws none"},
       {"--colors 256 --graphics kitty", Frontend::Headless,
-       "kepl: --colors is the terminal's, and this run is headless"},
+       "kepl: --colors colours a terminal's or a door's half blocks, and this run is headless"},
       {"--window-id 0x2a", Frontend::Window, ""},
       {"--display :0", Frontend::Terminal,
        "kepl: --display is the window's, and this run is in the terminal"},

@@ -95,7 +95,7 @@ TEST(CommandLine, RefusalsAreOneLineOfOurs) {
       {"--quality 50 --record a.mkv",
        "--quality needs a lossy video: --record FILE.mp4 or FILE.webm"},
       {"--seed 12a", "--seed takes a whole number from 0 to 4294967295, not '12a'"},
-      {"--colors 16", "--colors takes truecolor or 256, not '16'"},
+      {"--colors 8", "--colors takes truecolor, 256 or 16, not '8'"},
       {"--screenshot a.jpg", "--screenshot takes FILE.png, not 'a.jpg'"},
       {"--duration 0", "--duration takes seconds such as 10 or 2.5, at least one frame's "
                        "(1/70 s), not '0'"},
@@ -119,7 +119,7 @@ TEST(CommandLine, RefusalsAreOneLineOfOurs) {
       {"--print-logo --record x.gif --frames 5", "--print-logo cannot go with --record"},
       {"--screenshot a.png --print-logo", "--print-logo cannot go with --screenshot"},
       {"--record SHOW.MP3", "--record takes FILE.idx, FILE.gif, FILE.rgb, FILE.mp4, FILE.webm, "
-                            "FILE.mkv or - (raw video to standard output), not 'SHOW.MP3'"},
+                            "FILE.mkv, FILE.ans or - (raw video to standard output), not 'SHOW.MP3'"},
   };
   for (const auto& [line, refusal] : cases) {
     Options options;
@@ -272,6 +272,8 @@ TEST(CommandLine, EveryOptionOfTheTableIsTaken) {
       {"--hold", "--hold --frames 1"},  {"--fps", "--fps 1"},
       {"--font", "--font f.dat"},       {"--aspect", "--aspect square"},
       {"--colors", "--colors 256"},     {"--graphics", "--graphics sixel"},
+      {"--charset", "--charset cp437"}, {"--door", "--door stdio"},
+      {"--baud", "--baud 9600"},
       {"--record", "--record a.gif"},
       {"--screenshot", "--screenshot a.png"}, {"--scale", "--scale 2"},
       {"--video-fps", "--video-fps 50 --record a.webm"}, {"--vsync", "--vsync off"},

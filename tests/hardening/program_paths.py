@@ -245,7 +245,7 @@ class CommandLine(Sandbox):
             (["--frames", "abc"], "1 to 18446744073709551615"),
             (["--record", "show.mp3"], "FILE.gif"),
             (["--record", ".gif"], "FILE.gif"),
-            (["--colors", "16"], "truecolor or 256, not '16'"),
+            (["--colors", "8"], "truecolor, 256 or 16, not '8'"),
             (["--aspect", "16:9"], "4:3 or square, not '16:9'"),
             (["--font"], "--font"),
         ]

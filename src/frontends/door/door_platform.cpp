@@ -33,7 +33,9 @@ DoorPlatform::DoorPlatform(PlatformConfig config, DoorOptions options)
       line_(InputOf(options.Caller), OutputOf(options.Caller), options.Baud),
       late_(AnswerDeadline),
       encoder_(options.Depth.value_or(ColorDepth::Ansi16), {80, options.Caller.Rows, 0, 0},
-               {options.Letters.value_or(Charset::Cp437)}) {}
+               {options.Letters.value_or(Charset::Cp437)}) {
+  if (options.FramesPerSecond) PaceFrames(*options.FramesPerSecond, PacePolicy::DropLateFrames);
+}
 
 DoorPlatform::~DoorPlatform() { line_.Drain(); }
 
@@ -80,23 +82,20 @@ void DoorPlatform::ShowTextScreen() {
   EndIfHungUp();
 }
 
-// Frame n is drawn unless its time is over or the caller has not yet taken the frame before:
+// A frame is drawn unless its time is over or the caller has not yet taken the frame before:
 // frames are left out to keep the show's time, on a slow line as on a slow caller.
 void DoorPlatform::ShowFrame(const Picture& videoMemory, const Dac& dac, bool last) {
   const bool caughtUp = line_.CatchUp();
   EndIfHungUp();
-  if (!last && !caughtUp) return;
-  if (!last && options_.FramesPerSecond && Clock::now() > Due(FramesPresented())) return;
+  if (!last && (!caughtUp || FrameLeftOut(Clock::now()))) return;
   bytes_.clear();
   encoder_.Encode(videoMemory, dac, bytes_);
   line_.Send(bytes_);
   EndIfHungUp();
 }
 
-bool DoorPlatform::PollKey(KeyWait wait) {
-  if (keyTyped_) return true;
-  if (wait == KeyWait::ForKey) return KeyBy(std::nullopt);
-  return KeyBy(options_.FramesPerSecond ? Due(FramesPresented()) : Clock::now());
+bool DoorPlatform::WaitForEvents(std::optional<Clock::time_point> until) {
+  return keyTyped_ || KeyBy(until);
 }
 
 void DoorPlatform::WriteConsole(std::string_view text) {
@@ -155,14 +154,6 @@ void DoorPlatform::EndIfHungUp() {
   if (!line_.HungUp()) return;
   std::fputs("kepl: the caller hung up\n", stderr);
   ExitProgram(OutputErrorStatus);
-}
-
-DoorPlatform::Clock::time_point DoorPlatform::Due(uint64_t frame) {
-  const auto since = [rate = *options_.FramesPerSecond](uint64_t frames) {
-    return Clock::duration(std::chrono::seconds(1)) * int64_t(frames) / rate;
-  };
-  if (!showStart_) showStart_ = Clock::now() - since(frame - 1);
-  return *showStart_ + since(frame);
 }
 
 }  // namespace kepl

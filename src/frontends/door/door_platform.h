@@ -36,19 +36,16 @@ class DoorPlatform final : public HostPlatform {
   void ShowGraphicsScreen() override;
   void ShowTextScreen() override;
   void ShowFrame(const Picture& videoMemory, const Dac& dac, bool last) override;
-  bool PollKey(KeyWait wait) override;
+  bool WaitForEvents(std::optional<Clock::time_point> until) override;
   void WriteConsole(std::string_view text) override;
   void WriteFailureLine(std::string_view line) override;
 
  private:
-  using Clock = std::chrono::steady_clock;
-
   void Ask();
   void Choose();
   bool KeyBy(std::optional<Clock::time_point> deadline);
   bool KeyIn();
   void EndIfHungUp();
-  Clock::time_point Due(uint64_t frame);
 
   DoorOptions options_;
   DoorLine line_;
@@ -57,7 +54,6 @@ class DoorPlatform final : public HostPlatform {
   FrameEncoder encoder_;
   std::string bytes_;
   std::string modesOff_;  // sent when the show's screen is left
-  std::optional<Clock::time_point> showStart_;
   bool keyTyped_ = false;
 };
 

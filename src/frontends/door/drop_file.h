@@ -24,6 +24,9 @@ struct DropFileRefusal {
 
 using DropFileResult = std::variant<DoorCaller, DropFileRefusal>;
 
+// What --door takes in place of a drop file: the caller on standard input and output.
+inline constexpr std::string_view StandardStreamsDoor = "stdio";
+
 // The longest drop file read; the largest kind has 52 short lines.
 inline constexpr size_t LongestDropFile = 16384;
 

@@ -1,0 +1,46 @@
+#include "record/ansi_recorder.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <stdexcept>
+
+namespace kepl {
+
+AnsiRecorder::AnsiRecorder(const std::string& path, uint32_t baud, std::string title)
+    : path_(path), file_(path), art_(baud), title_(std::move(title)) {}
+
+void AnsiRecorder::Write(const std::string& bytes) {
+  const int error = WriteAll(file_.Fd(), {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
+  if (error != 0) throw std::runtime_error("cannot write " + path_ + ": " + std::strerror(error));
+}
+
+void AnsiRecorder::Frame(const Picture& videoMemory, const Dac& dac) {
+  bytes_.clear();
+  art_.Frame(++frame_, videoMemory, dac, bytes_);
+  Write(bytes_);
+}
+
+void AnsiRecorder::Finish() {
+  bytes_.clear();
+  art_.Finish(bytes_);
+  bytes_ += SauceRecord(ArtKind::Animation, title_, ArtDate(), uint32_t(art_.Bytes()));
+  Write(bytes_);
+  file_.Commit();
+}
+
+std::string ArtDate() {
+  if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH")) {
+    const std::string_view text(epoch);
+    int64_t seconds = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+    if (!text.empty() && error == std::errc() && end == text.data() + text.size()) {
+      return SauceDate(seconds);
+    }
+  }
+  return SauceDate(int64_t(std::time(nullptr)));
+}
+
+}  // namespace kepl
