@@ -33,7 +33,7 @@ DoorPlatform::DoorPlatform(PlatformConfig config, DoorOptions options)
       line_(InputOf(options.Caller), OutputOf(options.Caller), options.Baud),
       late_(AnswerDeadline),
       encoder_(options.Depth.value_or(ColorDepth::Ansi16), {80, options.Caller.Rows, 0, 0},
-               {options.Letters.value_or(Charset::Cp437)}) {
+               {options.Letters.value_or(Charset::Cp437), false, true}) {
   if (options.FramesPerSecond) PaceFrames(*options.FramesPerSecond, PacePolicy::DropLateFrames);
 }
 
@@ -68,7 +68,7 @@ void DoorPlatform::Choose() {
   const ColorDepth depth =
       options_.Depth.value_or(answers_.CTerm ? ColorDepth::TrueColor : ColorDepth::Ansi16);
   const CellWriting writing{options_.Letters.value_or(Charset::Cp437),
-                            depth == ColorDepth::Ansi16 && answers_.CTerm};
+                            depth == ColorDepth::Ansi16 && answers_.CTerm, true};
   encoder_ = FrameEncoder(depth, encoder_.Layout(), writing);
   modesOff_ = writing.BrightBackgrounds ? std::string(IceOff) : std::string();
   modesOff_ += ShowCursor;

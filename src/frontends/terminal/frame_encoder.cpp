@@ -234,6 +234,10 @@ void FrameEncoder::ClearScreen(std::string& out) {
   bold_ = blink_ = false;
   SetColors(Unknown, ColorCodeOf(0, 0, 0, depth_), out);
   out += "\x1b[2J";
+  if (writing_.ClearsToBlack) {
+    const ColorCode black = ColorCodeOf(0, 0, 0, depth_);
+    shown_.assign(shown_.size(), Halves{black, black});
+  }
   cursorColumn_ = cursorRow_ = -1;
   clearPending_ = false;
 }

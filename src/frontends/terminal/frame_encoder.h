@@ -24,6 +24,10 @@ enum class Charset : uint8_t { Utf8, Cp437 };
 struct CellWriting {
   Charset Letters = Charset::Utf8;
   bool BrightBackgrounds = false;  // in 16 colours: iCE colours, SGR 5 a bright background
+  // A clear leaves every cell black, as ANSI.SYS's does: the black cells are not sent after it.
+  // Else every cell is, so that a terminal that clears to its own colour, or a file whose
+  // reader sizes it by what was written, has them all.
+  bool ClearsToBlack = false;
   bool operator==(const CellWriting&) const = default;
 };
 

@@ -181,11 +181,12 @@ TEST(FrameEncoder, TheScreenShowsEveryFrameWhateverChanged) {
 // A board's terminal: 16 colours, code page 437, the picture over the whole screen, so that its
 // last cell is the screen's. After each frame of noise every cell shows the look chosen for its
 // halves; nothing is written past the last column or scrolls, no colour is outside the 16, and
-// without iCE colours no background is bright.
+// without iCE colours no background is bright. Where the clear leaves black cells, they are not
+// sent again.
 TEST(FrameEncoder, OnABoardsTerminalEveryFrameShowsIn16ColoursWithoutScrolling) {
   for (const bool ice : {false, true}) {
     const CellLayout layout{16, 6, 0, 0};
-    const CellWriting writing{Charset::Cp437, ice};
+    const CellWriting writing{Charset::Cp437, ice, !ice};
     FrameEncoder encoder(ColorDepth::Ansi16, layout, writing);
     ScreenModel screen(16, 6, true);
     auto pixels = std::make_unique<Picture>();
