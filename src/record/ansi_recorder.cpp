@@ -31,6 +31,16 @@ void AnsiRecorder::Finish() {
   file_.Commit();
 }
 
+std::string WriteAnsiStill(std::FILE* file, const Picture& picture, const Dac& dac,
+                           std::string_view title) {
+  std::string bytes = AnsiStill(picture, dac);
+  bytes += SauceRecord(ArtKind::Still, title, ArtDate(), uint32_t(bytes.size()));
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  const int error = errno;
+  if (std::fclose(file) != 0 || !written) return std::strerror(written ? errno : error);
+  return "";
+}
+
 std::string ArtDate() {
   if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH")) {
     const std::string_view text(epoch);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "frontends/door/ansi_art.h"
@@ -31,6 +32,11 @@ class AnsiRecorder final : public Recorder {
   uint64_t frame_ = 0;
   std::string bytes_;
 };
+
+// The frame as an ANSI still with its SAUCE record, into `file`, which is closed; empty on
+// success, else the reason.
+std::string WriteAnsiStill(std::FILE* file, const Picture& picture, const Dac& dac,
+                           std::string_view title);
 
 // SAUCE's date for a file made now: SOURCE_DATE_EPOCH's day when that is set, else today's.
 std::string ArtDate();

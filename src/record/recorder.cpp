@@ -53,7 +53,7 @@ constexpr auto Formats = std::to_array<RecordingFormat>({
     {.Kind = Mkv, .Name = ".mkv", .Plural = "videos",
      .About = "lossless ZMBV by ffmpeg, 320x200 with the pixels' 5:6 shape marked",
      .Video = true, .Open = OpenVideo<Mkv>},
-    {.Kind = Ansi, .Name = ".ans", .Plural = "ANSImations",
+    {.Kind = Ansimation, .Name = ".ans", .Plural = "ANSImations",
      .About = "an ANSImation: 80x25 cells of code page 437 in 16 colours, the frames a line of "
               "--baud carries at the show's pace, with a SAUCE record",
      .Line = true,
@@ -67,7 +67,12 @@ constexpr auto Formats = std::to_array<RecordingFormat>({
      }},
     {.Kind = Png, .Name = ".png", .NeedsImages = true, .Scaled = true,
      .Write = [](ImageFiles& images, std::FILE* file, const Picture& picture, const Dac& dac,
-                 ImageSize size) { return images.WritePng(file, picture, dac, size); }},
+                 ImageSize size, std::string_view) {
+       return images.WritePng(file, picture, dac, size);
+     }},
+    {.Kind = AnsiPicture, .Name = ".ans",
+     .Write = [](ImageFiles&, std::FILE* file, const Picture& picture, const Dac& dac, ImageSize,
+                 std::string_view title) { return WriteAnsiStill(file, picture, dac, title); }},
 });
 
 // "a, b or c", with `last` before the last.

@@ -33,7 +33,9 @@ class EncoderMissing : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-enum class RecordingKind : uint8_t { Idx, Gif, Rgb, StandardOutput, Mp4, WebM, Mkv, Png, Ansi };
+enum class RecordingKind : uint8_t {
+  Idx, Gif, Rgb, StandardOutput, Mp4, WebM, Mkv, Png, Ansimation, AnsiPicture
+};
 
 // Frame k (from 0) of a recording at `framesPerSecond` shows presented frame
 // floor(k * 70 / framesPerSecond) + 1, so the recording keeps the show's own time.
@@ -93,9 +95,9 @@ struct RecordingFormat {
   std::unique_ptr<Recorder> (*Open)(const std::string& path, const RecorderSettings& settings,
                                     ImageFiles& images) = nullptr;
   // A still's: writes the picture to an open file and closes the file; empty on success, else
-  // the reason.
+  // the reason. `title` names the picture where the format has a title (the turning word).
   std::string (*Write)(ImageFiles& images, std::FILE* file, const Picture& picture,
-                       const Dac& dac, ImageSize size) = nullptr;
+                       const Dac& dac, ImageSize size, std::string_view title) = nullptr;
 
   bool Recording() const { return Open != nullptr; }
   bool Still() const { return Write != nullptr; }

@@ -34,7 +34,7 @@ void Recordings::Finish(const Platform& platform) {
   if (recorder_) recorder_->Finish();
   if (request_.Screenshot && platform.FramesPresented() > 0) {
     WriteScreenshot(images_, *screenshot_, *request_.Screenshot, platform.VideoMemory(),
-                    platform.DacEntries(), request_.Size);
+                    platform.DacEntries(), request_.Size, request_.Title);
   }
 }
 

@@ -21,7 +21,8 @@ std::runtime_error WriteError(const std::string& path, const std::string& reason
 // The still into `file` through a descriptor of its own, which the writer closes; throws naming
 // `path`.
 void WriteStill(const RecordingFormat& format, ImageFiles& images, OutputFile& file,
-                const std::string& path, const Picture& picture, const Dac& dac, ImageSize size) {
+                const std::string& path, const Picture& picture, const Dac& dac, ImageSize size,
+                std::string_view title) {
   const int fd = ::dup(file.Fd());
   std::FILE* stream = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
   if (!stream) {
@@ -29,7 +30,7 @@ void WriteStill(const RecordingFormat& format, ImageFiles& images, OutputFile& f
     if (fd >= 0) ::close(fd);
     throw WriteError(path, std::strerror(error));
   }
-  if (const std::string reason = format.Write(images, stream, picture, dac, size);
+  if (const std::string reason = format.Write(images, stream, picture, dac, size, title);
       !reason.empty()) {
     throw WriteError(path, reason);
   }
@@ -38,14 +39,15 @@ void WriteStill(const RecordingFormat& format, ImageFiles& images, OutputFile& f
 }  // namespace
 
 void WriteScreenshot(ImageFiles& images, const RecordingTarget& target, const Picture& picture,
-                     const Dac& dac, ImageSize size) {
+                     const Dac& dac, ImageSize size, std::string_view title) {
   OutputFile file(target.Path);
-  WriteScreenshot(images, file, target, picture, dac, size);
+  WriteScreenshot(images, file, target, picture, dac, size, title);
 }
 
 void WriteScreenshot(ImageFiles& images, OutputFile& file, const RecordingTarget& target,
-                     const Picture& picture, const Dac& dac, ImageSize size) {
-  WriteStill(target.Format(), images, file, target.Path, picture, dac, size);
+                     const Picture& picture, const Dac& dac, ImageSize size,
+                     std::string_view title) {
+  WriteStill(target.Format(), images, file, target.Path, picture, dac, size, title);
   file.Commit();
 }
 
@@ -61,7 +63,7 @@ std::string SaveNamedScreenshot(ImageFiles& images, const Picture& picture, cons
   };
   // The first name without a file, claimed by the move itself, so no file is overwritten.
   OutputFile file(named(1), false);
-  WriteStill(NamedScreenshotFormat(), images, file, named(1), picture, dac, size);
+  WriteStill(NamedScreenshotFormat(), images, file, named(1), picture, dac, size, {});
   std::string name;
   int error = EEXIST;
   for (uint32_t copy = 1; copy <= MaxCopies && error == EEXIST; ++copy) {

@@ -19,10 +19,11 @@ inline constexpr uint32_t MaxScreenshotScale = 10;
 // written under a temporary name beside it and then moved there. A device or a pipe is written
 // in place. Throws std::runtime_error naming the file and the reason.
 void WriteScreenshot(ImageFiles& images, const RecordingTarget& target, const Picture& picture,
-                     const Dac& dac, ImageSize size);
+                     const Dac& dac, ImageSize size, std::string_view title = {});
 // The same into `file`, the output made for the target earlier.
 void WriteScreenshot(ImageFiles& images, OutputFile& file, const RecordingTarget& target,
-                     const Picture& picture, const Dac& dac, ImageSize size);
+                     const Picture& picture, const Dac& dac, ImageSize size,
+                     std::string_view title = {});
 
 // The name the window's F12 gives a screenshot of frame `frame` of the run of `seed`:
 // kepl-seed-S-frame-N with the suffix of NamedScreenshotFormat(), and from the second `copy`
