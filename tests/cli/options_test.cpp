@@ -96,7 +96,7 @@ TEST(CommandLine, RefusalsAreOneLineOfOurs) {
        "--quality needs a lossy video: --record FILE.mp4 or FILE.webm"},
       {"--seed 12a", "--seed takes a whole number from 0 to 4294967295, not '12a'"},
       {"--colors 8", "--colors takes truecolor, 256 or 16, not '8'"},
-      {"--screenshot a.jpg", "--screenshot takes FILE.png, not 'a.jpg'"},
+      {"--screenshot a.jpg", "--screenshot takes FILE.png or FILE.ans, not 'a.jpg'"},
       {"--duration 0", "--duration takes seconds such as 10 or 2.5, at least one frame's "
                        "(1/70 s), not '0'"},
       {"--duration 1 --frames 70", "--duration cannot go with --frames"},
