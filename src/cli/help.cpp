@@ -115,13 +115,17 @@ std::vector<HelpRow> ExitStatusRows() {
        "the font does not exist (2), a part of its path is missing (3), no file handle is left "
        "(4), access is denied (5), the font is shorter than 2048 bytes (100), a device error "
        "(150 and up), no memory for the picture (203)"},
-      {status(UsageStatus), "a wrong option or value, or one the run cannot apply"},
+      {status(UsageStatus),
+       "a wrong option or value, or one the run cannot apply; a door's drop file that cannot be "
+       "taken"},
       {status(UnavailableStatus),
        "nothing can show the picture: no display and no terminal, or a terminal that cannot "
        "move its cursor; or the display or the window drawn on went away; or a part of kepl is "
        "not installed, or in a place other users may write; or a video's encoder (ffmpeg) is not "
-       "installed or does not answer"},
-      {status(OutputErrorStatus), "a recording or standard output could not be written"},
+       "installed or does not answer; a door's caller on a serial line, or whose terminal takes "
+       "plain text only"},
+      {status(OutputErrorStatus),
+       "a recording or standard output could not be written, or a door's caller hung up"},
       {"SIGTERM, SIGHUP",
        "ended by that signal (and by any other that ends a run), the recordings finished",
        "SIGTERM, SIGHUP and the other signals that stop a run end it by that same signal once "
