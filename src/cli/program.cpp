@@ -126,8 +126,14 @@ int RunProgram(int argc, const char* const* argv) {
   }
   if (frontend->Kind != Frontend::Window) run.Window.reset();
   if (frontend->Unfit) {
-    if (const std::optional<std::string> refusal = frontend->Unfit()) {
-      WriteLine(*refusal);
+    try {
+      if (const std::optional<std::string> refusal = frontend->Unfit()) {
+        WriteLine(*refusal);
+        return UnavailableStatus;
+      }
+    } catch (const ModuleError& error) {
+      WriteLine(std::string("kepl: cannot load the terminal's libraries (") + error.what() +
+                "); " + NameOf(Option::Headless) + " runs without them");
       return UnavailableStatus;
     }
   }

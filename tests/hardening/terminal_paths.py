@@ -12,9 +12,11 @@ import os
 import pty
 import resource
 import select
+import shutil
 import signal
 import subprocess
 import sys
+import tempfile
 import termios
 import threading
 import time
@@ -244,7 +246,24 @@ def ending_signals(kepl):
         show.check_given_back("SIGINT")
 
 
+def without_its_libraries(kepl):
+    """kepl without its terminal module beside it: a terminal run ends with one line that names
+    the module, and status 69, before anything is drawn."""
+    with tempfile.TemporaryDirectory() as folder:
+        for built in ("kepl", "vc-van1.dat"):
+            shutil.copy(os.path.join(os.path.dirname(kepl), built), folder)
+        with PtyShow(os.path.join(folder, "kepl"), reading=True) as show:
+            code = show.end()
+            show.reader.join(DEADLINE)
+            text = bytes(show.stream).decode(errors="replace")
+            check(code == 69, "status %d, not 69: %r" % (code, text))
+            check(text.startswith("kepl: cannot load the terminal's libraries (") and
+                  "kepl-termlibs.so" in text and text.count("\n") == 1,
+                  "not the one line that names the module: %r" % text)
+
+
 CASES = {
+    "without_its_libraries": without_its_libraries,
     "flow_control_key": flow_control_key,
     "job_control": job_control,
     "file_size_limit": file_size_limit,

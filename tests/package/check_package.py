@@ -29,6 +29,7 @@ APP_ID = "org.example.kepl"
 INSTALLED = sorted(
     ["usr/bin/kepl",
      "usr/lib/kepl/modules/kepl-images.so",
+     "usr/lib/kepl/modules/kepl-termlibs.so",
      "usr/lib/kepl/modules/kepl-window.so",
      "usr/share/kepl/vc-van1.dat",
      "usr/share/man/man1/kepl.1.gz",

@@ -1,13 +1,11 @@
 #include "frontends/terminal/graphics_choice.h"
 
-#include <curses.h>
-#include <term.h>
-
 #include <array>
 #include <string_view>
 
 #include "frontends/terminal/kitty_encoder.h"
 #include "frontends/terminal/sixel_encoder.h"
+#include "frontends/terminal/terminal_libraries.h"
 
 namespace kepl {
 namespace {
@@ -25,12 +23,7 @@ bool InsideMultiplexer(const char* term, const char* tmux, const char* sty) {
 
 bool AddressesCursor(const char* term) {
   if (!term || !*term || std::string_view(term) == "dumb") return false;
-  int error = 0;
-  if (setupterm(term, -1, &error) != OK) return true;
-  const char* cup = tigetstr("cup");
-  const bool addresses = cup != nullptr && cup != reinterpret_cast<const char*>(-1);
-  del_curterm(cur_term);
-  return addresses;
+  return TheTerminalLibraries().DescribedAddressingCursor(term);
 }
 
 bool NeedsAnswers(Graphics asked, bool insideMultiplexer) {

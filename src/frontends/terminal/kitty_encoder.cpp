@@ -1,10 +1,9 @@
 #include "frontends/terminal/kitty_encoder.h"
 
-#include <zlib.h>
-
 #include <numeric>
 
 #include "frontends/terminal/control_sequences.h"
+#include "frontends/terminal/terminal_libraries.h"
 
 namespace kepl {
 namespace {
@@ -72,11 +71,9 @@ void KittyEncoder::Encode(const Picture& picture, const Dac& dac, std::string& o
       row[x * 3 + 2] = c.B;
     }
   }
-  uLongf packedSize = compressBound(uLong(rgb_.size()));
-  packed_.resize(packedSize);
-  compress2(packed_.data(), &packedSize, rgb_.data(), uLong(rgb_.size()), Z_BEST_SPEED);
+  TheTerminalLibraries().Pack(rgb_, packed_);
   base64_.clear();
-  AppendBase64(packed_.data(), packedSize, base64_);
+  AppendBase64(packed_.data(), packed_.size(), base64_);
 
   out += "\x1b[";
   AppendNumber(placement_.Row + 1, out);
