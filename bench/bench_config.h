@@ -9,7 +9,7 @@ namespace kepl {
 inline PlatformConfig BenchConfig() {
   PlatformConfig config;
   config.Seed = 1;
-  config.FontPath = FindFontFile(std::nullopt, ExecutableDir(), {});
+  config.Font = std::make_shared<FontFile>(FindFontFile(std::nullopt, ExecutableDir(), {}));
   return config;
 }
 

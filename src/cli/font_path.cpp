@@ -1,9 +1,5 @@
 #include "cli/font_path.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -52,27 +48,24 @@ std::string FontNotFoundLine(const std::vector<std::string>& places) {
   return line + "; " + std::string(font.Name) + " " + ValueName(font) + " names another";
 }
 
-// The cause is looked for again here, after the show has ended: the show's own failure line
-// carries only the number.
-std::string FontUnreadableLine(int status, const std::string& path) {
-  constexpr int AccessDenied = 5;
-  constexpr int ShortFile = 100;
+std::string FontFailureLine(const FileResult& read, const std::string& path,
+                            const std::vector<std::string>& places) {
+  if (!read.Failed()) return "";
   const std::string start = "kepl: cannot read the font file at " + path + ": ";
-  struct stat file {};
-  const bool known = stat(path.c_str(), &file) == 0;
-  if (status == AccessDenied) {
-    if (known && S_ISDIR(file.st_mode)) return start + std::strerror(EISDIR);
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd >= 0) close(fd);
-    return start + (fd < 0 ? std::strerror(errno) : "access denied");
-  }
-  if (status != ShortFile) return "";
   const std::string needed = std::to_string(FontSize);
-  if (known && S_ISREG(file.st_mode)) {
-    return start + "it holds " + std::to_string(file.st_size) + " bytes, not the " + needed +
-           " of a font";
+  switch (*read.Cause) {
+    case Failure::FileMissing:
+    case Failure::PathMissing: return FontNotFoundLine(places);
+    case Failure::AccessDenied: return start + std::strerror(read.HostError);
+    case Failure::ShortFile:
+      // What the one read got, even where the file has changed since.
+      if (!read.PlainFile) {
+        return start + "fewer than the " + needed + " bytes of a font came from it";
+      }
+      return start + "it holds " + std::to_string(read.BytesRead) + " bytes, not the " + needed +
+             " of a font";
+    default: return "";
   }
-  return start + "fewer than the " + needed + " bytes of a font came from it";
 }
 
 std::filesystem::path ExecutableDir() {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/failure.h"
+
 namespace kepl {
 
 inline constexpr const char* FontFileName = "vc-van1.dat";
@@ -26,10 +28,12 @@ std::string FindFontFile(const std::optional<std::string>& explicitPath,
 // The line that follows the failure line of a font not found: the places, and --font.
 std::string FontNotFoundLine(const std::vector<std::string>& places);
 
-// The line that follows the failure line of a font at `path` that could not be read (access
-// denied or a directory, 5; shorter than a font, 100): the path and the cause. Empty for any
-// other status.
-std::string FontUnreadableLine(int status, const std::string& path);
+// The line that follows the failure line of the font at `path`, told by what its one read got:
+// for a font not found, the places it was looked for (FontNotFoundLine); for one that could not
+// be read (access denied or a directory; shorter than a font), the path and the cause. Empty for
+// any other failure.
+std::string FontFailureLine(const FileResult& read, const std::string& path,
+                            const std::vector<std::string>& places);
 
 // The directory of the running executable, or empty when it cannot be told.
 std::filesystem::path ExecutableDir();

@@ -8,7 +8,6 @@
 
 #include <unistd.h>
 
-#include "cli/font_path.h"
 #include "cli/help.h"
 #include "cli/images_module.h"
 #include "cli/std_streams.h"
@@ -51,9 +50,10 @@ RecordingRequest RecordingOf(const Options& options, bool headless) {
 }
 
 // Frames on standard output keep it clean: the console and the failure line go to stderr.
-PlatformConfig ConfigFor(const Options& options, const RecordingRequest& request) {
+PlatformConfig ConfigFor(const Options& options, const RecordingRequest& request,
+                         const RunContext& run) {
   return {.Seed = options.Seed,
-          .FontPath = FontPathOf(options.Font),
+          .Font = run.Font,
           .FrameLimit = options.Frames,
           .HoldLastFrame = options.Hold,
           .Console = RecordsToStandardOutput(request) ? stderr : stdout};
@@ -85,15 +85,15 @@ std::optional<uint32_t> FramesPerSecondOf(const Options& options) {
 
 int RunHeadless(const Options& options, RunContext& run) {
   const RecordingRequest request = RecordingOf(options, true);
-  return RunRecorded(*std::make_unique<HeadlessPlatform>(ConfigFor(options, request)), request,
-                     run);
+  return RunRecorded(*std::make_unique<HeadlessPlatform>(ConfigFor(options, request, run)),
+                     request, run);
 }
 
 int RunTerminal(const Options& options, RunContext& run) {
   const RecordingRequest request = RecordingOf(options, false);
-  return RunRecorded(
-      *std::make_unique<TerminalPlatform>(ConfigFor(options, request), TerminalOptionsFor(options)),
-      request, run, TerminalSession::GiveBackAtOnce);
+  return RunRecorded(*std::make_unique<TerminalPlatform>(ConfigFor(options, request, run),
+                                                        TerminalOptionsFor(options)),
+                     request, run, TerminalSession::GiveBackAtOnce);
 }
 
 // The caller from the drop file, or on standard input and output. A drop file that cannot be
@@ -122,8 +122,8 @@ int RunDoor(const Options& options, RunContext& run) {
                          .Letters = options.Letters,
                          .FramesPerSecond = FramesPerSecondOf(options),
                          .Baud = options.Baud};
-  return RunRecorded(*std::make_unique<DoorPlatform>(ConfigFor(options, request), door), request,
-                     run);
+  return RunRecorded(*std::make_unique<DoorPlatform>(ConfigFor(options, request, run), door),
+                     request, run);
 }
 
 // F12: a screenshot named for the seed and the frame; one that cannot be written is reported
@@ -162,7 +162,7 @@ int RunWindow(const Options& options, RunContext& run) {
     settings.DrawOn = run.Window->ScreensaverWindow(id, namedBy.c_str());
   }
   const std::unique_ptr<Platform> platform = run.Window->OpenPlatform(
-      ConfigFor(options, request), settings,
+      ConfigFor(options, request, run), settings,
       SaveScreenshots(options.Seed, ImageSizeOf(options), run.Images));
   return RunRecorded(*platform, request, run);
 }

@@ -23,11 +23,12 @@ namespace kepl {
 class ImagesModule;
 
 // What a run of the show has besides its options: the watch of its signals, the frame timing
-// (if asked for), GIF and PNG, and the window module once it is loaded.
+// (if asked for), GIF and PNG, the font file, and the window module once it is loaded.
 struct RunContext {
   SignalWatch& Watch;
   std::optional<FrameStats>& Stats;
   ImagesModule& Images;
+  std::shared_ptr<FontFile> Font;  // read once for the run
   const ShowInputs Inputs;  // the show's message, closing lines and model
   std::unique_ptr<WindowFrontend> Window;
   std::optional<PresentStats> Presents;  // the window's

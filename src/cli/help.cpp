@@ -4,6 +4,7 @@
 #include <array>
 
 #include "platform/exit_status.h"
+#include "platform/failure.h"
 
 namespace kepl {
 namespace {
@@ -87,6 +88,26 @@ std::string NameAndValue(const OptionInfo& option) {
   return text;
 }
 
+// The failure reports' numbers, those that follow on from each other as one range
+// ("2-5, 100, 150-162, 203"), and what each cause is.
+HelpRow FailureReportRow() {
+  HelpRow row{"", "a failure report, the line \"Runtime error NNN at SSSS:OOOO.\" on standard "
+                  "output"};
+  const std::span<const FailureRow> causes = FailureRows();
+  for (size_t first = 0, last = 0; first < causes.size(); first = ++last) {
+    while (last + 1 < causes.size() && causes[last + 1].Number == causes[last].Highest + 1) ++last;
+    const uint8_t lo = causes[first].Number, hi = causes[last].Highest;
+    row.Left += (row.Left.empty() ? "" : ", ") + std::to_string(lo) +
+                (lo == hi ? "" : "-" + std::to_string(hi));
+  }
+  for (const FailureRow& cause : causes) {
+    row.More += (row.More.empty() ? "" : ", ") + WithFacts(cause.Told) + " (" +
+                std::to_string(cause.Number) + (cause.Number == cause.Highest ? "" : " and up") +
+                ")";
+  }
+  return row;
+}
+
 }  // namespace
 
 std::string NeedsText(const OptionInfo& option) {
@@ -110,11 +131,7 @@ std::vector<HelpRow> ExitStatusRows() {
   return {
       {status(SuccessStatus), "a normal run"},
       {status(BreakStatus), "after a break request"},
-      {"2-5, 100, 150-162, 203",
-       "a failure report, the line \"Runtime error NNN at SSSS:OOOO.\" on standard output",
-       "the font does not exist (2), a part of its path is missing (3), no file handle is left "
-       "(4), access is denied (5), the font is shorter than 2048 bytes (100), a device error "
-       "(150 and up), no memory for the picture (203)"},
+      FailureReportRow(),
       {status(UsageStatus),
        "a wrong option or value, or one the run cannot apply; a door's drop file that cannot be "
        "taken"},

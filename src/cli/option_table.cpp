@@ -8,6 +8,7 @@
 #include "cli/option_values.h"
 #include "record/screenshot.h"
 #include "scroller/own_text.h"
+#include "scroller/scroller.h"
 
 namespace kepl {
 namespace {
@@ -401,6 +402,7 @@ std::string WithFacts(std::string_view text) {
       {"{message}", Range(MinMessageLength, MaxMessageLength)},
       {"{closing lines}", std::to_string(MaxClosingLines)},
       {"{closing width}", std::to_string(MaxClosingLineLength)},
+      {"{font size}", std::to_string(FontSize)},
   };
   return Replaced(text, fills);
 }

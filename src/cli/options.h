@@ -127,7 +127,8 @@ std::string NamesListed(OptionSet options);
 // lossy videos' figures), {stills} (the screenshots' targets), {named screenshot} and
 // {named copy} (F12's first and second names), {modes} and {preference} (the terminal's ways
 // of drawing), {fps} (the show's rate), {10 s} (its frames in ten seconds), {message} (the
-// message's lengths), {closing lines} and {closing width} (the closing lines' limits).
+// message's lengths), {closing lines} and {closing width} (the closing lines' limits), {font size}
+// (the font's bytes).
 std::string WithFacts(std::string_view text);
 // An option's help line and what the manual page adds, filled in as WithFacts fills them and
 // from the row's own: {range} (a number's), {choices} (a choice's words).

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "cli/font_path.h"
+#include "cli/signal_watch.h"
 #include "cli/std_streams.h"
 #include "logo/model.h"
 #include "platform/exit_status.h"
@@ -77,16 +77,13 @@ std::string ReadOwnFile(const OwnFile& kind, const std::string& path, SignalWatc
   return text;
 }
 
-// The font the show will read, to tell which characters it leaves blank; none when it cannot
-// be read, which the show reports in its own way.
-std::optional<std::array<uint8_t, FontSize>> FontInUse(const Options& options) {
-  const std::string path = FontPathOf(options.Font);
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return std::nullopt;
+// The font the show will read, to tell which characters it leaves blank: its one read, which a
+// request gives up as it would in the show. None when it cannot be read, which the show reports
+// in its own way.
+std::optional<std::array<uint8_t, FontSize>> FontInUse(FontFile& file) {
   std::array<uint8_t, FontSize> font;
-  const bool full = std::fread(font.data(), 1, font.size(), file) == font.size();
-  std::fclose(file);
-  return full ? std::optional(font) : std::nullopt;
+  if (file.Read(font, SignalWatch::Requested).Failed()) return std::nullopt;
+  return font;
 }
 
 std::string MessageText(const Options& options, SignalWatch& watch) {
@@ -97,7 +94,8 @@ std::string MessageText(const Options& options, SignalWatch& watch) {
 
 }  // namespace
 
-std::optional<int> ReadOwnShow(const Options& options, SignalWatch& watch, OwnInputs& own) {
+std::optional<int> ReadOwnShow(const Options& options, SignalWatch& watch, FontFile& font,
+                               OwnInputs& own) {
   try {
     if (options.Message || options.MessageFile) {
       const std::string named =
@@ -106,8 +104,8 @@ std::optional<int> ReadOwnShow(const Options& options, SignalWatch& watch, OwnIn
           !refusal.empty()) {
         throw Refused{named + refusal};
       }
-      if (const auto font = FontInUse(options)) {
-        for (const std::string& warning : BlankGlyphWarnings(*own.Message(), *font)) {
+      if (const auto bytes = FontInUse(font)) {
+        for (const std::string& warning : BlankGlyphWarnings(*own.Message(), *bytes)) {
           WriteLine(named + warning);
         }
       }

@@ -19,19 +19,15 @@
 namespace kepl {
 namespace {
 
-// The failure numbers of a font file that is not there: no such file, no such directory.
-constexpr int FontFileMissing = 2;
-constexpr int FontPathMissing = 3;
-
-// After the failure line, which stays as it is: where the font was looked for, or why the file
-// found could not be read.
-void TellWhyTheFontFailed(const Options& options, int status) {
+// After the failure line that the font's read ended the show with, which stays as it is: where
+// the font was looked for, or why the file found could not be read, as that read found.
+void TellWhyTheFontFailed(const Options& options, const FontFile& font, int status) {
+  const std::optional<FileResult>& read = font.Result();
+  if (!read || !read->Failed() || read->Number() != status) return;
   const std::filesystem::path executableDir = ExecutableDir();
-  const std::filesystem::path dataDir = InstalledFontDir(executableDir);
-  const std::string line =
-      status == FontFileMissing || status == FontPathMissing
-          ? FontNotFoundLine(FontFilePlaces(options.Font, executableDir, dataDir))
-          : FontUnreadableLine(status, FontPathOf(options.Font));
+  const std::string line = FontFailureLine(
+      *read, font.Path(),
+      FontFilePlaces(options.Font, executableDir, InstalledFontDir(executableDir)));
   if (!line.empty()) WriteLine(line);
 }
 
@@ -53,7 +49,7 @@ int RunChosen(const Options& options, const FrontendRow& frontend, const Surroun
               RunContext& run) {
   try {
     const int status = frontend.Run(options, run);
-    TellWhyTheFontFailed(options, status);
+    TellWhyTheFontFailed(options, *run.Font, status);
     // Said once the terminal is itself again, so that the show's screen does not hide it.
     if (const std::string note = FallbackNote(frontend, around); !note.empty()) {
       WriteLine(note);
@@ -97,12 +93,13 @@ int RunProgram(int argc, const char* const* argv) {
               "is a terminal; pipe it into a program or record to FILE.rgb");
     return UsageStatus;
   }
+  const auto font = std::make_shared<FontFile>(FontPathOf(options.Font));
   OwnInputs own;
-  if (const std::optional<int> status = ReadOwnShow(options, watch, own)) return *status;
+  if (const std::optional<int> status = ReadOwnShow(options, watch, *font, own)) return *status;
   std::optional<FrameStats> stats;
   if (options.Stats) stats.emplace();
   ImagesModule images;
-  RunContext run{watch, stats, images, own.Inputs(), nullptr, std::nullopt};
+  RunContext run{watch, stats, images, font, own.Inputs(), nullptr, std::nullopt};
   Surroundings around;
   try {
     around.DisplayAvailable = DisplayAvailable(options, run.Window);

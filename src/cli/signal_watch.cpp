@@ -1,5 +1,6 @@
 #include "cli/signal_watch.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdio>
@@ -102,6 +103,11 @@ SignalWatch::Attached::Attached(Platform& platform, LastWords lastWords) {
 SignalWatch::Attached::~Attached() { state.platform = nullptr; }
 
 void SignalWatch::SetAtOnce(bool atOnce) { state.atOnce = atOnce; }
+
+bool SignalWatch::Requested() {
+  return std::any_of(state.seen.begin(), state.seen.end(),
+                     [](const std::atomic<bool>& seen) { return seen.load(); });
+}
 
 int SignalWatch::EndAsRequested(int status) {
   const int signal = status - 128;

@@ -51,6 +51,10 @@ class SignalWatch {
     SetAtOnce(false);
   }
 
+  // Whether a break or stop request has come: before the show's platform is there, what gives
+  // up a wait as the platform's BreakOrStopPending does.
+  static bool Requested();
+
   // The program's last step: a run that a stop request ended (status 128 + its signal) ends by
   // that signal, with its default action, so that a parent sees it; any other status is
   // returned.

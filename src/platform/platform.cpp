@@ -9,7 +9,6 @@ namespace kepl {
 namespace {
 
 constexpr FailureSite AllocateSite{0x0000, 0x0035};
-constexpr uint8_t OutOfMemory = 203;
 
 }  // namespace
 
@@ -26,7 +25,7 @@ void Platform::SetTextMode() { ShowTextScreen(); }
 
 Picture& Platform::AllocateBackBuffer() {
   backBuffer_.reset(new (std::nothrow) Picture{});
-  if (!backBuffer_) ReportFailure(OutOfMemory, AllocateSite);
+  if (!backBuffer_) ReportFailure(FailureNumber(Failure::OutOfMemory), AllocateSite);
   return *backBuffer_;
 }
 

@@ -17,8 +17,9 @@
 // The headless frontend writes no more than WaitForEvents. The browser leaves ShowFrame out too:
 // its page runs the frames due in one display refresh together and has only the last of them
 // painted, so frames nobody sees cost nothing. A host frontend derives from HostPlatform, whose
-// ReadFont reads the configured path with the POSIX file calls that Linux, the BSDs and macOS
-// have; the browser, which has no files, takes the bytes its page fetched. The time of day (for
+// ReadFont takes the configured font file (font_file.h), read once for the run with the POSIX
+// file calls that Linux, the BSDs and macOS have; the browser, which has no files, takes the
+// bytes its page fetched. The time of day (for
 // a seed) is a POSIX call made here.
 #pragma once
 
@@ -33,6 +34,8 @@
 #include <vector>
 
 #include "platform/exit_status.h"
+#include "platform/failure.h"
+#include "platform/font_file.h"
 #include "platform/frame_pacer.h"
 #include "platform/random.h"
 #include "platform/video.h"
@@ -51,13 +54,6 @@ struct ProgramExit {
   int Status;
 };
 
-// The outcome of reading a file: Error 0 on success, else the number the failure line carries.
-enum class FileStep : uint8_t { Open, Read, Close };
-struct FileResult {
-  uint8_t Error = 0;
-  FileStep Step = FileStep::Open;
-};
-
 // Sees every presented frame together with the palette it is seen under.
 class FrameSink {
  public:
@@ -67,7 +63,7 @@ class FrameSink {
 
 struct PlatformConfig {
   uint32_t Seed = 0;  // the command line makes a run without one a seed from the time of day
-  std::string FontPath = "vc-van1.dat";
+  std::shared_ptr<FontFile> Font;  // a host platform's, read once for the run (font_file.h)
   std::optional<uint64_t> FrameLimit;  // a key is waiting from the end of that frame on
   bool HoldLastFrame = false;          // ... or rather, that frame stays until a key
   std::FILE* Console = stdout;         // the text screen and the failure line, by default
@@ -102,7 +98,8 @@ class Platform {
   // on after the write: "^C" follows and the program ends with status 255.
   void WriteConsoleLine(std::string_view text);
   [[noreturn]] void ExitProgram(int status);
-  // "Runtime error NNN at SSSS:OOOO." on standard output, then the end with status `number`.
+  // "Runtime error NNN at SSSS:OOOO." on standard output, then the end with status `number`
+  // (failure.h).
   [[noreturn]] void ReportFailure(uint8_t number, FailureSite site);
 
   // Reads the font file into `font`, which the file must fill completely.
@@ -144,7 +141,7 @@ class Platform {
   // The font file into `font`, which the file must fill completely.
   virtual FileResult ReadFont(std::span<uint8_t> font) const = 0;
   int StopSignal() const { return stopSignal_.load(); }  // 0 while no stop is requested
-  const std::string& FontPath() const { return config_.FontPath; }
+  FontFile& Font() const { return *config_.Font; }
 
   // The show paced at `framesPerSecond`, its late frames as `policy` says; a frontend that
   // never asks runs it unpaced. The clock starts with the first frame asked of.
@@ -178,7 +175,8 @@ class Platform {
   std::atomic<int> stopSignal_{0};
 };
 
-// A platform on a machine with files: the font is read from the configured path.
+// A platform on a machine with files: the font is the configured font file, which a stop
+// request ends the wait for.
 class HostPlatform : public Platform {
  public:
   using Platform::Platform;

@@ -32,8 +32,8 @@ void AddStrip(uint8_t* __restrict picture, const uint8_t* __restrict strip) {
 }  // namespace
 
 void Scroller::LoadFontAndMessage(Platform& platform, std::string_view message) {
-  if (const FileResult result = platform.ReadFontFile(Font); result.Error != 0) {
-    platform.ReportFailure(result.Error, SiteOf(result.Step));
+  if (const FileResult result = platform.ReadFontFile(Font); result.Failed()) {
+    platform.ReportFailure(result.Number(), SiteOf(result.Step));
   }
   MessageIndex = 2;
   Message = message;

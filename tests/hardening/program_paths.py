@@ -5,6 +5,7 @@ Usage: program_paths.py KEPL FONT. Every run has a timeout, so a hang fails its 
 the suite; every case checks the exact line and status the program ends with.
 """
 import fcntl
+import itertools
 import os
 import resource
 import shutil
@@ -179,28 +180,35 @@ class FontFiles(Sandbox):
         ]
         short = ("kepl: cannot read the font file at /dev/stdin: fewer than the 2048 bytes of a "
                  "font came from it\n")
-        for writer, line, status in cases:
-            with self.subTest(writer=writer):
-                result = subprocess.run(
-                    ["sh", "-c", f'(sleep 0.3; {writer}) | "$0" --headless --frames 1 '
-                     "--font /dev/stdin", KEPL], cwd=self.dir, capture_output=True, text=True,
-                    timeout=TIMEOUT)
-                self.assertEnds(result, status, line, short if status else "")
+        # A message is checked against the font by the show's own read of it, the only one.
+        warned = "kepl: --message: the font draws nothing for '░' (code 176) at position 7\n"
+        messages = [([], ""), (["--message", "hello world"], ""), (["--message", "hello ░"], warned)]
+        for message, told in messages:
+            for writer, line, status in cases:
+                with self.subTest(writer=writer, message=message):
+                    result = subprocess.run(
+                        ["sh", "-c", f'(sleep 0.3; {writer}) | "$0" --headless --frames 1 '
+                         '--font /dev/stdin "$@"', KEPL, *message], cwd=self.dir,
+                        capture_output=True, text=True, timeout=TIMEOUT)
+                    self.assertEnds(result, status, line, short if status else told)
 
     def test_a_request_ends_the_wait_for_a_silent_font(self):
-        # The break gives up the wait as the pipe's end would; a stop request says nothing.
+        # The break gives up the wait as the pipe's end would; a stop request says nothing. The
+        # same whether the show reads the font or, to check a message, the command line does.
         cases = [
             (signal.SIGINT, 100, failure_line(100, READ),
              "fewer than the 2048 bytes of a font came from it"),
             (signal.SIGTERM, -signal.SIGTERM, "", ""),
         ]
-        for number, status, line, cause in cases:
-            with self.subTest(signal=number.name):
+        for (number, status, line, cause), message in itertools.product(
+                cases, [[], ["--message", "hello world"]]):
+            with self.subTest(signal=number.name, message=message):
                 self.fresh()
                 os.mkfifo(self.path("fifo.dat"))
                 writer = os.open(self.path("fifo.dat"), os.O_RDWR)
                 self.addCleanup(os.close, writer)
-                process = subprocess.Popen([KEPL, "--headless", "--font", self.path("fifo.dat")],
+                process = subprocess.Popen([KEPL, "--headless", "--font", self.path("fifo.dat"),
+                                            *message],
                                            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                            stderr=subprocess.PIPE, text=True)
                 self.addCleanup(process.kill)

@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -5,6 +6,8 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/failure.h"
+#include "platform/font_file.h"
 #include "platform/platform.h"
 #include "support/temp_dir.h"
 #include "support/test_platform.h"
@@ -24,6 +27,8 @@ std::string Pattern(size_t size) {
 struct Result {
   FileResult file;
   std::array<uint8_t, 2048> font{};
+  // The failure line's number, 0 when the font was read.
+  int Number() const { return file.Failed() ? file.Number() : 0; }
 };
 
 Result Read(const std::string& path) {
@@ -42,11 +47,14 @@ TEST(FontFile, FilesOfEachSize) {
     TempDir dir;
     const std::string bytes = Pattern(c.size);
     const Result result = Read(dir.Write("font.dat", bytes));
-    EXPECT_EQ(result.file.Error, c.error) << c.size << " bytes";
+    EXPECT_EQ(result.Number(), c.error) << c.size << " bytes";
     if (c.error == 0) {
       EXPECT_EQ(std::string(result.font.begin(), result.font.end()), bytes.substr(0, 2048));
     } else {
       EXPECT_EQ(result.file.Step, FileStep::Read);
+      // What was read, and that a plain file held no more.
+      EXPECT_EQ(result.file.BytesRead, c.size);
+      EXPECT_TRUE(result.file.PlainFile);
     }
   }
 }
@@ -55,7 +63,7 @@ TEST(FontFile, AReadOnlyFileLoads) {
   TempDir dir;
   const std::string path = dir.Write("font.dat", Pattern(2048));
   chmod(path.c_str(), 0444);
-  EXPECT_EQ(Read(path).file.Error, 0);
+  EXPECT_EQ(Read(path).Number(), 0);
 }
 
 TEST(FontFile, PathsThatCannotBeRead) {
@@ -77,7 +85,7 @@ TEST(FontFile, PathsThatCannotBeRead) {
       {(dir.Path() / "folder").string(), 5},
       {(dir.Path() / "fifo").string(), 100},  // no writer: ends at once, no hang
   };
-  for (const Case& c : cases) EXPECT_EQ(Read(c.path).file.Error, c.error) << c.path;
+  for (const Case& c : cases) EXPECT_EQ(Read(c.path).Number(), c.error) << c.path;
 }
 
 TEST(FontFile, AFileWithoutReadPermission) {
@@ -86,8 +94,65 @@ TEST(FontFile, AFileWithoutReadPermission) {
   const std::string path = dir.Write("font.dat", Pattern(2048));
   chmod(path.c_str(), 0200);
   const Result result = Read(path);
-  EXPECT_EQ(result.file.Error, 5);
+  EXPECT_EQ(result.Number(), 5);
   EXPECT_EQ(result.file.Step, FileStep::Open);
+  EXPECT_EQ(result.file.HostError, EACCES);
+}
+
+// The host's errors and the numbers of their failure lines; a device error tells the device's.
+TEST(FontFile, EachCauseHasItsNumber) {
+  struct Case {
+    Failure cause;
+    int error;
+    int number;
+  };
+  const Case cases[] = {
+      {Failure::FileMissing, ENOENT, 2},  {Failure::PathMissing, ENOTDIR, 3},
+      {Failure::NoHandleLeft, EMFILE, 4}, {Failure::AccessDenied, EISDIR, 5},
+      {Failure::ShortFile, 0, 100},       {Failure::DeviceError, ENXIO, 152},
+      {Failure::DeviceError, EIO, 161},   {Failure::DeviceError, EFBIG, 162},
+      {Failure::OutOfMemory, 0, 203},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FailureNumber(c.cause, c.error), c.number) << c.number;
+}
+
+// The run reads its font once: a pipe's bytes are taken once, and every later read, whoever
+// asks, gets what that read got.
+TEST(FontFile, IsReadOncePerRun) {
+  TempDir dir;
+  const std::string fifo = (dir.Path() / "fifo").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  const int writer = open(fifo.c_str(), O_RDWR);
+  ASSERT_GE(writer, 0);
+  const std::string bytes = Pattern(2048);
+  ASSERT_EQ(write(writer, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+  FontFile font(fifo);
+  EXPECT_FALSE(font.Result());
+  for (int reader = 0; reader < 2; ++reader) {
+    std::array<uint8_t, 2048> into{};
+    EXPECT_FALSE(font.Read(into, [] { return true; }).Failed()) << reader;
+    EXPECT_EQ(std::string(into.begin(), into.end()), bytes) << reader;
+  }
+  close(writer);
+  ASSERT_TRUE(font.Result());
+  EXPECT_FALSE(font.Result()->Failed());
+}
+
+// A pipe that ended early held what came; it is no plain file, whose size would tell more.
+TEST(FontFile, APipeThatEndsEarlyIsShortAndNoPlainFile) {
+  TempDir dir;
+  const std::string fifo = (dir.Path() / "fifo").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  const int writer = open(fifo.c_str(), O_RDWR);
+  ASSERT_GE(writer, 0);
+  ASSERT_EQ(write(writer, "abc", 3), 3);
+  FontFile font(fifo);
+  std::array<uint8_t, 2048> into{};
+  const FileResult result = font.Read(into, [] { return true; });
+  close(writer);
+  EXPECT_EQ(result.Cause, Failure::ShortFile);
+  EXPECT_EQ(result.BytesRead, 3u);
+  EXPECT_FALSE(result.PlainFile);
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ class TestPlatform final : public HostPlatform {
                                std::string fontPath) {
     PlatformConfig config;
     config.Seed = seed;
-    config.FontPath = std::move(fontPath);
+    config.Font = std::make_shared<FontFile>(std::move(fontPath));
     config.FrameLimit = keyAfterFrames;
     return config;
   }

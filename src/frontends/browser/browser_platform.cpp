@@ -21,13 +21,6 @@ EM_JS(int, PageFont, (uint8_t* into, size_t size), {
 });
 
 namespace kepl {
-namespace {
-
-// As the host's reads number them: no such file, and a file that ends too soon.
-constexpr uint8_t MissingFile = 2;
-constexpr uint8_t ShortRead = 100;
-
-}  // namespace
 
 void BrowserPlatform::ShowGraphicsScreen() { PageShowGraphics(canvas_.data()); }
 
@@ -65,9 +58,10 @@ void BrowserPlatform::WriteFailureLine(std::string_view line) {
 
 FileResult BrowserPlatform::ReadFont(std::span<uint8_t> font) const {
   const int got = PageFont(font.data(), font.size());
-  if (got < 0) return {MissingFile, FileStep::Open};
-  if (size_t(got) < font.size()) return {ShortRead, FileStep::Read};
-  return {};
+  // As the host's reads tell them: no such file, and a file that ends too soon.
+  if (got < 0) return {Failure::FileMissing, 0, FileStep::Open};
+  if (size_t(got) < font.size()) return {Failure::ShortFile, 0, FileStep::Read, size_t(got)};
+  return {.BytesRead = font.size()};
 }
 
 }  // namespace kepl
