@@ -1,17 +1,19 @@
 // kepl-icon: cuts a rectangle out of a screenshot of the show and scales it to an icon.
 //
-//   kepl-icon SCREENSHOT.png X Y WIDTH HEIGHT SIZE OUT.png [bright]
+//   kepl-icon SCREENSHOT.png X Y WIDTH HEIGHT SIZE OUT.png|OUT.bmp [bright]
 //
 // The rectangle WIDTH x HEIGHT at column X, row Y, centred on a black square as wide as its
 // longer side, becomes a SIZE x SIZE RGB picture; each icon pixel is the average of the
 // pixels it covers, weighted by how much of each it covers, so every size keeps the same
 // picture. With "bright", for the small sizes, the rectangle's lit pixels all take its brightest
 // colour at full strength and the rest turn black first, so that a letter a few pixels tall
-// stays legible.
+// stays legible. OUT.bmp is the same picture as a 24-bit BMP, the one format SDL reads by itself,
+// for the window's icon.
 #include <png.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -49,6 +51,41 @@ void WritePng(const Image& image, const char* path) {
   if (!png_image_write_to_file(&png, path, 0, bytes.data(), 0, nullptr)) {
     throw std::runtime_error(png.message);
   }
+}
+
+// Little-endian fields, bottom row first, each row padded to four bytes, blue before green
+// before red.
+void WriteBmp(const Image& image, const char* path) {
+  const std::size_t rowBytes = (std::size_t(image.Width) * 3 + 3) & ~std::size_t{3};
+  const std::size_t dataBytes = rowBytes * std::size_t(image.Height);
+  std::vector<unsigned char> bytes;
+  const auto put = [&bytes](uint32_t value, int size) {
+    for (int i = 0; i < size; ++i) bytes.push_back((unsigned char)(value >> (8 * i)));
+  };
+  bytes.push_back('B');
+  bytes.push_back('M');
+  put(uint32_t(14 + 40 + dataBytes), 4);
+  put(0, 4);
+  put(14 + 40, 4);
+  put(40, 4);  // BITMAPINFOHEADER
+  put(uint32_t(image.Width), 4);
+  put(uint32_t(image.Height), 4);
+  put(1, 2);   // one plane
+  put(24, 2);  // bits a pixel, uncompressed
+  put(0, 4);
+  put(uint32_t(dataBytes), 4);
+  for (int i = 0; i < 4; ++i) put(0, 4);  // resolution and palette unused
+  for (int row = image.Height - 1; row >= 0; --row) {
+    const std::size_t start = bytes.size();
+    for (int column = 0; column < image.Width; ++column) {
+      const float* pixel = &image.Rgb[(std::size_t(row) * std::size_t(image.Width) + column) * 3];
+      for (int c = 2; c >= 0; --c) bytes.push_back((unsigned char)(pixel[c] + 0.5f));
+    }
+    bytes.resize(start + rowBytes, 0);
+  }
+  std::FILE* file = std::fopen(path, "wb");
+  const bool written = file && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  if (!file || std::fclose(file) != 0 || !written) throw std::runtime_error("cannot write the BMP");
 }
 
 // The source pixels that output pixel `out` covers, and how much of each, as shares of the
@@ -140,14 +177,18 @@ Image Scale(const Image& in, int size) {
 int main(int argc, char** argv) {
   const bool bright = argc == 9 && std::string(argv[8]) == "bright";
   if (argc != 8 && !bright) {
-    std::fputs("usage: kepl-icon SCREENSHOT.png X Y WIDTH HEIGHT SIZE OUT.png [bright]\n", stderr);
+    std::fputs("usage: kepl-icon SCREENSHOT.png X Y WIDTH HEIGHT SIZE OUT.png|OUT.bmp [bright]\n",
+               stderr);
     return 64;
   }
   try {
     Image cut = Cut(ReadPng(argv[1]), std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]),
                     std::atoi(argv[5]));
     if (bright) Brighten(cut);
-    WritePng(Scale(cut, std::atoi(argv[6])), argv[7]);
+    const Image icon = Scale(cut, std::atoi(argv[6]));
+    const std::string out = argv[7];
+    if (out.ends_with(".bmp")) WriteBmp(icon, argv[7]);
+    else WritePng(icon, argv[7]);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "kepl-icon: %s\n", error.what());
     return 1;

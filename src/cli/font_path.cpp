@@ -84,6 +84,14 @@ std::filesystem::path InstalledFontDir(const std::filesystem::path& executableDi
   return InstalledDataDir(executableDir, KEPL_DATA_FROM_BIN);
 }
 
+std::string WindowIconPath() {
+  const std::filesystem::path dir = ExecutableDir();
+  for (const auto& place : {dir, InstalledFontDir(dir)}) {
+    if (!dir.empty() && Exists(place / WindowIconFileName)) return place / WindowIconFileName;
+  }
+  return "";
+}
+
 std::string FontPathOf(const std::optional<std::string>& explicitPath) {
   const std::filesystem::path executableDir = ExecutableDir();
   return FindFontFile(explicitPath, executableDir, InstalledFontDir(executableDir));

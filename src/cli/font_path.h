@@ -1,5 +1,5 @@
 // Where the font file is read from, and what a user is told when it is nowhere or cannot be
-// read.
+// read; where the window's icon is.
 #pragma once
 
 #include <filesystem>
@@ -12,6 +12,9 @@
 namespace kepl {
 
 inline constexpr const char* FontFileName = "vc-van1.dat";
+// The window's icon, made by the build (packaging/) beside the executable and installed beside
+// the font.
+inline constexpr const char* WindowIconFileName = "kepl-window.bmp";
 
 // Where the font is looked for, in order: an explicit path alone; else the current directory,
 // the copy beside the executable, the installed one (an empty directory is left out).
@@ -45,6 +48,9 @@ std::filesystem::path InstalledDataDir(const std::filesystem::path& executableDi
 
 // Where the package installs the font, found from the executable's own place.
 std::filesystem::path InstalledFontDir(const std::filesystem::path& executableDir);
+
+// The window's icon beside the executable, else the installed one; empty when neither is there.
+std::string WindowIconPath();
 
 // The font file a run reads: FindFontFile from this executable's places.
 std::string FontPathOf(const std::optional<std::string>& explicitPath);

@@ -333,6 +333,7 @@ WindowSettings WindowSettingsFor(const Options& options) {
   settings.Vsync = options.Vsync;
   // The seed alone, which one's own inputs or other options may need beside it to play again.
   settings.Title = "kepl: seed " + std::to_string(options.Seed);
+  settings.IconPath = WindowIconPath();
   return settings;
 }
 

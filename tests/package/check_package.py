@@ -25,13 +25,14 @@ SKIPPED = 77
 TIMEOUT = 120
 HERE = Path(__file__).resolve().parent
 ICON_SIZES = [16, 24, 32, 48, 64, 128, 256]
-APP_ID = "org.example.kepl"
+APP_ID = "kepl"
 INSTALLED = sorted(
     ["usr/bin/kepl",
      "usr/lib/kepl/modules/kepl-images.so",
      "usr/lib/kepl/modules/kepl-termlibs.so",
      "usr/lib/kepl/modules/kepl-window.so",
      "usr/share/kepl/vc-van1.dat",
+     "usr/share/kepl/kepl-window.bmp",
      "usr/share/man/man1/kepl.1.gz",
      "usr/share/bash-completion/completions/kepl",
      "usr/share/zsh/vendor-completions/_kepl",
@@ -127,11 +128,16 @@ def desktop_entry(tree):
     fields = dict(line.split("=", 1) for line in entry.read_text().splitlines() if "=" in line)
     check(fields["Exec"] == "kepl" and fields["Icon"] == "kepl",
           f"the entry starts {fields['Exec']} with icon {fields['Icon']}")
+    # The window's class, which the window tests check against the window itself.
+    check(fields.get("StartupWMClass") == "kepl", f"StartupWMClass is {fields.get('StartupWMClass')}")
 
 
 def appstream(tree):
     metainfo = tree.root / f"usr/share/metainfo/{APP_ID}.metainfo.xml"
-    result = run(["appstreamcli", "validate", "--no-net", "--explain", str(metainfo)])
+    # The id is the plain name, as Debian names its entries; AppStream's advice of a reverse
+    # domain name, which the project has none for, is left a note.
+    result = run(["appstreamcli", "validate", "--no-net", "--explain",
+                  "--override=cid-desktopapp-is-not-rdns=info", str(metainfo)])
     check(result.returncode == 0, "appstreamcli:\n" + result.stdout + result.stderr)
     text = metainfo.read_text()
     check(f"<launchable type=\"desktop-id\">{APP_ID}.desktop</launchable>" in text,

@@ -15,6 +15,9 @@
 
 namespace kepl {
 
+// The class of kepl's own window, as the desktop entry names it (StartupWMClass).
+inline constexpr const char* WindowClass = "kepl";
+
 struct WindowSettings {
   std::optional<uint32_t> FramesPerSecond = ShowFramesPerSecond;  // none: unpaced
   Aspect PictureAspect = Aspect::FourByThree;
@@ -25,6 +28,7 @@ struct WindowSettings {
   bool Vsync = true;
   PresentStats* Presents = nullptr;  // told of every frame shown or left out
   std::string Title = "kepl";
+  std::string IconPath;  // a BMP of the window's icon; none when empty
   // An X window to draw on instead of one of its own (a screensaver's). Its keys stay its
   // owner's: SDL does not ask for the key events of a window it did not make.
   std::optional<uint32_t> DrawOn;

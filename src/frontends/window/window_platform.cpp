@@ -68,6 +68,9 @@ Extent UsableDesktop() {
 // SIGINT stays the break watch's: SDL would otherwise turn it into a quit event.
 VideoSystem::VideoSystem(Displays displays) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // The window's class, whatever the executable is called: the desktop entry's StartupWMClass
+  // (SDL takes it from the environment only).
+  setenv("SDL_VIDEO_X11_WMCLASS", WindowClass, 0);
   if (displays == Displays::X11Only) {
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
   } else {
@@ -144,7 +147,10 @@ void WindowPlatform::OpenWindow() {
   if (!picture_) Fail("cannot make the picture's texture");
   SDL_SetTextureScaleMode(picture_.get(), SDL_ScaleModeNearest);
   SDL_SetTextureBlendMode(picture_.get(), SDL_BLENDMODE_NONE);
-  if (!settings_.DrawOn) SDL_ShowWindow(window_.get());
+  if (!settings_.DrawOn) {
+    ShowIcon();
+    SDL_ShowWindow(window_.get());
+  }
   SDL_StopTextInput();  // keys only: no input method in the way
   FollowRefresh(vsync);
   lastMotion_ = Clock::now();
@@ -192,6 +198,16 @@ void WindowPlatform::OpenOwnWindow() {
                                  SDL_WINDOWPOS_CENTERED, size.Width, size.Height, flags));
   if (!window_) Fail("cannot open a window");
   SDL_SetWindowMinimumSize(window_.get(), ScreenWidth, ScreenHeight);
+}
+
+// The built icon, where the build or the package put it; a window without one works as well,
+// so a missing or unreadable file is passed over.
+void WindowPlatform::ShowIcon() {
+  if (settings_.IconPath.empty()) return;
+  if (SDL_Surface* icon = SDL_LoadBMP(settings_.IconPath.c_str())) {
+    SDL_SetWindowIcon(window_.get(), icon);
+    SDL_FreeSurface(icon);
+  }
 }
 
 // One line, and the show ends as if the display (or the window on it) had never been there;

@@ -81,6 +81,7 @@ class WindowPlatform final : public HostPlatform {
   void FollowRefresh(bool vsync);
   bool DueOnDisplay(Clock::time_point now);
   void OpenOwnWindow();
+  void ShowIcon();
   void EndIfDisplayLost();
   void Present(const Picture& videoMemory, const Dac& dac, Clock::time_point now);
   void WaitUntil(Clock::time_point due);

@@ -70,13 +70,25 @@ def picture_case(args, size, block):
     return run
 
 
+DESKTOP_ENTRY = Path(__file__).resolve().parents[3] / "packaging" / "kepl.desktop"
+
+
 def keys_of_the_frontend(tools):
     """Modifiers and lock keys alone leave the show running, and so does F12, which saves a
     screenshot named for the seed and the frame, at the --scale asked for; a key then ends the
-    show. The title tells the seed."""
+    show. The title tells the seed; the class is the desktop entry's StartupWMClass, and the
+    window has the built icon, 64 pixels square."""
     with showing(tools, "--seed", "3", "--scale", "2") as show:
         title = show.run(["xdotool", "getwindowname", show.window]).stdout.strip()
         check(title == "kepl: seed 3", f"the window's title is {title!r}")
+        entry = dict(line.split("=", 1) for line in DESKTOP_ENTRY.read_text().splitlines()
+                     if "=" in line)
+        wm_class = show.run(["xprop", "-id", show.window, "WM_CLASS"]).stdout
+        check(re.findall(r'"([^"]*)"', wm_class)[-1:] == [entry.get("StartupWMClass")],
+              f"{wm_class.strip()}, and the entry's StartupWMClass={entry.get('StartupWMClass')}")
+        icon = show.run(["xprop", "-id", show.window, "-notype", "32c", "_NET_WM_ICON"]).stdout
+        check(re.match(r"_NET_WM_ICON = 64, 64, ", icon) is not None,
+              f"the window's icon: {icon[:80].strip()}")
         for key in ["shift", "ctrl", "alt", "super", "Num_Lock", "Print", "F12"]:
             show.key(key)
         wait_for(lambda: list(Path(tools.work).glob("kepl-seed-3-frame-*.png")),
