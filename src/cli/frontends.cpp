@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include "cli/font_path.h"
 #include "cli/help.h"
 #include "cli/images_module.h"
 #include "cli/std_streams.h"
