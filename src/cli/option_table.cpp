@@ -257,9 +257,9 @@ constexpr auto Table = std::to_array<OptionInfo>({
      .Gist = "a lossy video's quality",
      .Value = Number<&O::Quality, 0, MaxVideoQuality>,
      .Group = Recordings,
-     .Help = "a lossy video's ({lossy}) quality, 0 (the smallest file) to 100 (the sharpest): "
-             "the constant rate factor over the codec's range, {quality ranges}; without it "
-             "{quality defaults}, equally sharp",
+     .Help = "a lossy video's ({lossy}) quality, {lowest} (the smallest file) to {highest} (the "
+             "sharpest): the constant rate factor over the codec's range, {quality ranges}; "
+             "without it {quality defaults}, equally sharp",
      .Needs = {Option::Record}},
     {Option::Screenshot, "--screenshot", "save the last frame as a PNG", "",
      {ValueKind::File, "FILE", StoreScreenshot, ScreenshotSuffixes}, Recordings,
@@ -328,6 +328,8 @@ std::string Replaced(std::string_view text,
 std::string Filled(std::string_view text, const OptionInfo& option) {
   const std::pair<std::string_view, std::string> fills[] = {
       {"{range}", Range(option.Value.Lo, option.Value.Hi)},
+      {"{lowest}", std::to_string(option.Value.Lo)},
+      {"{highest}", std::to_string(option.Value.Hi)},
       {"{choices}", option.Value.Kind == ValueKind::Choice ? Listed(option.Value.Words()) : ""},
   };
   return WithFacts(Replaced(text, fills));

@@ -131,7 +131,8 @@ std::string NamesListed(OptionSet options);
 // (the font's bytes).
 std::string WithFacts(std::string_view text);
 // An option's help line and what the manual page adds, filled in as WithFacts fills them and
-// from the row's own: {range} (a number's), {choices} (a choice's words).
+// from the row's own: {range} (a number's), its {lowest} and {highest}, {choices} (a choice's
+// words).
 std::string HelpLine(const OptionInfo& option);
 std::string ManualLine(const OptionInfo& option);
 
