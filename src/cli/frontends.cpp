@@ -90,11 +90,17 @@ int RunHeadless(const Options& options, RunContext& run) {
                      request, run);
 }
 
+// Closing lines that never reached the terminal (it hung up, or took nothing for long) are a
+// write error; any other end gives the terminal back as it goes.
 int RunTerminal(const Options& options, RunContext& run) {
   const RecordingRequest request = RecordingOf(options, false);
-  return RunRecorded(*std::make_unique<TerminalPlatform>(ConfigFor(options, request, run),
-                                                        TerminalOptionsFor(options)),
-                     request, run, TerminalSession::GiveBackAtOnce);
+  const auto platform = std::make_unique<TerminalPlatform>(ConfigFor(options, request, run),
+                                                        TerminalOptionsFor(options));
+  const int status = RunRecorded(*platform, request, run, TerminalSession::GiveBackAtOnce);
+  if ((status == SuccessStatus || status == BreakStatus) && !platform->TextWritten()) {
+    throw std::runtime_error("cannot write to standard output");
+  }
+  return status;
 }
 
 // The caller from the drop file, or on standard input and output. A drop file that cannot be

@@ -8,6 +8,7 @@ The tmux cases run in panes of their own tmux server (tests/support/tmux_pane.py
 a terminal that never reads, and of the signals a parent sees, run on a pseudo-terminal of the
 test's own. Every wait has a deadline, so a hang fails its case.
 """
+import fcntl
 import os
 import pty
 import resource
@@ -23,13 +24,15 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
-from program import (CLOSING_LINES, DEADLINE, Failure, check, headless_frames,  # noqa: E402
-                     run_case, wait_for)
+from program import (CLOSING_LINES, DEADLINE, Failure, check, gif_images,  # noqa: E402
+                     headless_frames, run_case, wait_for)
 from tmux_pane import Pane, wait_for_picture  # noqa: E402
 
 # An interactive shell with job control in the pane, into which the command line is typed.
 INTERACTIVE = "exec bash --norc --noprofile --noediting -i\n"
 NOTE_END = "; echo $? > status.tmp; stty -a > stty.txt; mv status.tmp status"
+# The closing lines as they reach a terminal, each line ending with CR LF.
+CLOSING_TEXT = "".join(line + "\r\n" for line in CLOSING_LINES).encode()
 
 
 def flow_control_key(kepl):
@@ -87,6 +90,30 @@ def job_control(kepl):
             pane.check_given_back(None)
 
 
+def kill_when_stopped(kepl):
+    """A show stopped by Ctrl-Z and then killed by the shell (kill %1: SIGTERM, then SIGCONT,
+    while the shell keeps the terminal) ends by SIGTERM without taking the terminal again,
+    and its recording is whole."""
+    with Pane(kepl, [], 100, 30, wrapper=INTERACTIVE) as pane:
+        command = "%s --terminal --seed 3 --record show.gif" % kepl
+        pane.tmux("send-keys", "-t", "0", command, "Enter")
+        pane.wait_for_show()
+        time.sleep(0.3)  # some frames recorded
+        pane.tmux("send-keys", "-t", "0", "C-z")
+        pane.wait_for("the shell's prompt", lambda: "Stopped" in pane.capture(False))
+        # Waited for until it goes on (then it ends), so that wait sees how it ends.
+        pane.tmux("send-keys", "-t", "0", 'kill %1; while [ "$(jobs -s)" ]; do sleep 0.1; done; '
+                  "wait %1; echo $? > status.tmp; mv status.tmp status", "Enter")
+        check(pane.status() == 128 + signal.SIGTERM, "status %d" % pane.status())
+        with open(os.path.join(pane.dir, "show.gif"), "rb") as f:
+            try:
+                check(gif_images(f.read()) > 0, "the GIF holds no image")
+            except ValueError as error:
+                raise Failure("the GIF is not whole: %s" % error)
+        check(pane.query("#{alternate_on} #{cursor_flag}") == "0 1",
+              "the screen is " + pane.query("#{alternate_on} #{cursor_flag}"))
+
+
 def no_burst_after_fg(kepl):
     """After Ctrl-Z and fg the show goes on at its pace from where it stopped: the frames left
     take their time, rather than coming at once to make up for the time stopped."""
@@ -136,26 +163,41 @@ def no_core_files():
 
 class PtyShow:
     """kepl --terminal on a pseudo-terminal of the test's own, read by a thread into `stream`
-    unless `reading` is false: then nobody reads it, as a frozen terminal would not. Ends
-    with the process killed, if it is still there, and the terminal closed."""
+    unless `reading` is false: then nobody reads it, as a frozen terminal would not; the
+    reading pauses while `paused` is set. With `stdin` kepl's standard input is that instead,
+    and the terminal is its controlling terminal. Ends with the process killed, if it is
+    still there, and the terminal closed."""
 
-    def __init__(self, kepl, reading):
+    def __init__(self, kepl, reading, args=(), stdin=None):
         self.master, self.slave = pty.openpty()
         self.before = termios.tcgetattr(self.slave)
         self.stream = bytearray()
+        self.paused = threading.Event()
         env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
         env["TERM"] = "xterm-256color"
-        self.process = subprocess.Popen([kepl, "--terminal", "--seed", "5"], stdin=self.slave,
+
+        def start():
+            no_core_files()
+            if stdin is not None:
+                fcntl.ioctl(1, termios.TIOCSCTTY, 0)
+        self.process = subprocess.Popen([kepl, "--terminal", "--seed", "5", *args],
+                                        stdin=self.slave if stdin is None else stdin,
                                         stdout=self.slave, stderr=self.slave, env=env,
-                                        preexec_fn=no_core_files)
+                                        start_new_session=stdin is not None, preexec_fn=start)
         self.reader = threading.Thread(target=self.read, daemon=True) if reading else None
         if self.reader:
             self.reader.start()
 
     def read(self):
-        while self.process.poll() is None or select.select([self.master], [], [], 0.2)[0]:
-            if select.select([self.master], [], [], 0.05)[0]:
-                self.stream += os.read(self.master, 1 << 16)
+        while self.master is not None and (self.process.poll() is None
+                                           or select.select([self.master], [], [], 0.2)[0]):
+            if self.paused.is_set():
+                time.sleep(0.01)
+            elif select.select([self.master], [], [], 0.05)[0]:
+                try:
+                    self.stream += os.read(self.master, 1 << 16)
+                except OSError:  # hung up
+                    return
 
     def __enter__(self):
         return self
@@ -166,8 +208,16 @@ class PtyShow:
         self.process.wait()
         if self.reader:
             self.reader.join(DEADLINE)
-        os.close(self.master)
+        if self.master is not None:
+            os.close(self.master)
         os.close(self.slave)
+
+    def hang_up(self):
+        """Closes the terminal's side, as a terminal emulator that goes away does."""
+        self.paused.set()
+        time.sleep(0.1)  # the reader out of its read
+        master, self.master = self.master, None
+        os.close(master)
 
     def end(self):
         """How the process ended, as its parent sees it: its status, or minus the signal that
@@ -198,13 +248,15 @@ class PtyShow:
 def unread_terminal(kepl):
     """On a terminal that takes no more output, the show goes on leaving frames out: a key or
     stop requests still end it, one or two of them in any order, and the modes and the screen
-    are given back, in place of the show's bytes that the terminal has not read."""
-    cases = [("a key", [], {0}), ("SIGTERM", [signal.SIGTERM], {-signal.SIGTERM})]
+    are given back, in place of the show's bytes that the terminal has not read. The closing
+    lines after a key never reach it: a write error."""
+    cases = [("a key", [], {74}), ("SIGTERM", [signal.SIGTERM], {-signal.SIGTERM})]
     for first, second in [(signal.SIGTERM, signal.SIGTERM), (signal.SIGINT, signal.SIGINT),
                           (signal.SIGHUP, signal.SIGHUP), (signal.SIGTERM, signal.SIGINT),
                           (signal.SIGINT, signal.SIGTERM)]:
-        # The second one ends the program at once, unless it has already ended by the first.
-        alone = 255 if first == signal.SIGINT else -first
+        # The second one ends the program at once, unless it has already ended by the first
+        # (the break's line never reaching the terminal).
+        alone = 74 if first == signal.SIGINT else -first
         cases.append(("%s, then %s" % (first.name, second.name), [first, second],
                       {alone, -second}))
     for name, signals, statuses in cases:
@@ -220,6 +272,53 @@ def unread_terminal(kepl):
             check(code in statuses, "%s: status %d" % (name, code))
             show.unread()
             show.check_given_back(name)
+
+
+def keys_from_the_terminal(kepl):
+    """With standard input not the terminal (a pipe that gave the message, /dev/null), keys
+    come from the controlling terminal, and a key ends the show."""
+    cases = [("/dev/null", [], subprocess.DEVNULL),
+             ("a pipe", ["--message-file", "/dev/stdin"], " Hello from a pipe \n")]
+    for name, args, stdin in cases:
+        pipe = None
+        if isinstance(stdin, str):
+            pipe, write_end = os.pipe()
+            os.write(write_end, stdin.encode())
+            os.close(write_end)
+            stdin = pipe
+        with PtyShow(kepl, reading=True, args=args, stdin=stdin) as show:
+            wait_for(lambda: b"\x1b[?2026l" in show.stream, "%s: the show never drawn" % name)
+            os.write(show.master, b"q")
+            code = show.end()
+            check(code == 0, "%s: status %d" % (name, code))
+            show.reader.join(DEADLINE)
+            check(bytes(show.stream).endswith(CLOSING_TEXT), "%s: no closing lines" % name)
+        if pipe is not None:
+            os.close(pipe)
+
+
+def closing_lines_reach_a_stalled_terminal(kepl):
+    """A terminal that reads nothing for a while after the key still gets the closing lines
+    once it reads again, and the run ends well; one that hangs up mid-show ends the run with a
+    write error or by the hangup, never as a run that went well."""
+    with PtyShow(kepl, reading=True) as show:
+        wait_for(lambda: b"\x1b[?2026l" in show.stream, "the show never drawn")
+        show.paused.set()
+        time.sleep(1)  # long enough for the frames to fill what the terminal holds
+        os.write(show.master, b"q")
+        time.sleep(3.5)
+        show.paused.clear()
+        code = show.end()
+        show.reader.join(DEADLINE)
+        check(code == 0, "status %d" % code)
+        stream = bytes(show.stream)
+        check(stream.endswith(CLOSING_TEXT), "no closing lines: %r" % stream[-200:])
+        show.check_given_back("a stall")
+    with PtyShow(kepl, reading=True) as show:
+        wait_for(lambda: b"\x1b[?2026l" in show.stream, "the show never drawn")
+        show.hang_up()
+        code = show.end()
+        check(code in (74, -signal.SIGHUP), "hung up: status %d" % code)
 
 
 def ending_signals(kepl):
@@ -271,6 +370,9 @@ CASES = {
     "unread_terminal": unread_terminal,
     "ending_signals": ending_signals,
     "no_burst_after_fg": no_burst_after_fg,
+    "kill_when_stopped": kill_when_stopped,
+    "keys_from_the_terminal": keys_from_the_terminal,
+    "closing_lines_reach_a_stalled_terminal": closing_lines_reach_a_stalled_terminal,
 }
 
 if __name__ == "__main__":

@@ -1,6 +1,8 @@
 #include "frontends/terminal/terminal_platform.h"
 
+#include <fcntl.h>
 #include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <array>
@@ -24,6 +26,20 @@ bool InsideMultiplexerHere() {
   return InsideMultiplexer(std::getenv("TERM"), std::getenv("TMUX"), std::getenv("STY"));
 }
 
+// How long the text after the show may wait for a terminal that takes none of it (one whose
+// reader is busy, or stopped for a while): long enough for it to come back, bounded for one
+// that never does.
+constexpr std::chrono::milliseconds TextPatience{10000};
+
+// Keys come from the terminal the show is drawn on: standard input when that is it, else the
+// controlling terminal when it is that one (standard input a pipe or /dev/null); else none.
+int KeysFd() {
+  if (isatty(STDIN_FILENO) == 1) return STDIN_FILENO;
+  // Standard output is the controlling terminal when the terminal's session is this one.
+  if (tcgetsid(STDOUT_FILENO) != getsid(0)) return -1;
+  return open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC);
+}
+
 }  // namespace
 
 bool OutputIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
@@ -38,19 +54,25 @@ std::optional<std::string> TerminalRefusal() {
 TerminalPlatform::TerminalPlatform(PlatformConfig config, TerminalOptions options)
     : HostPlatform(std::move(config)),
       options_(options),
-      session_(STDOUT_FILENO),
+      session_(STDOUT_FILENO, [this] { return BreakOrStopPending(); }),
       late_(AnswerDeadline),
       blocks_(options.Depth, LayoutFor(session_.Size()), {Letters()}),
-      keysFromInput_(isatty(STDIN_FILENO) == 1) {
+      keys_(KeysFd()) {
   if (options.FramesPerSecond) PaceFrames(*options.FramesPerSecond, PacePolicy::DropLateFrames);
 }
+
+TerminalPlatform::~TerminalPlatform() {
+  if (keys_ > STDIN_FILENO) close(keys_);
+}
+
+bool TerminalPlatform::TextWritten() { return session_.GiveBack(TextPatience); }
 
 void TerminalPlatform::ShowGraphicsScreen() {
   session_.Take();
   const bool multiplexer = InsideMultiplexerHere();
-  if (keysFromInput_ && NeedsAnswers(options_.Asked, multiplexer)) {
+  if (keys_ >= 0 && NeedsAnswers(options_.Asked, multiplexer)) {
     session_.Drain();  // the questions follow the screen's bytes, not overtake them
-    answers_ = AskTerminal(STDIN_FILENO, STDOUT_FILENO, TerminalQuestionsFor(std::getenv("TERM")),
+    answers_ = AskTerminal(keys_, STDOUT_FILENO, TerminalQuestionsFor(std::getenv("TERM")),
                            AnswerDeadline, late_);
     keyTyped_ = answers_.KeyTyped;
   }
@@ -147,7 +169,9 @@ void TerminalPlatform::Lay() {
   blocks_.SetLayout(LayoutFor(session_.Size()));
 }
 
+// Nothing while the terminal is the shell's.
 void TerminalPlatform::Draw(const Picture& videoMemory, const Dac& dac) {
+  if (session_.Away()) return;
   bytes_.clear();
   if (!pixels_) {
     blocks_.Encode(videoMemory, dac, bytes_);
@@ -167,7 +191,7 @@ void TerminalPlatform::Draw(const Picture& videoMemory, const Dac& dac) {
 bool TerminalPlatform::KeyBy(std::optional<Clock::time_point> deadline) {
   std::array<pollfd, 3> waits{{{session_.EventFd(), POLLIN, 0},
                                {session_.OutputFd(), POLLOUT, 0},
-                               {STDIN_FILENO, POLLIN, 0}}};
+                               {keys_, POLLIN, 0}}};
   for (;;) {
     if (LateAnswersGivenUp()) return true;
     // An answer cut off is waited for only so long, even while holding a frame.
@@ -180,7 +204,7 @@ bool TerminalPlatform::KeyBy(std::optional<Clock::time_point> deadline) {
       timeout = left.count() > 0 ? int(left.count()) : 0;
     }
     waits[1].fd = session_.Behind() ? session_.OutputFd() : -1;
-    const int ready = poll(waits.data(), keysFromInput_ ? 3 : 2, timeout);
+    const int ready = poll(waits.data(), keys_ >= 0 ? 3 : 2, timeout);
     if (ready > 0 && waits[2].revents && KeyIn()) return true;
     if (ready == 0 && deadline && Clock::now() >= *deadline) return false;
     if (ready == 0) continue;
@@ -201,7 +225,7 @@ bool TerminalPlatform::KeyBy(std::optional<Clock::time_point> deadline) {
 bool TerminalPlatform::KeyIn() {
   if (answers_.Complete || !NeedsAnswers(options_.Asked, InsideMultiplexerHere())) return true;
   std::array<char, 256> input{};
-  const ssize_t got = read(STDIN_FILENO, input.data(), input.size());
+  const ssize_t got = read(keys_, input.data(), input.size());
   if (got <= 0) return keyTyped_ = true;
   late_.Take({input.data(), size_t(got)}, Clock::now(), answers_);
   if (answers_.KeyTyped) return keyTyped_ = true;

@@ -1,5 +1,5 @@
 // The terminal platform: the picture in kitty graphics, sixels or half blocks at the show's
-// pace, keys from standard input, the closing lines on the normal screen.
+// pace, keys from the terminal, the closing lines on the normal screen.
 #pragma once
 
 #include <memory>
@@ -30,6 +30,11 @@ std::optional<std::string> TerminalRefusal();
 class TerminalPlatform final : public HostPlatform {
  public:
   TerminalPlatform(PlatformConfig config, TerminalOptions options);
+  ~TerminalPlatform() override;
+
+  // Gives the terminal back once the show is over, waiting a while for one that is slow to take
+  // what is still to go (the closing lines): true when all of it reached the terminal.
+  bool TextWritten();
 
  protected:
   void ShowGraphicsScreen() override;
@@ -61,7 +66,7 @@ class TerminalPlatform final : public HostPlatform {
   const PixelMode* pixelsMode_ = nullptr;  // the mode of pixels_
   bool clearPending_ = false;
   std::string bytes_;
-  bool keysFromInput_;
+  int keys_;  // where keystrokes come from, or -1
   bool keyTyped_ = false;
 };
 

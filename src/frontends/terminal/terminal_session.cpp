@@ -19,13 +19,10 @@ constexpr std::string_view CancelBytes = "\x18\x1b\\";
 constexpr std::string_view LeaveScreenBytes = "\x1b[?2026l\x1b[0m\x1b[?25h\x1b[?1049l";
 constexpr std::string_view TakeScreenBytes = "\x1b[?1049h\x1b[?25l";
 
-// How long a terminal may take no byte at all before what is left for it is given up.
-constexpr int PatienceMilliseconds = 1000;
-
-// Writes `bytes` to a non-blocking `fd`, with `wait` waiting while it takes bytes and giving up
-// when it takes none for PatienceMilliseconds. What was not sent is left in `bytes`; false when
-// the terminal is gone. Async-signal-safe.
-bool WriteWithin(int fd, std::string_view& bytes, bool wait) {
+// Writes `bytes` to a non-blocking `fd`, waiting while it takes bytes and giving up when it
+// takes none for `patience` (at once with none). What was not sent is left in `bytes`; false
+// when the terminal is gone. Async-signal-safe.
+bool WriteWithin(int fd, std::string_view& bytes, std::chrono::milliseconds patience) {
   while (!bytes.empty()) {
     const ssize_t written = write(fd, bytes.data(), bytes.size());
     if (written > 0) {
@@ -34,9 +31,9 @@ bool WriteWithin(int fd, std::string_view& bytes, bool wait) {
     }
     if (written < 0 && errno == EINTR) continue;
     if (written == 0 || errno != EAGAIN) return false;
-    if (!wait) return true;
+    if (patience.count() == 0) return true;
     pollfd out{fd, POLLOUT, 0};
-    const int ready = poll(&out, 1, PatienceMilliseconds);
+    const int ready = poll(&out, 1, int(patience.count()));
     if (ready == 0 || (ready < 0 && errno != EINTR)) return true;
   }
   return true;
@@ -85,7 +82,8 @@ void TerminalSession::OnContinue(int) {
   if (TerminalSession* session = current.load()) session->Note(session->resumed_);
 }
 
-TerminalSession::TerminalSession(int fd) : fd_(fd), out_(OpenWithoutBlocking(fd)) {
+TerminalSession::TerminalSession(int fd, std::function<bool()> runEnding)
+    : fd_(fd), out_(OpenWithoutBlocking(fd)), ending_(std::move(runEnding)) {
   if (pipe2(eventPipe_.data(), O_NONBLOCK | O_CLOEXEC) != 0) eventPipe_ = {-1, -1};
   current = this;
   // A signal ignored from the start (SIGQUIT in a background job) stays ignored.
@@ -152,10 +150,12 @@ void TerminalSession::LeaveScreen() {
 }
 
 // The modes first, so that nothing a terminal that stopped reading does can keep them.
-void TerminalSession::GiveBack() {
+bool TerminalSession::GiveBack(std::chrono::milliseconds patience) {
   RestoreModes();
   LeaveScreen();
-  if (!Drain() && leaveUnsent_.exchange(false)) SendLeaveAtOnce();
+  const bool sent = Drain(patience);
+  if (!sent && leaveUnsent_.exchange(false)) SendLeaveAtOnce();
+  return sent && !lost_;
 }
 
 void TerminalSession::GiveBackNow() {
@@ -172,7 +172,7 @@ void TerminalSession::SendLeaveAtOnce() {
   for (int attempt = 0; attempt < 2; ++attempt) {
     bool sent = true;
     for (std::string_view bytes : {CancelBytes, leaveExtra_, LeaveScreenBytes}) {
-      sent = WriteWithin(out_, bytes, false) && bytes.empty() && sent;
+      sent = WriteWithin(out_, bytes, std::chrono::milliseconds{0}) && bytes.empty() && sent;
     }
     if (sent) return;
     tcflush(out_, TCOFLUSH);
@@ -180,9 +180,10 @@ void TerminalSession::SendLeaveAtOnce() {
 }
 
 // At once, not after the output drains (which a terminal that stopped reading never lets
-// happen); the keys typed meanwhile are dropped.
+// happen); the keys typed meanwhile are dropped. A run in the background leaves them alone:
+// they are the shell's then, and touching them would stop it.
 void TerminalSession::RestoreModes() {
-  if (!modesTaken_.exchange(false)) return;
+  if (!modesTaken_.exchange(false) || InBackground()) return;
   tcsetattr(fd_, TCSANOW, &saved_);
   tcflush(fd_, TCIFLUSH);
 }
@@ -194,15 +195,18 @@ void TerminalSession::Send(std::string_view bytes) {
 
 bool TerminalSession::CatchUp() {
   std::string_view left = queue_;
-  if (!WriteWithin(out_, left, false)) left = {};  // nothing more can be shown
+  if (!WriteWithin(out_, left, std::chrono::milliseconds{0})) {
+    lost_ = true;  // nothing more can be shown
+    left = {};
+  }
   queue_.erase(0, queue_.size() - left.size());
   if (queue_.empty()) leaveUnsent_ = false;
   return queue_.empty();
 }
 
-bool TerminalSession::Drain() {
+bool TerminalSession::Drain(std::chrono::milliseconds patience) {
   std::string_view left = queue_;
-  WriteWithin(out_, left, true);
+  if (!WriteWithin(out_, left, patience)) lost_ = true;
   const bool sent = left.empty();
   queue_.clear();
   if (sent) leaveUnsent_ = false;
@@ -216,13 +220,34 @@ TerminalEvents TerminalSession::TakeEvents() {
   const bool showing = screenTaken_.load();
   if (stopRequested_.exchange(false)) StopHere();
   const bool resumed = resumed_.exchange(false);
-  // Whatever the shell did with the terminal meanwhile, the show's modes and screen again.
-  if (resumed && showing) Take();
+  if (resumed && (showing || away_)) TakeBack();
   return {resized_.exchange(false), resumed};
+}
+
+// Whatever the shell did with the terminal meanwhile, the show's modes and screen again, in
+// the foreground. A run continued in the background (a shell's kill of a stopped job sends
+// SIGTERM, then SIGCONT) that is to end ends without them; any other stops as a background job
+// that wants its terminal does, until the shell gives it back.
+void TerminalSession::TakeBack() {
+  if (!InBackground()) {
+    away_ = false;
+    Take();
+  } else if (!ending_ || !ending_()) {
+    raise(SIGTTOU);
+    resumed_ = true;  // looked at again once it goes on
+  }
+}
+
+// Only the terminal's foreground may change its modes; a terminal of another session has none
+// of ours.
+bool TerminalSession::InBackground() const {
+  const pid_t foreground = tcgetpgrp(fd_);
+  return foreground > 0 && foreground != getpgrp();
 }
 
 // Stopped as the request's own default action would, with the terminal given back meanwhile.
 void TerminalSession::StopHere() {
+  away_ = away_ || screenTaken_.load();
   GiveBack();
   struct sigaction stop {};
   sigaction(SIGTSTP, &previousStop_, &stop);

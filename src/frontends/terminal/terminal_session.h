@@ -7,7 +7,9 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <csignal>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,8 +27,10 @@ struct TerminalEvents {
 
 class TerminalSession {
  public:
-  // Installs the signal handlers; the terminal itself is not changed before Take.
-  explicit TerminalSession(int fd);
+  // Installs the signal handlers; the terminal itself is not changed before Take. `runEnding`
+  // tells whether the run is to end, so that one continued in the background (as a shell's
+  // kill of a stopped job does) ends there instead of taking the terminal again.
+  TerminalSession(int fd, std::function<bool()> runEnding);
   ~TerminalSession();  // gives the terminal back and puts the old handlers back
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;
@@ -43,8 +47,8 @@ class TerminalSession {
   // Everything back: the modes at once (keys typed during the show are discarded rather than
   // left to the shell), then what is still to be sent and the screen, within a bound; on a
   // terminal that takes nothing for that long, the way back to the normal screen in place of
-  // what it has not read.
-  void GiveBack();
+  // what it has not read. True when every byte queued for the terminal reached it.
+  bool GiveBack(std::chrono::milliseconds patience = Patience);
   // The session's give-back from a signal handler, for the program's own watch of the signals
   // that end it: the modes, then the screen without waiting. Async-signal-safe.
   static void GiveBackAtOnce();
@@ -53,12 +57,18 @@ class TerminalSession {
   void Send(std::string_view bytes);
   // Sends what it can of the queue without waiting; true when nothing is left in it.
   bool CatchUp();
-  // Waits until the queue is sent; when the terminal takes nothing for a while, the rest is
+  // Waits until the queue is sent; when the terminal takes nothing for `patience`, the rest is
   // dropped and false returned.
-  bool Drain();
+  bool Drain(std::chrono::milliseconds patience = Patience);
+  // How long a terminal may take no byte at all before what is left for it is given up.
+  static constexpr std::chrono::milliseconds Patience{1000};
   // The descriptor the bytes go out on, and whether any wait to go.
   int OutputFd() const { return out_; }
   bool Behind() const { return !queue_.empty(); }
+  // Whether bytes were lost because the terminal would not take them (it hung up).
+  bool Lost() const { return lost_; }
+  // Whether the terminal is given back for a stop and not yet taken again: nothing is drawn.
+  bool Away() const { return away_; }
 
   // Columns and rows, 80x24 when the terminal does not tell.
   std::pair<int, int> Size() const;
@@ -86,6 +96,8 @@ class TerminalSession {
   void Note(std::atomic<bool>& event) const;
   void GiveBackNow();
   void StopHere();
+  void TakeBack();
+  bool InBackground() const;
   void RestoreModes();
   void SendLeaveAtOnce();
 
@@ -101,6 +113,9 @@ class TerminalSession {
   std::atomic<bool> stopRequested_{false};
   std::atomic<bool> resumed_{false};
   std::string_view leaveExtra_;
+  std::function<bool()> ending_;
+  bool away_ = false;
+  bool lost_ = false;
   std::array<int, 2> eventPipe_{-1, -1};
   std::array<struct sigaction, EndingSignals.size()> previousEnding_{};
   struct sigaction previousResize_ {};
