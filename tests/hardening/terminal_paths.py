@@ -95,16 +95,19 @@ def kill_when_stopped(kepl):
     while the shell keeps the terminal) ends by SIGTERM without taking the terminal again,
     and its recording is whole."""
     with Pane(kepl, [], 100, 30, wrapper=INTERACTIVE) as pane:
-        command = "%s --terminal --seed 3 --record show.gif" % kepl
+        command = ("sh -c 'echo $$ > kepl.pid; exec \"$@\"' kepl %s --terminal --seed 3 "
+                   "--record show.gif" % kepl)
         pane.tmux("send-keys", "-t", "0", command, "Enter")
         pane.wait_for_show()
         time.sleep(0.3)  # some frames recorded
         pane.tmux("send-keys", "-t", "0", "C-z")
         pane.wait_for("the shell's prompt", lambda: "Stopped" in pane.capture(False))
-        # Waited for until it goes on (then it ends), so that wait sees how it ends.
-        pane.tmux("send-keys", "-t", "0", 'kill %1; while [ "$(jobs -s)" ]; do sleep 0.1; done; '
-                  "wait %1; echo $? > status.tmp; mv status.tmp status", "Enter")
-        check(pane.status() == 128 + signal.SIGTERM, "status %d" % pane.status())
+        pane.tmux("send-keys", "-t", "0", "kill %1", "Enter")
+        pid = int(pane.read("kepl.pid"))
+        pane.wait_for("kepl to end", lambda: not os.path.exists("/proc/%d" % pid))
+        # The shell tells how its job ended, once it has seen it end.
+        pane.tmux("send-keys", "-t", "0", "", "Enter")
+        pane.wait_for("the shell to tell the end", lambda: "Terminated" in pane.capture(False))
         with open(os.path.join(pane.dir, "show.gif"), "rb") as f:
             try:
                 check(gif_images(f.read()) > 0, "the GIF holds no image")
