@@ -95,7 +95,7 @@ int RunHeadless(const Options& options, RunContext& run) {
 int RunTerminal(const Options& options, RunContext& run) {
   const RecordingRequest request = RecordingOf(options, false);
   const auto platform = std::make_unique<TerminalPlatform>(ConfigFor(options, request, run),
-                                                        TerminalOptionsFor(options));
+                                                         TerminalOptionsFor(options));
   const int status = RunRecorded(*platform, request, run, TerminalSession::GiveBackAtOnce);
   if ((status == SuccessStatus || status == BreakStatus) && !platform->TextWritten()) {
     throw std::runtime_error("cannot write to standard output");
