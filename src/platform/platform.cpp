@@ -61,6 +61,14 @@ bool Platform::KeyWaiting() {
   return key || breakKeyWaiting_.load();
 }
 
+std::optional<Platform::Clock::time_point> Platform::LastFrameDue() {
+  const std::optional<uint64_t> limit = config_.FrameLimit;
+  if (!pacer_ || !limit || framesPresented_ >= *limit) return std::nullopt;
+  const Clock::time_point now = Clock::now();
+  pacer_->Due(framesPresented_, now);  // the clock started by this frame, if it is not yet
+  return pacer_->Due(*limit - 1, now);
+}
+
 void Platform::SeedRandom() { random_.Seed(config_.Seed); }
 
 void Platform::WriteConsoleLine(std::string_view text) {

@@ -156,6 +156,10 @@ class Platform {
   bool FrameLeftOut(Clock::time_point seen) {
     return pacer_ && pacer_->LeftOut(framesPresented_, seen);
   }
+  // When the frame at the limit is due to be shown (the end of the one before it), where the
+  // show is paced to a limit and the frame presented last is not that one: a frontend that
+  // cannot leave that frame out keeps room for it.
+  std::optional<Clock::time_point> LastFrameDue();
   // The show's time starts anew with the next frame asked of (going on after a stop).
   void RestartClock() {
     if (pacer_) pacer_->Restart();

@@ -29,6 +29,14 @@ DoorLine::~DoorLine() {
 }
 
 void DoorLine::Send(std::string_view bytes) {
+  // An idle line starts its time anew: the time it had nothing to send is gone.
+  if (bytesPerSecond_ && start_) {
+    const Clock::time_point now = Clock::now();
+    if (Idle(now)) {
+      start_ = now;
+      sent_ = 0;
+    }
+  }
   queue_ += TelnetEscaped(bytes);
   CatchUp();
 }
@@ -65,12 +73,29 @@ bool DoorLine::CatchUp() {
   return queue_.empty();
 }
 
+DoorLine::Clock::time_point DoorLine::CarriedBy(uint64_t bytes) const {
+  return *start_ + std::chrono::microseconds(bytes * 1000000 / *bytesPerSecond_ + 1);
+}
+
+bool DoorLine::Idle(Clock::time_point now) const {
+  return queue_.empty() && (!start_ || now >= CarriedBy(sent_));
+}
+
 std::optional<DoorLine::Clock::time_point> DoorLine::NextSendAt() const {
   if (!bytesPerSecond_ || queue_.empty() || !start_) return std::nullopt;
   // Wakes for a hundredth of a second's bytes at a time, or the rest if it is less.
-  const uint64_t chunk = std::min<uint64_t>(queue_.size(), std::max<uint64_t>(*bytesPerSecond_ / 100, 1));
-  const uint64_t micros = (sent_ + chunk) * 1000000 / *bytesPerSecond_ + 1;
-  return *start_ + std::chrono::microseconds(micros);
+  const uint64_t chunk =
+      std::min<uint64_t>(queue_.size(), std::max<uint64_t>(*bytesPerSecond_ / 100, 1));
+  return CarriedBy(sent_ + chunk);
+}
+
+std::optional<DoorLine::Clock::time_point> DoorLine::FreeAt(Clock::time_point now,
+                                                            size_t more) const {
+  if (!bytesPerSecond_) return queue_.empty() ? std::optional(now) : std::nullopt;
+  // An idle line starts anew with the next bytes, as Send does.
+  const auto carrying = std::chrono::microseconds(uint64_t(more) * 1000000 / *bytesPerSecond_);
+  if (Idle(now)) return now + carrying;
+  return std::max(now, CarriedBy(sent_ + queue_.size()) + carrying);
 }
 
 // Time held back by the line's speed is no fault of the caller's: only time in which the line

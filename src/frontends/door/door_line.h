@@ -34,6 +34,11 @@ class DoorLine {
   bool Behind() const { return !queue_.empty(); }
   // While behind: when the line's speed lets more go, if it is what holds the bytes back.
   std::optional<Clock::time_point> NextSendAt() const;
+  // Whether the line keeps to a speed.
+  bool Slowed() const { return bytesPerSecond_.has_value(); }
+  // When the line will have sent what waits and `more` bytes besides, at its speed; none when
+  // it keeps to none and bytes wait, which go as the caller takes them.
+  std::optional<Clock::time_point> FreeAt(Clock::time_point now, size_t more = 0) const;
 
   // Reads what came, at most a bound's worth, and appends its data bytes to `data`.
   void Read(std::string& data);
@@ -45,13 +50,19 @@ class DoorLine {
  private:
   // The bytes the line's speed lets go now.
   size_t Allowed(Clock::time_point now) const;
+  // When the line's speed has let `bytes` go since start_.
+  Clock::time_point CarriedBy(uint64_t bytes) const;
+  // Nothing waits and the line's time has carried all that went (a line of a set speed).
+  bool Idle(Clock::time_point now) const;
 
   int in_;
   int out_;
   int savedFlags_;
   std::optional<uint32_t> bytesPerSecond_;
-  std::optional<Clock::time_point> start_;  // of the line's time, at the first byte sent
-  uint64_t sent_ = 0;
+  // Of the line's time: from the first byte sent after it was idle, so that time in which it
+  // had nothing to send is not made up for by a burst.
+  std::optional<Clock::time_point> start_;
+  uint64_t sent_ = 0;  // since start_
   std::string queue_;
   TelnetFilter telnet_;
   bool hungUp_ = false;

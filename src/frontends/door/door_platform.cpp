@@ -82,14 +82,23 @@ void DoorPlatform::ShowTextScreen() {
   EndIfHungUp();
 }
 
-// A frame is drawn unless its time is over or the caller has not yet taken the frame before:
-// frames are left out to keep the show's time, on a slow line as on a slow caller.
+// A frame is drawn when the line is free for it in its time: frames are left out to keep the
+// show's time, on a slow line as on a slow caller. On a line of a set speed a frame must also
+// have gone when the last one comes, which is never left out and would wait behind it.
 void DoorPlatform::ShowFrame(const Picture& videoMemory, const Dac& dac, bool last) {
-  const bool caughtUp = line_.CatchUp();
+  line_.CatchUp();
   EndIfHungUp();
-  if (!last && (!caughtUp || FrameLeftOut(Clock::now()))) return;
+  const std::optional<Clock::time_point> free = line_.FreeAt(Clock::now());
+  if (!last && (!free || FrameLeftOut(*free))) return;
+  const std::optional<Clock::time_point> lastDue = last ? std::nullopt : LastFrameDue();
+  std::optional<FrameEncoder> before;
+  if (lastDue && line_.Slowed()) before = encoder_;
   bytes_.clear();
   encoder_.Encode(videoMemory, dac, bytes_);
+  if (before && line_.FreeAt(Clock::now(), bytes_.size()) > lastDue) {
+    encoder_ = std::move(*before);
+    return;
+  }
   line_.Send(bytes_);
   EndIfHungUp();
 }
