@@ -104,16 +104,23 @@ int RunTerminal(const Options& options, RunContext& run) {
 }
 
 // The caller from the drop file, or on standard input and output. A drop file that cannot be
-// taken, or a caller whose terminal takes plain text only, ends the run with one line.
+// taken, raw video onto the caller's standard output, or a caller whose terminal takes plain
+// text only, ends the run with one line.
 int RunDoor(const Options& options, RunContext& run) {
   DoorCaller caller;
   if (*options.Door != StandardStreamsDoor) {
     const DropFileResult dropFile = ReadDropFile(*options.Door);
     if (const auto* refusal = std::get_if<DropFileRefusal>(&dropFile)) {
-      std::fprintf(stderr, "%s\n", refusal->Line.c_str());
+      WriteLine("kepl: " + NameOf(Option::Door) + " " + refusal->Line);
       return refusal->Status;
     }
     caller = std::get<DoorCaller>(dropFile);
+  }
+  const RecordingRequest request = RecordingOf(options, false);
+  if (caller.Socket < 0 && RecordsToStandardOutput(request)) {
+    WriteLine("kepl: " + NameOf(Option::Record) + " - writes raw video to standard output, "
+              "where the door's caller is; record to FILE.rgb");
+    return UsageStatus;
   }
   if (!caller.Ansi) {
     DoorLine line(caller.Socket >= 0 ? caller.Socket : STDIN_FILENO,
@@ -123,7 +130,6 @@ int RunDoor(const Options& options, RunContext& run) {
     std::fputs("kepl: the caller's terminal takes plain text, and the door draws ANSI\n", stderr);
     return UnavailableStatus;
   }
-  const RecordingRequest request = RecordingOf(options, false);
   const DoorOptions door{.Caller = caller,
                          .Depth = options.Colors,
                          .Letters = options.Letters,

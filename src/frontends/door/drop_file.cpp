@@ -44,7 +44,7 @@ std::string Printable(std::string_view text) {
 }
 
 DropFileRefusal Refusal(std::string_view name, const std::string& why, int status = UsageStatus) {
-  return {"kepl: --door " + Printable(name) + ": " + why, status};
+  return {Printable(name) + ": " + why, status};
 }
 
 const KindRow* KindOf(std::string_view name) {

@@ -16,9 +16,10 @@ struct DoorCaller {
   bool operator==(const DoorCaller&) const = default;
 };
 
-// A drop file that cannot be taken: one printable line, and the status it ends with.
+// A drop file that cannot be taken: one printable line, the file and why, which the command
+// line tells after the option that named the file; and the status it ends with.
 struct DropFileRefusal {
-  std::string Line;
+  std::string Line;  // "door32.sys: 3 lines, cut short: a DOOR32.SYS has 11"
   int Status;
 };
 

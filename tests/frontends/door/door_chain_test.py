@@ -12,7 +12,8 @@ door32: the same through a DOOR32.SYS naming a socket kepl inherits. cterm: a ca
 as CTerm gets 24-bit colours and plays until its key. hangup: the caller hangs up and kepl ends
 within a second by status 74, not a signal. baud: --baud 9600 --duration 4 sends at most about
 1,100 bytes a second and ends within 3.5 to 6.5 s. refusals: an ASCII caller is told in one line,
-and a DOOR32.SYS naming a handle that is not a socket is refused.
+and a DOOR32.SYS naming a handle that is not a socket is refused, as is raw video onto standard
+output where the caller is.
 """
 import os
 import re
@@ -222,6 +223,18 @@ def refusals(kepl):
         check(process.wait(DEADLINE) == 64, "status %d for a handle not a socket" % process.returncode)
         lines = process.stderr.read().decode().splitlines()
         check(len(lines) == 1 and "not an open socket" in lines[0], "the refusal: %r" % lines)
+        # Raw video onto standard output, where the caller is: by stdio, or by a DOOR.SYS.
+        door_sys = os.path.join(folder, "DOOR.SYS")
+        with open(door_sys, "w", newline="") as f:
+            f.write("".join("%s\r\n" % {20: "GR", 21: "25"}.get(n, "0") for n in range(1, 32)))
+        for door in ("stdio", door_sys):
+            ran = subprocess.run([kepl, "--door", door, "--record", "-", "--frames", "3"],
+                                 stdin=subprocess.PIPE, capture_output=True, timeout=DEADLINE)
+            lines = ran.stderr.decode().splitlines()
+            check(ran.returncode == 64 and ran.stdout == b"" and len(lines) == 1
+                  and "--record -" in lines[0],
+                  "--door %s --record -: status %d, %r, %r" % (door, ran.returncode,
+                                                              ran.stdout[:40], lines))
 
 
 CASES = {"stdio": stdio, "door32": door32, "cterm": cterm, "hangup": hangup, "baud": baud,
