@@ -174,6 +174,8 @@ std::optional<LogoShape> Layout(std::span<const Letter* const> letters, int scal
   int width = 0;
   for (const Letter* letter : letters) width += Lead + letter->Width + Spacing;
   width -= Spacing;
+  // Too wide for the limits at any scale; the products of the scaling stay in range below.
+  if (int64_t{width} * SmallestScale > int64_t{2 * MaxModelX} * FullScale) return std::nullopt;
   LogoShape shape;
   int x = -(width / 2) + Lead;
   for (const Letter* letter : letters) {

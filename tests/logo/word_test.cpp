@@ -119,6 +119,13 @@ TEST(Word, TheLongestWordOfEachLetterStaysWholeAndOneMoreIsRefused) {
   }
 }
 
+// However long, a word is measured without overflowing, and refused by the letters that fit.
+TEST(Word, AWordFarTooLongIsRefusedByTheLettersThatFit) {
+  const BuiltShape built = BuildWord(std::string(600000, 'W'));
+  EXPECT_TRUE(built.Shape.Faces.empty());
+  EXPECT_TRUE(built.Refusal.ends_with("its first 6 letters fit")) << built.Refusal.substr(0, 80);
+}
+
 // Full size while the word stays whole at full size, smaller only past that.
 TEST(Word, AWordIsMadeSmallerOnlyWhenItMustBe) {
   struct Case {
