@@ -11,6 +11,11 @@ std::vector<Goal>& GoalRegistry() {
   return goals;
 }
 
+std::vector<Allowance>& AllowanceRegistry() {
+  static std::vector<Allowance> allowances;
+  return allowances;
+}
+
 std::vector<Comparison>& ComparisonRegistry() {
   static std::vector<Comparison> comparisons;
   return comparisons;
@@ -23,12 +28,18 @@ bool AddGoal(Goal goal) {
   return true;
 }
 
+bool AddAllowance(Allowance allowance) {
+  AllowanceRegistry().push_back(std::move(allowance));
+  return true;
+}
+
 bool AddComparison(Comparison comparison) {
   ComparisonRegistry().push_back(std::move(comparison));
   return true;
 }
 
 const std::vector<Goal>& Goals() { return GoalRegistry(); }
+const std::vector<Allowance>& Allowances() { return AllowanceRegistry(); }
 const std::vector<Comparison>& Comparisons() { return ComparisonRegistry(); }
 
 }  // namespace kepl::bench

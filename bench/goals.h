@@ -1,5 +1,6 @@
-// Goals, checked after the run: a benchmark's time at most a given multiple of another's, or one
-// of its figures (a counter) at most or at least the same figure of another benchmark.
+// Goals, checked after the run: a benchmark's time at most a given multiple of another's or at
+// most a given time more, or one of its figures (a counter) at most or at least the same figure
+// of another benchmark.
 #pragma once
 
 #include <string>
@@ -13,6 +14,12 @@ struct Goal {
   double MaxRatio;
 };
 
+struct Allowance {
+  std::string Benchmark;
+  std::string Baseline;
+  double MaxExtraSeconds;
+};
+
 struct Comparison {
   std::string Benchmark;
   std::string Counter;
@@ -23,8 +30,10 @@ struct Comparison {
 
 // Return true, so that a goal can be registered as a constant beside its benchmark.
 bool AddGoal(Goal goal);
+bool AddAllowance(Allowance allowance);
 bool AddComparison(Comparison comparison);
 const std::vector<Goal>& Goals();
+const std::vector<Allowance>& Allowances();
 const std::vector<Comparison>& Comparisons();
 
 }  // namespace kepl::bench
@@ -33,6 +42,12 @@ const std::vector<Comparison>& Comparisons();
 #define KEPL_BENCH_GOAL(benchmark, baseline, ratio)               \
   [[maybe_unused]] static const bool benchmark##_goal_registered = \
       ::kepl::bench::AddGoal({#benchmark, #baseline, ratio})
+
+// KEPL_BENCH_AT_MOST_MORE(BM_CrtWindow, BM_Window, 0.002): BM_CrtWindow takes at most 2 ms
+// more than BM_Window.
+#define KEPL_BENCH_AT_MOST_MORE(benchmark, baseline, seconds)                  \
+  [[maybe_unused]] static const bool benchmark##_allowance_registered = \
+      ::kepl::bench::AddAllowance({#benchmark, #baseline, seconds})
 
 // KEPL_BENCH_AT_MOST(BM_WebmCycle, bytes, BM_Mp4Cycle): BM_WebmCycle's counter "bytes" at most
 // BM_Mp4Cycle's; KEPL_BENCH_AT_LEAST likewise.

@@ -56,6 +56,7 @@ void RatioReporter::Finalize() {
   if (const Timing* floor = Find(FloorName)) PrintRatios(floor->Seconds);
   PrintFigures();
   PrintGoals();
+  PrintAllowances();
   PrintComparisons();
 }
 
@@ -114,7 +115,7 @@ void RatioReporter::PrintFigures() {
 }
 
 void RatioReporter::PrintGoals() {
-  if (Goals().empty() && Comparisons().empty()) return;
+  if (Goals().empty() && Allowances().empty() && Comparisons().empty()) return;
   std::ostream& out = GetOutputStream();
   out << "\nGoals:\n";
   for (const Goal& goal : Goals()) {
@@ -130,6 +131,25 @@ void RatioReporter::PrintGoals() {
     const bool met = ratio <= goal.MaxRatio;
     goalsMet_ = goalsMet_ && met;
     out << ratio << ", " << (met ? "met" : "MISSED") << '\n';
+  }
+}
+
+void RatioReporter::PrintAllowances() {
+  std::ostream& out = GetOutputStream();
+  for (const Allowance& allowance : Allowances()) {
+    out << "  " << allowance.Benchmark << " at most " << allowance.MaxExtraSeconds * 1e6
+        << " µs more than " << allowance.Baseline << ": ";
+    const Timing* benchmark = Find(allowance.Benchmark);
+    const Timing* baseline = Find(allowance.Baseline);
+    if (!benchmark || !baseline) {
+      out << "not measured in this run\n";
+      continue;
+    }
+    const double extra = benchmark->Seconds - baseline->Seconds;
+    const bool met = extra <= allowance.MaxExtraSeconds;
+    goalsMet_ = goalsMet_ && met;
+    out << std::abs(extra) * 1e6 << (extra < 0 ? " µs less, " : " µs more, ")
+        << (met ? "met" : "MISSED") << '\n';
   }
 }
 

@@ -28,6 +28,7 @@ class RatioReporter final : public benchmark::ConsoleReporter {
   void PrintRatios(double floorSeconds);
   void PrintFigures();
   void PrintGoals();
+  void PrintAllowances();
   void PrintComparisons();
   // The benchmark's counter, if the benchmark ran and has it.
   const double* CounterOf(const std::string& benchmark, const std::string& counter) const;

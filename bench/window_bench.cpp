@@ -1,6 +1,8 @@
 // The window's own work per presented frame: the DAC expanded to 32-bit colours, the picture
 // expanded through them, and both uploaded into a streaming texture; beside them the least that
-// an expansion through a colour table does, one lookup per pixel.
+// an expansion through a colour table does, one lookup per pixel. Then a whole frame drawn in a
+// window of 1280x960 by SDL's software renderer, as the window draws it, without and with the
+// CRT look.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -10,6 +12,7 @@
 
 #include "goals.h"
 #include "frontends/window/frame_pixels.h"
+#include "frontends/window/layout.h"
 
 namespace kepl {
 namespace {
@@ -95,6 +98,90 @@ void BM_UploadFrame(benchmark::State& state) {
   if (surface) SDL_FreeSurface(surface);
 }
 BENCHMARK(BM_UploadFrame);
+
+// A window's surface of 1280x960 and SDL's software renderer drawing into it.
+class SoftwareWindow {
+ public:
+  static constexpr Extent Size{1280, 960};
+
+  SoftwareWindow()
+      : surface_(SDL_CreateRGBSurfaceWithFormat(0, Size.Width, Size.Height, 32,
+                                                SDL_PIXELFORMAT_ARGB8888)),
+        renderer_(surface_ ? SDL_CreateSoftwareRenderer(surface_) : nullptr) {}
+  ~SoftwareWindow() {
+    for (SDL_Texture* texture : textures_) SDL_DestroyTexture(texture);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (surface_) SDL_FreeSurface(surface_);
+  }
+  SoftwareWindow(const SoftwareWindow&) = delete;
+  SoftwareWindow& operator=(const SoftwareWindow&) = delete;
+
+  SDL_Renderer* Renderer() const { return renderer_; }
+  // Null when SDL cannot make it; the window destroys it.
+  SDL_Texture* Texture(Extent size, SDL_TextureAccess access) {
+    SDL_Texture* texture = renderer_ ? SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                                         access, size.Width, size.Height)
+                                     : nullptr;
+    if (texture) textures_.push_back(texture);
+    return texture;
+  }
+
+ private:
+  SDL_Surface* surface_;
+  SDL_Renderer* renderer_;
+  std::vector<SDL_Texture*> textures_;
+};
+
+// The sharp picture: 320x200 through whole factors (1280x1000), then filtered to 1280x960.
+void BM_WindowFrame1280x960(benchmark::State& state) {
+  SoftwareWindow window;
+  const PictureLayout layout = LayOut(SoftwareWindow::Size, Aspect::FourByThree, false);
+  SDL_Texture* picture = window.Texture({ScreenWidth, ScreenHeight}, SDL_TEXTUREACCESS_STREAMING);
+  SDL_Texture* prescaled = window.Texture(layout.Prescaled, SDL_TEXTUREACCESS_TARGET);
+  if (!picture || !prescaled) {
+    state.SkipWithError(SDL_GetError());
+    return;
+  }
+  SDL_SetTextureScaleMode(prescaled, SDL_ScaleModeLinear);
+  const auto picture320 = std::make_unique<Picture>(SamplePicture());
+  const Dac dac = SampleDac();
+  Argb8888Table pixelOf{};
+  SDL_Renderer* renderer = window.Renderer();
+  const SDL_Rect target{0, 0, SoftwareWindow::Size.Width, SoftwareWindow::Size.Height};
+  for (auto _ : state) {
+    if (!UploadFrame(*picture, *picture320, dac, pixelOf)) state.SkipWithError(SDL_GetError());
+    SDL_SetRenderTarget(renderer, prescaled);
+    SDL_RenderCopy(renderer, picture, nullptr, nullptr);
+    SDL_SetRenderTarget(renderer, nullptr);
+    SDL_RenderCopy(renderer, prescaled, nullptr, &target);
+    SDL_RenderPresent(renderer);
+  }
+}
+BENCHMARK(BM_WindowFrame1280x960);
+
+// The look drawn at 1280x960 and put in place as it is.
+void BM_WindowCrtFrame1280x960(benchmark::State& state) {
+  SoftwareWindow window;
+  SDL_Texture* picture = window.Texture(SoftwareWindow::Size, SDL_TEXTUREACCESS_STREAMING);
+  if (!picture) {
+    state.SkipWithError(SDL_GetError());
+    return;
+  }
+  CrtLook look(uint32_t(SoftwareWindow::Size.Width), uint32_t(SoftwareWindow::Size.Height),
+               Argb8888);
+  const auto picture320 = std::make_unique<Picture>(SamplePicture());
+  const Dac dac = SampleDac();
+  SDL_Renderer* renderer = window.Renderer();
+  for (auto _ : state) {
+    if (!UploadCrtFrame(*picture, *picture320, dac, look)) state.SkipWithError(SDL_GetError());
+    SDL_RenderCopy(renderer, picture, nullptr, nullptr);
+    SDL_RenderPresent(renderer);
+  }
+}
+BENCHMARK(BM_WindowCrtFrame1280x960);
+// At 70 frames a second, at most 0.15 CPU seconds a second more.
+KEPL_BENCH_AT_MOST_MORE(BM_WindowCrtFrame1280x960, BM_WindowFrame1280x960,
+                        0.15 / ShowFramesPerSecond);
 
 }  // namespace
 }  // namespace kepl

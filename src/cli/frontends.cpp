@@ -37,6 +37,10 @@ ImageSize ImageSizeOf(const Options& options) {
   return ImageSize::Of(options.Scale, options.Shape == Aspect::Square);
 }
 
+PictureLook LookOf(const Options& options) {
+  return options.Crt ? PictureLook::Crt : PictureLook::Sharp;
+}
+
 // A headless run shows its progress.
 RecordingRequest RecordingOf(const Options& options, bool headless) {
   return {.Record = options.Record,
@@ -47,7 +51,8 @@ RecordingRequest RecordingOf(const Options& options, bool headless) {
           .Quality = options.Quality,
           .Progress = headless,
           .Baud = options.Baud,
-          .Title = options.Logo.value_or(std::string(BuiltInWord))};
+          .Title = options.Logo.value_or(std::string(BuiltInWord)),
+          .Look = LookOf(options)};
 }
 
 // Frames on standard output keep it clean: the console and the failure line go to stderr.
@@ -141,11 +146,12 @@ int RunDoor(const Options& options, RunContext& run) {
 
 // F12: a screenshot named for the seed and the frame; one that cannot be written is reported
 // and the show goes on.
-ScreenshotHook SaveScreenshots(uint32_t seed, ImageSize size, ImagesModule& images) {
-  return [seed, size, &images](const Picture& picture, const Dac& dac, uint64_t frame) {
+ScreenshotHook SaveScreenshots(uint32_t seed, ImageSize size, PictureLook look,
+                               ImagesModule& images) {
+  return [seed, size, look, &images](const Picture& picture, const Dac& dac, uint64_t frame) {
     try {
       const std::string name =
-          SaveNamedScreenshot(images.Loaded(), picture, dac, seed, frame, size);
+          SaveNamedScreenshot(images.Loaded(), picture, dac, seed, frame, size, look);
       WriteLine("kepl: saved " + name);
     } catch (const std::runtime_error& error) {
       WriteLine(std::string("kepl: ") + error.what());
@@ -176,7 +182,7 @@ int RunWindow(const Options& options, RunContext& run) {
   }
   const std::unique_ptr<Platform> platform = run.Window->OpenPlatform(
       ConfigFor(options, request, run), settings,
-      SaveScreenshots(options.Seed, ImageSizeOf(options), run.Images));
+      SaveScreenshots(options.Seed, ImageSizeOf(options), LookOf(options), run.Images));
   return RunRecorded(*platform, request, run);
 }
 
@@ -246,7 +252,7 @@ const FrontendRow& RowOf(Frontend frontend) {
 
 // What an option does where it applies, for the refusal where it does not.
 std::string WhatItDoes(const OptionInfo& option) {
-  if (!option.Applies.empty()) return std::string(option.Applies);
+  if (!option.Applies.empty()) return WithFacts(option.Applies);
   for (const FrontendRow& row : Rows) {
     if (option.AppliesTo == Only(row.Kind)) return "is " + std::string(row.Owner);
   }
@@ -342,6 +348,7 @@ WindowSettings WindowSettingsFor(const Options& options) {
   settings.FramesPerSecond = FramesPerSecondOf(options);
   settings.PictureAspect = options.Shape.value_or(Aspect::FourByThree);
   settings.IntegerScale = options.IntegerScale;
+  settings.Crt = options.Crt;
   settings.Fullscreen = options.Fullscreen;
   settings.Vsync = options.Vsync;
   // The seed alone, which one's own inputs or other options may need beside it to play again.

@@ -24,8 +24,8 @@ class ImagesModule final : public ImageFiles {
     return Loaded().OpenGif(path, size);
   }
   std::string WritePng(std::FILE* file, const Picture& picture, const Dac& dac,
-                       ImageSize size) override {
-    return Loaded().WritePng(file, picture, dac, size);
+                       ImageSize size, PictureLook look) override {
+    return Loaded().WritePng(file, picture, dac, size, look);
   }
 
  private:

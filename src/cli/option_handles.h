@@ -11,7 +11,7 @@ namespace kepl {
 enum class Option : uint8_t {
   Seed, Frames, Duration, Hold, Fps, Unlimited, Font, Stats, Message, MessageFile, Closing, Logo,
   LogoFile, PrintLogo,
-  Aspect, IntegerScale, Fullscreen, Vsync, Window, Root, WindowId, Display,
+  Aspect, IntegerScale, Crt, Fullscreen, Vsync, Window, Root, WindowId, Display,
   Terminal, Graphics, Colors, Charset,
   Door, Baud,
   Headless, Record, VideoFps, Quality, Screenshot, Scale,

@@ -137,6 +137,21 @@ constexpr auto Table = std::to_array<OptionInfo>({
     {Option::IntegerScale, "--integer-scale", "the picture at whole multiples only", "",
      Switch<&O::IntegerScale>, Window,
      "the picture only at whole multiples of 320x240 (320x200 when square)", InWindow},
+    {.Id = Option::Crt,
+     .Name = "--crt",
+     .Gist = "the picture as the monitor drew it",
+     .Value = Switch<&O::Crt>,
+     .Group = Window,
+     .Help = "the picture as the monitor drew it: each line a beam, dark between the lines, "
+             "through an aperture grille of red, green and blue columns, as bright as the sharp "
+             "picture; in the window, F12's screenshots, --screenshot and {crt}",
+     .AppliesTo = InWindow,
+     .Applies = "draws the window, screenshots and {crt}",
+     .Rule = CrtRule,
+     .Manual = "The beam is drawn across each line's rows at the size the picture is shown, so "
+               "every line is as bright and as thick as the next at any size; below {crt rows} "
+               "rows (3 a line) the picture stays sharp, and standard error says so once. GIFs "
+               "and the terminal's cells cannot hold the grille."},
     {Option::Fullscreen, "--fullscreen", "start in full screen", "", Switch<&O::Fullscreen>,
      Window, "start in desktop full screen", InWindow},
     {.Id = Option::Vsync,
@@ -395,6 +410,8 @@ std::string WithFacts(std::string_view text) {
       {"{quality ranges}", QualityRanges()},
       {"{quality defaults}", QualityDefaults()},
       {"{stills}", TargetNames(&RecordingFormat::Still)},
+      {"{crt}", CrtRecordings()},
+      {"{crt rows}", std::to_string(CrtLeastHeight)},
       {"{named screenshot}", NamedScreenshotName("S", "N")},
       {"{named copy}", NamedScreenshotName("S", "N", 2)},
       {"{modes}", Listed(ways)},

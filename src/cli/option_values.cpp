@@ -179,5 +179,21 @@ std::optional<std::string> AspectRule(const Options& options, Frontend where) {
   return std::nullopt;
 }
 
+std::string CrtRecordings() {
+  return TargetNames([](const RecordingFormat& format) { return format.Crt && format.Recording(); });
+}
+
+// --crt draws the window, and a screenshot or a recording whose row takes the look wherever the
+// run is; one whose row does not is refused, in a window too.
+std::optional<std::string> CrtRule(const Options& options, Frontend where) {
+  for (const std::optional<RecordingTarget>& target : {options.Record, options.Screenshot}) {
+    if (!target || target->Format().Crt) continue;
+    return "--crt does not draw " + TargetName(target->Format()) +
+           "; it draws the window, screenshots and " + CrtRecordings();
+  }
+  if (where == Frontend::Window || options.Record || options.Screenshot) return "";
+  return std::nullopt;
+}
+
 }  // namespace values
 }  // namespace kepl

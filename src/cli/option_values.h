@@ -106,9 +106,13 @@ std::string StoreFont(std::string_view text, Options& options);
 std::string StoreWindowId(std::string_view text, Options& options);
 std::string StoreDisplay(std::string_view text, Options& options);
 
+// The recordings that --crt draws: "FILE.mp4 or FILE.webm".
+std::string CrtRecordings();
+
 // Rules of rows whose frontends depend on the other options given (OptionInfo::Rule).
 std::optional<std::string> ColorsRule(const Options& options, Frontend where);
 std::optional<std::string> ScaleRule(const Options& options, Frontend where);
 std::optional<std::string> AspectRule(const Options& options, Frontend where);
+std::optional<std::string> CrtRule(const Options& options, Frontend where);
 
 }  // namespace kepl::values

@@ -43,6 +43,7 @@ struct Options {
   // The window's.
   std::optional<Aspect> Shape;
   bool IntegerScale = false;
+  bool Crt = false;  // the CRT look, where the outputs' rows take it (RecordingFormat::Crt)
   bool Fullscreen = false;
   bool Vsync = true;
   bool Root = false;  // a screensaver: the root window, or the one its daemon names

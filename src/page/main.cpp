@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "frontends/browser/browser_platform.h"
+#include "page/browser_run.h"
 #include "platform/exit_status.h"
 #include "show/own_inputs.h"
 #include "show/show.h"
@@ -56,6 +57,8 @@ std::string TakeFromAddress(OwnInputs& own) {
   return "";
 }
 
+}  // namespace
+
 // One run of the show, held by the page between calls.
 struct BrowserRun {
   explicit BrowserRun(PlatformConfig config) : Platform(std::move(config)) {}
@@ -65,7 +68,8 @@ struct BrowserRun {
   Show TheShow{Platform, Own.Inputs()};
 };
 
-}  // namespace
+const Platform& PlatformOf(const BrowserRun& run) { return run.Platform; }
+
 }  // namespace kepl
 
 using kepl::BrowserRun;

@@ -28,6 +28,8 @@ var Module = (function () {
   const address = new URLSearchParams(location.search);
   const seedNamed = address.has('seed');  // else each run has a new seed, put in the address
   const integerScale = address.has('integer-scale');
+  const crt = address.has('crt');  // the CRT look, by a program of its own
+  const program = crt ? 'kepl-crt' : 'kepl';
   const servedOverHttp = location.protocol !== 'file:';
   const fontBytes = !servedOverHttp ? null : fetch(FontName)
     .then((response) => (response.ok ? response.arrayBuffer() : null))
@@ -45,10 +47,13 @@ var Module = (function () {
   };
   const text = {rows: [], row: 0, column: 0};
   let image = null;  // ImageData over the module's canvas pixels, made once a run
+  let imageAt = 0;  // where they are in the module's memory
+  let memory = null;  // the module's memory as last handed to the page
   let placement = null;  // where the picture goes on the view, in device pixels
 
   // What the address may name, as the command line's options of those names.
-  const Parameters = ['seed', 'frames', 'duration', 'message', 'logo', 'closing', 'integer-scale'];
+  const Parameters = ['seed', 'frames', 'duration', 'message', 'logo', 'closing', 'integer-scale',
+                      'crt'];
 
   // A parameter's value: the last one given, as the command line takes an option given again.
   function valueOf(name) {
@@ -185,6 +190,22 @@ var Module = (function () {
     viewContext.drawImage(prescaled, p.x, p.y, p.width, p.height);
   }
 
+  // With ?crt the program draws the look at the picture's size onto the view; false where that
+  // is too small for it (the program says so once): the canvas is drawn instead.
+  function drawCrt() {
+    return crt && show.run !== 0 && placement !== null &&
+      Module._kepl_paint_crt(show.run, placement.width, placement.height) !== 0;
+  }
+
+  // ImageData over the canvas pixels, anew after the look's pictures grew the memory.
+  function canvasImage() {
+    if (image.data.buffer !== memory) {
+      image = new ImageData(new Uint8ClampedArray(memory, imageAt, image.data.length),
+                            image.width, image.height);
+    }
+    return image;
+  }
+
   // The view's own size in device pixels, so that no one scales it after us; the border stays
   // the black of a new canvas. (The device pixel box the observer watches is not always told of
   // an emulated pixel ratio, so the size is worked out from the CSS box.)
@@ -194,7 +215,7 @@ var Module = (function () {
     [view.width, view.height] = [width, height];
     placement = layOut(width, height);
     [prescaled.width, prescaled.height] = [placement.prescaledWidth, placement.prescaledHeight];
-    drawView();
+    if (!drawCrt()) drawView();
   }).observe(view, {box: 'device-pixel-content-box'});
 
   function finish(status) {
@@ -217,9 +238,9 @@ var Module = (function () {
       ++count;
     }
     const status = count ? Module._kepl_run_frames(show.run, count) : -1;
-    if (count) {
+    if (count && !drawCrt()) {
       Module._kepl_paint(show.run);
-      context.putImageData(image, 0, 0);
+      context.putImageData(canvasImage(), 0, 0);
       drawView();
     }
     if (status < 0) requestAnimationFrame(tick);
@@ -305,7 +326,7 @@ var Module = (function () {
     write(`kepl: ${what}\n`);
     if (!show.loaded) {
       write('\nThis page needs its files served together from one folder: index.html, page.js,\n' +
-            'kepl.js, kepl.wasm and vc-van1.dat.\n');
+            `${program}.js, ${program}.wasm and vc-van1.dat.\n`);
     }
     root.dataset.state = 'failed';
     statusLine.textContent = show.loaded ? 'the program stopped' : 'the program did not load';
@@ -358,16 +379,16 @@ var Module = (function () {
   view.focus();
 
   if (servedOverHttp) {  // runs once this script has defined Module
-    const program = document.createElement('script');
-    program.src = 'kepl.js';
-    program.addEventListener('error', () => programFailed('cannot load kepl.js'));
+    const script = document.createElement('script');
+    script.src = `${program}.js`;
+    script.addEventListener('error', () => programFailed(`cannot load ${program}.js`));
     // A kepl.js that is not a program throws as it runs.
     window.addEventListener('error', (event) => {
-      if (/\/kepl\.js$/.test(event.filename || '') && !show.loaded) {
-        programFailed(`kepl.js is not the program (${event.message})`);
+      if ((event.filename || '').endsWith(`/${program}.js`) && !show.loaded) {
+        programFailed(`${program}.js is not the program (${event.message})`);
       }
     });
-    document.body.append(program);
+    document.body.append(script);
   } else {
     explainServing();
   }
@@ -376,12 +397,20 @@ var Module = (function () {
     page: {
       font: null,  // the font file's bytes, as fetched
       own: {},  // one's own inputs from the address, by name
-      showGraphics(memory, rgba) {
+      showGraphics(buffer, rgba) {
+        [memory, imageAt] = [buffer, rgba];
         image = new ImageData(new Uint8ClampedArray(memory, rgba, canvas.width * canvas.height * 4),
                               canvas.width, canvas.height);
         context.putImageData(image, 0, 0);
         drawView();
         root.dataset.state = 'show';
+      },
+      // The CRT look's picture, at the picture's place on the view.
+      showCrt(buffer, rgba, width, height) {
+        memory = buffer;
+        viewContext.putImageData(
+          new ImageData(new Uint8ClampedArray(memory, rgba, width * height * 4), width, height),
+          placement.x, placement.y);
       },
       showText,
       write,
@@ -398,7 +427,7 @@ var Module = (function () {
     // kepl.wasm missing or not a program, or the program stopped on its own.
     onAbort(what) {
       programFailed(show.loaded ? `the program stopped (${what})`
-        : `cannot load kepl.wasm (${what})`);
+        : `cannot load ${program}.wasm (${what})`);
     },
   };
 })();

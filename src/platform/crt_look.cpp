@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 
 namespace kepl {
@@ -46,6 +47,18 @@ uint32_t Channel(uint32_t value, uint32_t weight, uint32_t mask) {
 }
 
 }  // namespace
+
+bool CrtDrawnAt(uint32_t height) {
+  static bool said = false;
+  if (CrtFits(height)) return true;
+  if (!said) {
+    static_assert(CrtLeastHeight == 600 && CrtLeastRowsPerLine == 3, "the line below says so");
+    std::fputs("kepl: --crt needs at least 600 rows (3 a line): a smaller picture is drawn sharp\n",
+               stderr);
+  }
+  said = true;
+  return false;
+}
 
 CrtLook::CrtLook(uint32_t width, uint32_t height, PixelChannels channels)
     : width_(width), height_(height), channels_(channels), columns_(width), rows_(height) {

@@ -19,9 +19,12 @@ inline constexpr uint32_t CrtLeastHeight = CrtLeastRowsPerLine * ScreenHeight;
 
 constexpr bool CrtFits(uint32_t height) { return height >= CrtLeastHeight; }
 
-// The one line said, once, where the picture is drawn sharp instead.
-inline constexpr const char* CrtTooSmallLine =
-    "kepl: --crt needs at least 600 rows (3 a line); a smaller picture is drawn sharp";
+// Whether the look is drawn at `height` rows; where it is not, the picture is drawn sharp and
+// standard error says so, once a run, whichever output meets it first.
+bool CrtDrawnAt(uint32_t height);
+
+// How an output draws the picture: sharp, each pixel a block, or with the look.
+enum class PictureLook : uint8_t { Sharp, Crt };
 
 // Where a 32-bit output pixel keeps its channels, and the bits that make it opaque.
 struct PixelChannels {

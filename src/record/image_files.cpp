@@ -12,8 +12,8 @@ class GifAndPng final : public ImageFiles {
     return std::make_unique<GifRecorder>(path, size);
   }
   std::string WritePng(std::FILE* file, const Picture& picture, const Dac& dac,
-                       ImageSize size) override {
-    return WritePngFile(file, picture, dac, size);
+                       ImageSize size, PictureLook look) override {
+    return WritePngFile(file, picture, dac, size, look);
   }
 };
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/crt_look.h"
 #include "platform/video.h"
 #include "record/image_size.h"
 #include "record/recorder.h"
@@ -23,7 +24,7 @@ class ImageFiles {
   // Writes the picture to an open file as a PNG (png_file.h) and closes the file; an empty
   // string on success, else the reason.
   virtual std::string WritePng(std::FILE* file, const Picture& picture, const Dac& dac,
-                               ImageSize size) = 0;
+                               ImageSize size, PictureLook look) = 0;
 };
 
 inline constexpr const char* ImageFilesModuleName = "images";

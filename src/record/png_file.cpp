@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/crt_look.h"
+
 namespace kepl {
 namespace {
 
@@ -29,20 +31,39 @@ Indexed Enlarge(const Picture& picture, ImageSize size) {
   return out;
 }
 
+// The look at the image's size as rgb24: too many colours for a palette.
+std::vector<uint8_t> CrtImage(const Picture& picture, const Dac& dac, ImageSize size) {
+  CrtLook look(size.Width(), size.Height(), Argb8888);
+  look.TakeColours(ColoursOf(dac));
+  std::vector<uint8_t> rgb(size_t{size.Width()} * size.Height() * 3);
+  look.DrawRgb24(picture, rgb);
+  return rgb;
+}
+
 }  // namespace
 
-std::string WritePngFile(std::FILE* file, const Picture& picture, const Dac& dac,
-                         ImageSize size) {
-  const Indexed image = Enlarge(picture, size);
+std::string WritePngFile(std::FILE* file, const Picture& picture, const Dac& dac, ImageSize size,
+                         PictureLook look) {
   const ColourTable palette = ColoursOf(dac);
   png_image png{};
   png.version = PNG_IMAGE_VERSION;
-  png.width = image.Width;
-  png.height = image.Height;
-  png.format = PNG_FORMAT_RGB_COLORMAP;
-  png.colormap_entries = DacEntryCount;
-  const bool written = png_image_write_to_stdio(&png, file, 0, image.Pixels.data(),
-                                                png_int_32(image.Width), palette.data()) != 0;
+  std::vector<uint8_t> pixels;
+  if (look == PictureLook::Crt && CrtDrawnAt(size.Height())) {
+    png.width = size.Width();
+    png.height = size.Height();
+    png.format = PNG_FORMAT_RGB;
+    pixels = CrtImage(picture, dac, size);
+  } else {
+    Indexed image = Enlarge(picture, size);
+    png.width = image.Width;
+    png.height = image.Height;
+    png.format = PNG_FORMAT_RGB_COLORMAP;
+    png.colormap_entries = DacEntryCount;
+    pixels = std::move(image.Pixels);
+  }
+  const bool written = png_image_write_to_stdio(&png, file, 0, pixels.data(),
+                                                png_int_32(PNG_IMAGE_ROW_STRIDE(png)),
+                                                palette.data()) != 0;
   // A write the file refused is named by its own error, not libpng's word for it.
   std::string reason = written ? "" : std::ferror(file) ? std::strerror(errno) : png.message;
   png_image_free(&png);

@@ -20,7 +20,7 @@ using Opened = std::unique_ptr<Recorder>;
 template <RecordingKind Kind>
 Opened OpenVideo(const std::string& path, const RecorderSettings& settings, ImageFiles&) {
   return std::make_unique<VideoRecorder>(path, Kind, settings.FramesPerSecond, settings.Quality,
-                                         settings.Stopping);
+                                         settings.Stopping, settings.Look);
 }
 
 using enum RecordingKind;
@@ -47,9 +47,9 @@ constexpr auto Formats = std::to_array<RecordingFormat>({
      }},
     {.Kind = Mp4, .Name = ".mp4", .Plural = "videos",
      .About = "H.264 by ffmpeg, 1600x1200, every pixel a 5x6 block: the monitor's 4:3",
-     .Video = true, .Quality = H264, .Open = OpenVideo<Mp4>},
+     .Video = true, .Quality = H264, .Crt = true, .Open = OpenVideo<Mp4>},
     {.Kind = WebM, .Name = ".webm", .Plural = "videos", .About = "VP9 by ffmpeg, the same picture",
-     .Video = true, .Quality = Vp9, .Open = OpenVideo<WebM>},
+     .Video = true, .Quality = Vp9, .Crt = true, .Open = OpenVideo<WebM>},
     {.Kind = Mkv, .Name = ".mkv", .Plural = "videos",
      .About = "lossless ZMBV by ffmpeg, 320x200 with the pixels' 5:6 shape marked",
      .Video = true, .Open = OpenVideo<Mkv>},
@@ -65,14 +65,16 @@ constexpr auto Formats = std::to_array<RecordingFormat>({
      .Open = [](const std::string&, const RecorderSettings&, ImageFiles&) -> Opened {
        return std::make_unique<RawRecorder>(RawRecorder::ToStandardOutput{});
      }},
-    {.Kind = Png, .Name = ".png", .NeedsImages = true, .Scaled = true,
+    {.Kind = Png, .Name = ".png", .NeedsImages = true, .Scaled = true, .Crt = true,
      .Write = [](ImageFiles& images, std::FILE* file, const Picture& picture, const Dac& dac,
-                 ImageSize size, std::string_view) {
-       return images.WritePng(file, picture, dac, size);
+                 ImageSize size, std::string_view, PictureLook look) {
+       return images.WritePng(file, picture, dac, size, look);
      }},
     {.Kind = AnsiPicture, .Name = ".ans",
      .Write = [](ImageFiles&, std::FILE* file, const Picture& picture, const Dac& dac, ImageSize,
-                 std::string_view title) { return WriteAnsiStill(file, picture, dac, title); }},
+                 std::string_view title, PictureLook) {
+       return WriteAnsiStill(file, picture, dac, title);
+     }},
 });
 
 // "a, b or c", with `last` before the last.

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/crt_look.h"
 #include "platform/platform.h"
 #include "record/image_size.h"
 
@@ -71,6 +72,7 @@ struct RecorderSettings {
   std::function<bool()> Stopping;                  // where a video's encoder stalls, gives up
   uint32_t Baud = DefaultBaud;                     // an ANSImation's line
   std::string Title;                               // an ANSI file's: the turning word
+  PictureLook Look = PictureLook::Sharp;           // of a format that takes the CRT look
 };
 
 class ImageFiles;
@@ -90,6 +92,7 @@ struct RecordingFormat {
   // A lossy video's: encoded at a quality, which the command line may set.
   std::optional<VideoQuality> Quality = {};
   bool Line = false;  // holds what a line of a speed carries, which the command line may set
+  bool Crt = false;  // may be drawn with the CRT look (platform/crt_look.h)
   // A recording's: opens a recorder of `path`; throws EncoderMissing when the program that
   // encodes it is not there, std::runtime_error when it cannot open it.
   std::unique_ptr<Recorder> (*Open)(const std::string& path, const RecorderSettings& settings,
@@ -97,7 +100,8 @@ struct RecordingFormat {
   // A still's: writes the picture to an open file and closes the file; empty on success, else
   // the reason. `title` names the picture where the format has a title (the turning word).
   std::string (*Write)(ImageFiles& images, std::FILE* file, const Picture& picture,
-                       const Dac& dac, ImageSize size, std::string_view title) = nullptr;
+                       const Dac& dac, ImageSize size, std::string_view title,
+                       PictureLook look) = nullptr;
 
   bool Recording() const { return Open != nullptr; }
   bool Still() const { return Write != nullptr; }

@@ -19,7 +19,8 @@ Recordings::Recordings(const RecordingRequest& request, Platform& platform, Imag
                               .Quality = request.Quality,
                               .Stopping = [&platform] { return platform.BreakOrStopPending(); },
                               .Baud = request.Baud.value_or(DefaultBaud),
-                              .Title = request.Title},
+                              .Title = request.Title,
+                              .Look = request.Look},
                              images);
     platform.AddFrameSink(*recorder_);
   }
@@ -34,7 +35,8 @@ void Recordings::Finish(const Platform& platform) {
   if (recorder_) recorder_->Finish();
   if (request_.Screenshot && platform.FramesPresented() > 0) {
     WriteScreenshot(images_, *screenshot_, *request_.Screenshot, platform.VideoMemory(),
-                    platform.DacEntries(), request_.Size, request_.Title);
+                    platform.DacEntries(), request_.Size, request_.Title,
+                    request_.Look);
   }
 }
 

@@ -24,6 +24,7 @@ struct RecordingRequest {
   bool Progress = false;                   // a headless run's: shows the progress line
   std::optional<uint32_t> Baud;            // an ANSImation's line
   std::string Title;                       // an ANSI file's: the turning word
+  PictureLook Look = PictureLook::Sharp;   // of the screenshot and of an MP4 or a WebM
 };
 
 // True when frames go to standard output, so every message and the console belong on

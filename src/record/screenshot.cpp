@@ -22,7 +22,7 @@ std::runtime_error WriteError(const std::string& path, const std::string& reason
 // `path`.
 void WriteStill(const RecordingFormat& format, ImageFiles& images, OutputFile& file,
                 const std::string& path, const Picture& picture, const Dac& dac, ImageSize size,
-                std::string_view title) {
+                std::string_view title, PictureLook look) {
   const int fd = ::dup(file.Fd());
   std::FILE* stream = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
   if (!stream) {
@@ -30,7 +30,7 @@ void WriteStill(const RecordingFormat& format, ImageFiles& images, OutputFile& f
     if (fd >= 0) ::close(fd);
     throw WriteError(path, std::strerror(error));
   }
-  if (const std::string reason = format.Write(images, stream, picture, dac, size, title);
+  if (const std::string reason = format.Write(images, stream, picture, dac, size, title, look);
       !reason.empty()) {
     throw WriteError(path, reason);
   }
@@ -39,15 +39,16 @@ void WriteStill(const RecordingFormat& format, ImageFiles& images, OutputFile& f
 }  // namespace
 
 void WriteScreenshot(ImageFiles& images, const RecordingTarget& target, const Picture& picture,
-                     const Dac& dac, ImageSize size, std::string_view title) {
+                     const Dac& dac, ImageSize size, std::string_view title,
+                     PictureLook look) {
   OutputFile file(target.Path);
-  WriteScreenshot(images, file, target, picture, dac, size, title);
+  WriteScreenshot(images, file, target, picture, dac, size, title, look);
 }
 
 void WriteScreenshot(ImageFiles& images, OutputFile& file, const RecordingTarget& target,
                      const Picture& picture, const Dac& dac, ImageSize size,
-                     std::string_view title) {
-  WriteStill(target.Format(), images, file, target.Path, picture, dac, size, title);
+                     std::string_view title, PictureLook look) {
+  WriteStill(target.Format(), images, file, target.Path, picture, dac, size, title, look);
   file.Commit();
 }
 
@@ -57,13 +58,14 @@ std::string NamedScreenshotName(std::string_view seed, std::string_view frame, u
 }
 
 std::string SaveNamedScreenshot(ImageFiles& images, const Picture& picture, const Dac& dac,
-                                uint32_t seed, uint64_t frame, ImageSize size) {
+                                uint32_t seed, uint64_t frame, ImageSize size,
+                                PictureLook look) {
   const auto named = [seed, frame](uint32_t copy) {
     return NamedScreenshotName(std::to_string(seed), std::to_string(frame), copy);
   };
   // The first name without a file, claimed by the move itself, so no file is overwritten.
   OutputFile file(named(1), false);
-  WriteStill(NamedScreenshotFormat(), images, file, named(1), picture, dac, size, {});
+  WriteStill(NamedScreenshotFormat(), images, file, named(1), picture, dac, size, {}, look);
   std::string name;
   int error = EEXIST;
   for (uint32_t copy = 1; copy <= MaxCopies && error == EEXIST; ++copy) {

@@ -19,11 +19,12 @@ inline constexpr uint32_t MaxScreenshotScale = 10;
 // written under a temporary name beside it and then moved there. A device or a pipe is written
 // in place. Throws std::runtime_error naming the file and the reason.
 void WriteScreenshot(ImageFiles& images, const RecordingTarget& target, const Picture& picture,
-                     const Dac& dac, ImageSize size, std::string_view title = {});
+                     const Dac& dac, ImageSize size, std::string_view title = {},
+                     PictureLook look = PictureLook::Sharp);
 // The same into `file`, the output made for the target earlier.
 void WriteScreenshot(ImageFiles& images, OutputFile& file, const RecordingTarget& target,
                      const Picture& picture, const Dac& dac, ImageSize size,
-                     std::string_view title = {});
+                     std::string_view title = {}, PictureLook look = PictureLook::Sharp);
 
 // The name the window's F12 gives a screenshot of frame `frame` of the run of `seed`:
 // kepl-seed-S-frame-N with the suffix of NamedScreenshotFormat(), and from the second `copy`
@@ -35,7 +36,7 @@ std::string NamedScreenshotName(std::string_view seed, std::string_view frame,
 // the current directory that no file has, claimed atomically, so no file is ever overwritten.
 // Returns the name; throws std::runtime_error when it cannot.
 std::string SaveNamedScreenshot(ImageFiles& images, const Picture& picture, const Dac& dac,
-                                uint32_t seed, uint64_t frame,
-                                ImageSize size = {});
+                                uint32_t seed, uint64_t frame, ImageSize size = {},
+                                PictureLook look = PictureLook::Sharp);
 
 }  // namespace kepl

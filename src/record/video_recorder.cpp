@@ -19,11 +19,13 @@ namespace {
 constexpr const char* EncoderProgram = "ffmpeg";
 constexpr const char* EncoderPackage = "ffmpeg";
 
-// Each pixel a block in the display's pixel shape (5 wide and 6 tall, 1600x1200 in all), colours
-// in BT.709 as the tags below say.
+// Each pixel a block in the display's pixel shape (5 wide and 6 tall, 1600x1200 in all).
+constexpr uint32_t VideoWidth = PixelAspect.Width * ScreenWidth;
+constexpr uint32_t VideoHeight = PixelAspect.Height * ScreenHeight;
+
+// The picture at the video's size, colours in BT.709 as the tags below say.
 std::string BlownUp() {
-  return "scale=" + std::to_string(PixelAspect.Width * ScreenWidth) + ":" +
-         std::to_string(PixelAspect.Height * ScreenHeight) +
+  return "scale=" + std::to_string(VideoWidth) + ":" + std::to_string(VideoHeight) +
          ":flags=neighbor:out_color_matrix=bt709,setsar=1";
 }
 
@@ -112,12 +114,14 @@ bool HasEncoder(const std::string& program, const char* encoder, const std::stri
   return *status == 0 && ReadAll(fd).starts_with(std::string("Encoder ") + encoder);
 }
 
+// `frameSize` is the input's: "320x200", or the video's own with the CRT look.
 std::vector<std::string> EncoderCommand(const std::string& program, const Codec& codec,
-                                        uint32_t framesPerSecond, const std::string& output) {
+                                        uint32_t framesPerSecond, const std::string& frameSize,
+                                        const std::string& output) {
   std::vector<std::string> command{program, "-hide_banner", "-nostdin", "-nostats", "-loglevel",
                                    "error", "-xerror", "-f", "rawvideo", "-pixel_format",
                                    codec.Indexed ? "pal8" : "rgb24",
-                                   "-video_size", "320x200", "-framerate",
+                                   "-video_size", frameSize, "-framerate",
                                    std::to_string(framesPerSecond), "-i", "pipe:0"};
   command.insert(command.end(), codec.Output.begin(), codec.Output.end());
   command.insert(command.end(), {"-y", output});  // a name no option or protocol can be
@@ -145,13 +149,20 @@ std::string EncoderMissingLine(const std::string& target, const char* encoder) {
 }
 
 VideoRecorder::VideoRecorder(const std::string& path, RecordingKind kind, uint32_t framesPerSecond,
-                             std::optional<uint32_t> quality, StopCheck stopping)
+                             std::optional<uint32_t> quality, StopCheck stopping,
+                             PictureLook look)
     : path_(path),
       framesPerSecond_(framesPerSecond),
       stopping_(std::move(stopping)) {
   const Codec codec = CodecOf(kind, quality);
   indexed_ = codec.Indexed;
   frame_.resize(indexed_ ? PictureSize + Pal8PaletteSize : Rgb24FrameSize);
+  std::string frameSize = std::to_string(ScreenWidth) + "x" + std::to_string(ScreenHeight);
+  if (look == PictureLook::Crt) {
+    crt_.emplace(VideoWidth, VideoHeight, Argb8888);
+    frame_.resize(size_t{VideoWidth} * VideoHeight * 3);
+    frameSize = std::to_string(VideoWidth) + "x" + std::to_string(VideoHeight);
+  }
   const std::optional<std::string> program = FindProgram(EncoderProgram);
   if (!program || !HasEncoder(*program, codec.Encoder, path)) {
     throw EncoderMissing(EncoderMissingLine(path, codec.Encoder));
@@ -160,14 +171,17 @@ VideoRecorder::VideoRecorder(const std::string& path, RecordingKind kind, uint32
   encoderLog_ = TemporaryLog();
   const int log = ::fileno(encoderLog_.get());
   encoder_ = std::make_unique<ChildProcess>(
-      EncoderCommand(*program, codec, framesPerSecond, output_->ChildName()),
+      EncoderCommand(*program, codec, framesPerSecond, frameSize, output_->ChildName()),
       ChildStreams{.PipeInput = true, .Output = log, .Error = log, .Passed = output_->Fd()});
 }
 
 void VideoRecorder::Frame(const Picture& videoMemory, const Dac& dac) {
   ++framesSeen_;
   if (framesSeen_ != SourceFrame(framesWritten_, framesPerSecond_)) return;
-  if (indexed_) {
+  if (crt_) {
+    crt_->TakeColours(ColoursOf(dac));
+    crt_->DrawRgb24(videoMemory, frame_);
+  } else if (indexed_) {
     WritePal8(videoMemory, dac, frame_);
   } else {
     ExpandToRgb24(videoMemory, ColoursOf(dac), std::span<uint8_t, Rgb24FrameSize>(frame_));

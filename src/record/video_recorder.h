@@ -1,6 +1,6 @@
 // Video files to share, encoded by Debian's ffmpeg program, which kepl runs directly and feeds
 // frames through a pipe: H.264 in MP4 and VP9 in WebM at 1600x1200 (every pixel a 5x6 block:
-// the monitor's 4:3) from rgb24, and a lossless archive in Matroska at 320x200 with the pixels'
+// the monitor's 4:3, or the CRT look at that size) from rgb24, and a lossless archive in Matroska at 320x200 with the pixels'
 // 5:6 shape marked, ZMBV from the indices and the palette.
 #pragma once
 
@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/crt_look.h"
 #include "record/child_process.h"
 #include "record/frame_file.h"
 #include "record/recorder.h"
@@ -38,9 +39,11 @@ class VideoRecorder final : public Recorder {
   // std::runtime_error when it cannot. Frame k of the video is presented frame
   // SourceFrame(k, framesPerSecond). `quality` (0 to MaxVideoQuality) sets a lossy video's
   // constant rate factor (its row's VideoQuality); without it, the row's default.
-  // A frame that the encoder does not take gives up once `stopping` says so.
+  // A frame that the encoder does not take gives up once `stopping` says so. With the CRT look
+  // (an MP4's or a WebM's), the frames go to the encoder drawn at its size.
   VideoRecorder(const std::string& path, RecordingKind kind, uint32_t framesPerSecond,
-                std::optional<uint32_t> quality = std::nullopt, StopCheck stopping = nullptr);
+                std::optional<uint32_t> quality = std::nullopt, StopCheck stopping = nullptr,
+                PictureLook look = PictureLook::Sharp);
   VideoRecorder(const VideoRecorder&) = delete;
   VideoRecorder& operator=(const VideoRecorder&) = delete;
 
@@ -65,6 +68,7 @@ class VideoRecorder final : public Recorder {
   uint64_t framesWritten_ = 0;
   bool indexed_ = false;
   std::vector<uint8_t> frame_;  // as the encoder is fed it
+  std::optional<CrtLook> crt_;  // with the look
 };
 
 }  // namespace kepl

@@ -113,6 +113,16 @@ TEST_F(Program, RefusalsNameTheOption) {
       {"--root --headless", "kepl: --root cannot go with --headless\n"},
       {"--headless --graphics kitty",
        "kepl: --graphics is the terminal's, and this run is headless\n"},
+      // The look only where an output's row takes it; GIFs' colours cannot hold the grille.
+      {"--headless --crt",
+       "kepl: --crt draws the window, screenshots and FILE.mp4 or FILE.webm, and this run is "
+       "headless\n"},
+      {"--headless --record show.gif --crt",
+       "kepl: --crt does not draw FILE.gif; it draws the window, screenshots and FILE.mp4 or "
+       "FILE.webm\n"},
+      {"--headless --record show.rgb --screenshot last.png --crt",
+       "kepl: --crt does not draw FILE.rgb; it draws the window, screenshots and FILE.mp4 or "
+       "FILE.webm\n"},
       // It ends before the show, so a recording would be left unwritten.
       {"--print-logo --record x.gif --frames 5", "kepl: --print-logo cannot go with --record\n"},
   };

@@ -8,7 +8,9 @@
 #include <map>
 #include <memory>
 #include <sstream>
+#include <vector>
 
+#include "platform/crt_look.h"
 #include "recording_support.h"
 
 namespace kepl {
@@ -164,6 +166,44 @@ INSTANTIATE_TEST_SUITE_P(
                 {"sample_aspect_ratio", "5:6"}, {"display_aspect_ratio", "4:3"}},
                true}),
     [](const ::testing::TestParamInfo<Format>& info) { return std::string(info.param.Name); });
+
+// With --crt an MP4 or a WebM is the look at 1600x1200 as the program draws it (CrtLook): its
+// lines' beams and the grille's light, in the luma that 4:2:0 keeps whole, over the lit pixels
+// of all frames (6 rows a line, 5 columns a pixel).
+TEST(CrtVideo, IsTheLookOfEveryPresentedFrame) {
+  TempDir dir;
+  const std::string run = "--seed 5 --frames " + std::to_string(Presented);
+  const std::vector<IdxFrame> presented = PresentedFrames(dir, run);
+  CrtLook look(1600, 1200, Argb8888);
+  std::vector<uint8_t> drawn(1600 * 1200 * 3);
+  auto luma = [](const uint8_t* rgb) {
+    return 0.2126 * rgb[0] + 0.7152 * rgb[1] + 0.0722 * rgb[2];
+  };
+  for (const char* name : {"show.mp4", "show.webm"}) {
+    const std::string video = dir / name;
+    ASSERT_EQ(testing::RunKepl(run + " --crt --record " + video), 0) << name;
+    const std::vector<std::vector<uint8_t>> decoded = Decode(video, 1600, 1200);
+    ASSERT_EQ(decoded.size(), presented.size()) << name;
+    double squares = 0;
+    size_t lit = 0;
+    for (size_t k = 0; k < decoded.size(); ++k) {
+      look.TakeColours(ColoursOf(presented[k].Palette));
+      look.DrawRgb24(presented[k].Pixels, drawn);
+      for (size_t pixel = 0; pixel < 1600 * 1200; ++pixel) {
+        if (presented[k].Colour(pixel / 1600 / 6 * ScreenWidth + pixel % 1600 / 5) ==
+            std::array<uint8_t, 3>{}) {
+          continue;
+        }
+        const double error = luma(&decoded[k][pixel * 3]) - luma(&drawn[pixel * 3]);
+        squares += error * error;
+        ++lit;
+      }
+    }
+    ASSERT_GT(lit, 0u);
+    const double psnr = 10 * std::log10(255.0 * 255.0 / (squares / double(lit)));
+    EXPECT_GE(psnr, 30.0) << name;  // the sharp picture gives 25 dB
+  }
+}
 
 // --quality reaches each lossy codec: a sharper setting makes a larger file, the default lies
 // between 20 and 90.

@@ -56,8 +56,8 @@ class Xvfb:
 class Show:
     """kepl in a window: its process, its window, keys typed into it."""
 
-    def __init__(self, tools, display, *args):
-        self.tools, self.env = tools, display.env
+    def __init__(self, tools, display, *args, env=None):
+        self.tools, self.env = tools, dict(display.env, **(env or {}))
         self.process = subprocess.Popen([tools.kepl, *args], cwd=tools.work, env=self.env,
                                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         self.window = self.find_window()
@@ -109,10 +109,11 @@ class Show:
 
 
 @contextlib.contextmanager
-def showing(tools, *args, window_manager=False):
-    """kepl in a window on an X server of its own, killed if a check leaves it running."""
-    with Xvfb(window_manager) as display:
-        show = Show(tools, display, *args)
+def showing(tools, *args, window_manager=False, screen=SCREEN, env=None):
+    """kepl in a window on an X server of its own, killed if a check leaves it running; `env`
+    adds to its environment."""
+    with Xvfb(window_manager, screen) as display:
+        show = Show(tools, display, *args, env=env)
         try:
             yield show
         finally:

@@ -5,8 +5,8 @@ import {readFileSync} from 'node:fs';
 import {join} from 'node:path';
 import {after, before, describe, test} from 'node:test';
 import {gzipSync} from 'node:zlib';
-import {PageDir, canvasPixels, closing, headlessFrame, launchBrowser, openPage,
-        screenshotLines, startServer, waitForShow} from './support.mjs';
+import {PageDir, canvasPixels, closing, headlessFrame, headlessScreenshot, launchBrowser,
+        openPage, screenshotLines, startServer, viewPixels, waitForShow} from './support.mjs';
 
 const ClosingLines = [
   'Gorbly Loader by Velvet Cobra of Kepl',
@@ -106,6 +106,39 @@ describe('the picture is drawn in even device pixels', () => {
   }
 });
 
+describe('?crt', () => {
+  // The view of 1280 x 960 device pixels is the picture's place, 4.8 rows a line.
+  test('draws the look as the headless --crt screenshot at that size does, within 2 levels',
+       async () => {
+    const page = await browser.newPage({viewport: {width: 1280, height: 960}});
+    await page.goto(server.url('?seed=1&frames=506&crt'));
+    assert.equal((await closing(page)).status, 0);
+    const got = await viewPixels(page, 1280, 960);
+    const want = headlessScreenshot(1, 506, ['--scale', '4', '--crt']);
+    let worst = 0;
+    for (let pixel = 0; pixel < 1280 * 960; ++pixel) {
+      for (let channel = 0; channel < 3; ++channel) {
+        worst = Math.max(worst, Math.abs(got[pixel * 4 + channel] - want[pixel * 3 + channel]));
+      }
+    }
+    assert.ok(worst <= 2, `a channel ${worst} levels off`);
+    await page.close();
+  });
+
+  test('below 600 rows the picture is sharp, and the console says why once', async () => {
+    const page = await browser.newPage({viewport: {width: 640, height: 480}});
+    const warnings = [];
+    page.on('console', (message) => message.type() === 'warning' && warnings.push(message.text()));
+    await page.goto(server.url('?seed=7&frames=45&crt'));
+    assert.equal((await closing(page)).status, 0);
+    const got = await canvasPixels(page);
+    assert.ok(got.equals(headlessFrame(7, 45)), 'the canvas is not the headless frame');
+    assert.deepEqual(warnings, [
+      'kepl: --crt needs at least 600 rows (3 a line): a smaller picture is drawn sharp']);
+    await page.close();
+  });
+});
+
 describe('a run ends', () => {
   for (const {name, end} of [
     {name: 'with a key press', end: (page) => page.keyboard.press('x')},
@@ -151,17 +184,20 @@ describe('a run ends', () => {
     });
   }
 
-  for (const {name, files, line} of [
+  for (const {name, files, line, query = '?seed=3'} of [
     {name: 'kepl.wasm is missing', files: {'kepl.wasm': null}, line: /^kepl: cannot load kepl\.wasm/},
     {name: 'kepl.wasm is not a program', files: {'kepl.wasm': Buffer.from('not wasm')},
      line: /^kepl: cannot load kepl\.wasm/},
     {name: 'kepl.js is missing', files: {'kepl.js': null}, line: /^kepl: cannot load kepl\.js$/},
     {name: 'kepl.js is not a program', files: {'kepl.js': Buffer.from('}{')},
      line: /^kepl: kepl\.js is not the program/},
+    // ?crt loads a program of its own.
+    {name: 'kepl-crt.wasm is missing, with ?crt', files: {'kepl-crt.wasm': null}, query: '?crt',
+     line: /^kepl: cannot load kepl-crt\.wasm/},
   ]) {
     test(`before the show when ${name}: what failed, and that the files go together`, async () => {
       const brokenServer = await startServer(files);
-      const {page} = await openPage(browser, brokenServer.url('?seed=3'));
+      const {page} = await openPage(browser, brokenServer.url(query));
       await page.waitForSelector('html[data-state="failed"]');
       const rows = await page.evaluate(
         () => document.getElementById('text').textContent.split('\n').map((row) => row.trimEnd()));
@@ -323,12 +359,14 @@ test('opened from disk: how to serve it, in plain words', async () => {
   await page.close();
 });
 
-test('the page is under 100 KB, and its program under 40 KB gzipped', () => {
+test('the page is under 100 KB, and its program under 40 KB gzipped; ?crt\'s too', () => {
   const read = (names) => names.map((name) => readFileSync(join(PageDir, name)));
   const page = read(['index.html', 'page.js', 'kepl.js', 'kepl.wasm']);
   const total = page.reduce((sum, file) => sum + file.length, 0);
   assert.ok(total < 100 * 1024, `${total} bytes`);
-  const files = read(['kepl.js', 'kepl.wasm']);
-  const gzipped = files.reduce((sum, file) => sum + gzipSync(file, {level: 9}).length, 0);
-  assert.ok(gzipped < 40 * 1024, `${gzipped} bytes gzipped`);
+  for (const program of ['kepl', 'kepl-crt']) {
+    const files = read([`${program}.js`, `${program}.wasm`]);
+    const gzipped = files.reduce((sum, file) => sum + gzipSync(file, {level: 9}).length, 0);
+    assert.ok(gzipped < 40 * 1024, `${program}: ${gzipped} bytes gzipped`);
+  }
 });

@@ -139,3 +139,33 @@ export function headlessFrame(seed, frames, own = []) {
     rmSync(dir, {recursive: true, force: true});
   }
 }
+
+// The headless program's screenshot of the last of `frames` frames of `seed` with `options`
+// (--scale, --crt), decoded by ffmpeg as rgb24.
+export function headlessScreenshot(seed, frames, options) {
+  if (!KeplBinary) throw new Error('KEPL (the native program) must be set');
+  const dir = mkdtempSync(join(tmpdir(), 'kepl-web-'));
+  try {
+    const png = join(dir, 'shot.png');
+    execFileSync(KeplBinary, ['--headless', '--seed', String(seed), '--frames', String(frames),
+                              '--screenshot', png, ...options], {stdio: 'ignore'});
+    return execFileSync('ffmpeg', ['-v', 'error', '-i', png, '-f', 'rawvideo', '-pix_fmt', 'rgb24',
+                                   '-'], {maxBuffer: 64 << 20});
+  } finally {
+    rmSync(dir, {recursive: true, force: true});
+  }
+}
+
+// The view's pixels, R, G, B, A, from (0, 0) to `width` x `height`.
+export async function viewPixels(page, width, height) {
+  const base64 = await page.evaluate(({width, height}) => {
+    const {data} = document.getElementById('view').getContext('2d')
+      .getImageData(0, 0, width, height);
+    let binary = '';
+    for (let i = 0; i < data.length; i += 0x8000) {
+      binary += String.fromCharCode(...data.subarray(i, i + 0x8000));
+    }
+    return btoa(binary);
+  }, {width, height});
+  return Buffer.from(base64, 'base64');
+}

@@ -33,4 +33,14 @@ bool UploadFrame(SDL_Texture& texture, const Picture& picture, const Dac& dac,
   return true;
 }
 
+bool UploadCrtFrame(SDL_Texture& texture, const Picture& picture, const Dac& dac, CrtLook& look) {
+  look.TakeColours(ColoursOf(dac));
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(&texture, nullptr, &pixels, &pitch) != 0) return false;
+  look.Draw(picture, static_cast<uint32_t*>(pixels), size_t(pitch) / 4);
+  SDL_UnlockTexture(&texture);
+  return true;
+}
+
 }  // namespace kepl

@@ -1,11 +1,12 @@
 // The window's work per presented frame: the frame's colours as 32-bit ARGB8888 pixels in a
-// streaming texture.
+// streaming texture, at 320x200 or with the CRT look at the picture's size.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/crt_look.h"
 #include "platform/video.h"
 
 struct SDL_Texture;
@@ -25,5 +26,8 @@ void ExpandToArgb8888(const Picture& picture, const Argb8888Table& pixelOf, uint
 // streaming). False when the texture cannot be locked.
 bool UploadFrame(SDL_Texture& texture, const Picture& picture, const Dac& dac,
                  Argb8888Table& pixelOf);
+
+// The same through `look` (made for Argb8888) into `texture` of the look's size.
+bool UploadCrtFrame(SDL_Texture& texture, const Picture& picture, const Dac& dac, CrtLook& look);
 
 }  // namespace kepl

@@ -23,6 +23,8 @@ struct WindowSettings {
   Aspect PictureAspect = Aspect::FourByThree;
   bool IntegerScale = false;
   bool Fullscreen = false;
+  // The picture as the monitor drew it (platform/crt_look.h), at the size it has in the window.
+  bool Crt = false;
   // Paced presents wait for the display's refresh; where it refreshes more slowly than the
   // show runs, each refresh gets the frame due then and the others are left out.
   bool Vsync = true;

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -227,11 +228,14 @@ void WindowPlatform::EndIfDisplayLost() {
 // cannot be taken down without X errors; the process's end takes either.
 void WindowPlatform::ShowTextScreen() {
   if (video_.DisplayLost() || video_.WindowLost()) {
+    crtPicture_.release();
     prescaled_.release();
     picture_.release();
     renderer_.release();
     window_.release();
   }
+  crtPicture_.reset();
+  crt_.reset();
   prescaled_.reset();
   picture_.reset();
   renderer_.reset();
@@ -267,7 +271,9 @@ bool WindowPlatform::WaitForEvents(std::optional<Clock::time_point> until) {
 }
 
 void WindowPlatform::Present(const Picture& videoMemory, const Dac& dac, Clock::time_point now) {
-  if (!UploadFrame(*picture_, videoMemory, dac, colours_)) {
+  if (settings_.Crt) {
+    crtStale_ = sharpStale_ = true;  // drawn from the video memory at the size it is shown
+  } else if (!UploadFrame(*picture_, videoMemory, dac, colours_)) {
     Fail("cannot update the picture");
   }
   pictureShown_ = true;
@@ -358,8 +364,8 @@ void WindowPlatform::Handle(const SDL_Event& event) {
 }
 
 // The picture scaled up by whole factors into the prescaled texture, then that drawn to the
-// picture's place in one filtered pass; exact when the two sizes agree. Only the border around
-// it is cleared.
+// picture's place in one filtered pass; exact when the two sizes agree. With --crt the look is
+// drawn at the picture's size and put there as it is. Only the border around it is cleared.
 void WindowPlatform::Draw() {
   // Nothing to draw on, and Xlib would say so for each call.
   if (video_.DisplayLost() || video_.WindowLost()) return;
@@ -375,20 +381,55 @@ void WindowPlatform::Draw() {
     SDL_RenderPresent(renderer);
     return;
   }
-  FitPrescaled(layout.Prescaled);
-  SDL_SetRenderTarget(renderer, prescaled_.get());
-  SDL_RenderCopy(renderer, picture_.get(), nullptr, nullptr);
-  SDL_SetRenderTarget(renderer, nullptr);
   const Placement& at = layout.Picture;
+  const bool crt = settings_.Crt && CrtDrawnAt(uint32_t(at.Size.Height));
+  if (!crt) Prescale(layout.Prescaled);
   for (const Placement& border : Borders({width, height}, at)) {
     const SDL_Rect rect{border.X, border.Y, border.Size.Width, border.Size.Height};
     if (rect.w > 0 && rect.h > 0) SDL_RenderFillRect(renderer, &rect);
   }
   const SDL_Rect target{at.X, at.Y, at.Size.Width, at.Size.Height};
-  SDL_SetTextureScaleMode(prescaled_.get(), at.Size == layout.Prescaled ? SDL_ScaleModeNearest
-                                                                        : SDL_ScaleModeLinear);
-  SDL_RenderCopy(renderer, prescaled_.get(), nullptr, &target);
+  if (crt) {
+    DrawCrt(at.Size);
+    SDL_RenderCopy(renderer, crtPicture_.get(), nullptr, &target);
+  } else {
+    SDL_SetTextureScaleMode(prescaled_.get(), at.Size == layout.Prescaled ? SDL_ScaleModeNearest
+                                                                          : SDL_ScaleModeLinear);
+    SDL_RenderCopy(renderer, prescaled_.get(), nullptr, &target);
+  }
   SDL_RenderPresent(renderer);
+}
+
+// The picture through whole factors into the prescaled texture; with --crt its 320x200 texture
+// is filled first, only when a picture too small for the look shows it.
+void WindowPlatform::Prescale(Extent size) {
+  if (sharpStale_ && !UploadFrame(*picture_, VideoMemory(), DacEntries(), colours_)) {
+    Fail("cannot update the picture");
+  }
+  sharpStale_ = false;
+  FitPrescaled(size);
+  SDL_SetRenderTarget(renderer_.get(), prescaled_.get());
+  SDL_RenderCopy(renderer_.get(), picture_.get(), nullptr, nullptr);
+  SDL_SetRenderTarget(renderer_.get(), nullptr);
+}
+
+// The look made anew for a new size; the texture drawn anew for a new frame or size.
+void WindowPlatform::DrawCrt(Extent size) {
+  const auto width = uint32_t(size.Width);
+  const auto height = uint32_t(size.Height);
+  if (!crt_ || crt_->Width() != width || crt_->Height() != height) {
+    crt_.emplace(width, height, Argb8888);
+    crtPicture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888,
+                                        SDL_TEXTUREACCESS_STREAMING, size.Width, size.Height));
+    if (!crtPicture_) Fail("cannot make the CRT picture's texture");
+    SDL_SetTextureScaleMode(crtPicture_.get(), SDL_ScaleModeNearest);
+    SDL_SetTextureBlendMode(crtPicture_.get(), SDL_BLENDMODE_NONE);
+    crtStale_ = true;
+  }
+  if (crtStale_ && !UploadCrtFrame(*crtPicture_, VideoMemory(), DacEntries(), *crt_)) {
+    Fail("cannot update the picture");
+  }
+  crtStale_ = false;
 }
 
 // Made anew only when the window's size asks for other factors.

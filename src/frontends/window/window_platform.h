@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/crt_look.h"
 #include "platform/platform.h"
 #include "frontends/window/frame_pixels.h"
 #include "frontends/window/layout.h"
@@ -90,6 +91,8 @@ class WindowPlatform final : public HostPlatform {
   void Handle(const SDL_Event& event);
   void UpdatePointer(Clock::time_point now);
   void Draw();
+  void Prescale(Extent size);
+  void DrawCrt(Extent size);
   void FitPrescaled(Extent size);
   void ToggleFullscreen();
 
@@ -101,6 +104,11 @@ class WindowPlatform final : public HostPlatform {
   std::unique_ptr<SDL_Texture, Deleter> picture_;     // 320x200, the frame through the DAC
   std::unique_ptr<SDL_Texture, Deleter> prescaled_;   // whole multiples of 320x200
   Extent prescaledSize_;
+  // With --crt: the look at the picture's size in the window, and the texture it is drawn into.
+  std::optional<CrtLook> crt_;
+  std::unique_ptr<SDL_Texture, Deleter> crtPicture_;
+  bool crtStale_ = false;    // a frame came since the look was last drawn
+  bool sharpStale_ = false;  // the same for the 320x200 texture, which --crt fills only if used
   Argb8888Table colours_{};
   bool pictureShown_ = false;
   bool keyWaiting_ = false;

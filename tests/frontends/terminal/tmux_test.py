@@ -83,6 +83,15 @@ def dumb_terminal(kepl):
                          "--headless"], "the screen: %s" % screen)
 
 
+def crt_refused(kepl):
+    """The terminal's cells cannot hold the CRT look: --crt is refused in one line, with 64."""
+    with Pane(kepl, ["--terminal", "--crt"], 120, 30) as pane:
+        check(pane.status() == 64, "status %d" % pane.status())
+        screen = [line.rstrip() for line in pane.capture(False).split("\n") if line.strip()]
+        check(screen == ["kepl: --crt draws the window, screenshots and FILE.mp4 or FILE.webm, "
+                         "and this run is in the terminal"], "the screen: %s" % screen)
+
+
 CASES = {
     "truecolor": lambda kepl: held_frame(kepl, [(267, 100)], 1, 100, "truecolor"),
     "colors256": lambda kepl: held_frame(kepl, [(100, 30), (80, 24)], 7, 60, "256"),
@@ -92,6 +101,7 @@ CASES = {
     "failure": failure_report,
     "fps": paced_by_fps,
     "dumb": dumb_terminal,
+    "crt": crt_refused,
 }
 
 if __name__ == "__main__":

@@ -73,6 +73,39 @@ def picture_case(args, size, block):
 DESKTOP_ENTRY = Path(__file__).resolve().parents[3] / "packaging" / "kepl.desktop"
 
 
+def crt_case(renderer):
+    """With --crt the window of 1280x960 shows the look as the headless screenshot of the same
+    frame at that size draws it, within 2 levels, through SDL's `renderer`: its software one,
+    and OpenGL (Mesa's, under Xvfb)."""
+
+    def run(tools):
+        shot = Path(tools.work) / "crt.png"
+        frame = ("--seed", "1", "--frames", "506", "--crt")
+        subprocess.run([tools.kepl, "--headless", *frame, "--scale", "4", "--screenshot",
+                        str(shot)], cwd=tools.work, check=True, capture_output=True,
+                       timeout=DEADLINE)
+        expected = subprocess.run(["ffmpeg", "-v", "error", "-i", str(shot), "-f", "rawvideo",
+                                   "-pix_fmt", "rgb24", "-"], capture_output=True, check=True,
+                                  timeout=DEADLINE).stdout
+        # The window opens at the largest multiple of 320x240 within nine tenths of the screen.
+        with showing(tools, *frame, "--unlimited", "--hold", screen="1440x1080x24",
+                     env={"SDL_RENDER_DRIVER": renderer}) as show:
+            worst = []
+
+            def held():
+                width, height, pixels = show.shot()
+                if (width, height) != (1280, 960) or len(pixels) != len(expected):
+                    return False
+                worst[:] = [max(abs(a - b) for a, b in zip(pixels, expected))]
+                return worst[0] <= 2
+
+            wait_for(held, f"the window never showed the screenshot's look (off by {worst})")
+            show.key("space")
+            show.expect_end(0, CLOSING)
+
+    return run
+
+
 def keys_of_the_frontend(tools):
     """Modifiers and lock keys alone leave the show running, and so does F12, which saves a
     screenshot named for the seed and the frame, at the --scale asked for; a key then ends the
@@ -420,6 +453,8 @@ HOLDING = ("--seed", "3", "--unlimited", "--frames", "5", "--hold")
 CASES = {
     "picture_4_3": picture_case([], (1600, 1200), (5, 6)),
     "picture_square": picture_case(["--aspect", "square"], (1600, 1000), (5, 5)),
+    "crt_software": crt_case("software"),
+    "crt_opengl": crt_case("opengl"),
     "keys_of_the_frontend": keys_of_the_frontend,
     "fullscreen_toggles": fullscreen_toggles,
     "break_ctrl_c": ending_case(lambda show, _: show.key("ctrl+c"), 255, BREAK),
