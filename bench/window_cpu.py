@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The window's CPU time against a video player's, on one X server, side by side in one run.
 
-    bench/window_cpu.py KEPL [--rounds N] [--size WxH] [-- KEPL_OPTIONS...]
+    bench/window_cpu.py KEPL [--rounds N] [--size WxH] [--crt] [-- KEPL_OPTIONS...]
 
 An Xvfb of its own (software OpenGL, as on a machine without a GPU) is started once. Each
 round runs, one after the other, kepl showing 700 frames of seed 1 in a window and ffplay
@@ -9,6 +9,9 @@ showing the same 700 frames, recorded as raw video, in a window of the same size
 70 frames per second. The CPU time of each is its own (every thread, from wait4) plus what the
 X server spent while it ran. The least of the rounds is compared, so that a busy moment of
 the machine counts against neither. Status 1 when the window takes more than the player.
+
+With --crt the player is the same window without the CRT look, and the window with it (kepl
+--crt) may take at most 0.15 CPU seconds a second more: 1.5 s over the 10 s of 700 frames.
 """
 import argparse
 import os
@@ -22,6 +25,8 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from program import start_xvfb  # noqa: E402
 
 FRAMES = 700
+SHOW_FPS = 70
+CRT_ALLOWANCE = 0.15  # CPU seconds a second
 SEED = 1
 DEADLINE = 60
 
@@ -50,6 +55,8 @@ def main():
     parser.add_argument("kepl")
     parser.add_argument("--rounds", type=int, default=3)
     parser.add_argument("--size", default="1280x960", help="the window's size, 4:3")
+    parser.add_argument("--crt", action="store_true",
+                        help="the window with --crt against the window without it")
     argv = sys.argv[1:]
     split = argv.index("--") if "--" in argv else len(argv)
     args = parser.parse_args(argv[:split])
@@ -71,10 +78,12 @@ def main():
             player = ["ffplay", "-loglevel", "error", "-autoexit", "-an", "-f", "rawvideo",
                       "-pixel_format", "rgb24", "-video_size", "320x200", "-framerate", "70",
                       "-x", str(width), "-y", str(height), "-vf", "setsar=5/6", str(video)]
-            runs = {"kepl": [], "ffplay": []}
+            commands = {"kepl --crt": [*kepl, "--crt"], "kepl": kepl} if args.crt else {
+                "kepl": kepl, "ffplay": player}
+            runs = {name: [] for name in commands}
             for _ in range(args.rounds):
-                runs["kepl"].append(timed_run(kepl, env, server))
-                runs["ffplay"].append(timed_run(player, env, server))
+                for name, command in commands.items():
+                    runs[name].append(timed_run(command, env, server))
         finally:
             server.terminate()
             server.wait(timeout=DEADLINE)
@@ -83,8 +92,12 @@ def main():
     for name, times in runs.items():
         own, xserver = min(times, key=sum)
         best[name] = own + xserver
-        print(f"{name:7} {own:6.2f} s own + {xserver:5.2f} s X server = {best[name]:6.2f} s "
+        print(f"{name:10} {own:6.2f} s own + {xserver:5.2f} s X server = {best[name]:6.2f} s "
               f"CPU for {FRAMES} frames at {width}x{height} (least of {args.rounds})")
+    if args.crt:
+        extra = (best["kepl --crt"] - best["kepl"]) * SHOW_FPS / FRAMES
+        print(f"--crt: {extra:+.3f} CPU seconds a second (goal: at most +{CRT_ALLOWANCE})")
+        return 0 if extra <= CRT_ALLOWANCE else 1
     ratio = best["kepl"] / best["ffplay"]
     print(f"kepl / ffplay: {ratio:.2f} (goal: at most 1)")
     return 0 if ratio <= 1 else 1

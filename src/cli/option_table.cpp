@@ -150,8 +150,9 @@ constexpr auto Table = std::to_array<OptionInfo>({
      .Rule = CrtRule,
      .Manual = "The beam is drawn across each line's rows at the size the picture is shown, so "
                "every line is as bright and as thick as the next at any size; below {crt rows} "
-               "rows (3 a line) the picture stays sharp, and standard error says so once. GIFs "
-               "and the terminal's cells cannot hold the grille."},
+               "rows (3 a line) the picture stays sharp, and standard error says so once. It is "
+               "refused beside a GIF (256 colours cannot hold the grille), the other recordings "
+               "(the exact frames), and in the terminal or a door (cells cannot)."},
     {Option::Fullscreen, "--fullscreen", "start in full screen", "", Switch<&O::Fullscreen>,
      Window, "start in desktop full screen", InWindow},
     {.Id = Option::Vsync,
