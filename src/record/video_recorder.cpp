@@ -23,6 +23,10 @@ constexpr const char* EncoderPackage = "ffmpeg";
 constexpr uint32_t VideoWidth = PixelAspect.Width * ScreenWidth;
 constexpr uint32_t VideoHeight = PixelAspect.Height * ScreenHeight;
 
+std::string SizeName(uint32_t width, uint32_t height) {
+  return std::to_string(width) + "x" + std::to_string(height);
+}
+
 // The picture at the video's size, colours in BT.709 as the tags below say.
 std::string BlownUp() {
   return "scale=" + std::to_string(VideoWidth) + ":" + std::to_string(VideoHeight) +
@@ -156,13 +160,12 @@ VideoRecorder::VideoRecorder(const std::string& path, RecordingKind kind, uint32
       stopping_(std::move(stopping)) {
   const Codec codec = CodecOf(kind, quality);
   indexed_ = codec.Indexed;
-  frame_.resize(indexed_ ? PictureSize + Pal8PaletteSize : Rgb24FrameSize);
-  std::string frameSize = std::to_string(ScreenWidth) + "x" + std::to_string(ScreenHeight);
-  if (look == PictureLook::Crt) {
-    crt_.emplace(VideoWidth, VideoHeight, Argb8888);
-    frame_.resize(size_t{VideoWidth} * VideoHeight * 3);
-    frameSize = std::to_string(VideoWidth) + "x" + std::to_string(VideoHeight);
-  }
+  if (look == PictureLook::Crt) crt_.emplace(VideoWidth, VideoHeight, Argb8888);
+  frame_.resize(crt_        ? size_t{VideoWidth} * VideoHeight * 3
+                : indexed_ ? PictureSize + Pal8PaletteSize
+                           : Rgb24FrameSize);
+  const std::string frameSize = crt_ ? SizeName(VideoWidth, VideoHeight)
+                                     : SizeName(ScreenWidth, ScreenHeight);
   const std::optional<std::string> program = FindProgram(EncoderProgram);
   if (!program || !HasEncoder(*program, codec.Encoder, path)) {
     throw EncoderMissing(EncoderMissingLine(path, codec.Encoder));

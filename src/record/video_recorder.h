@@ -1,7 +1,7 @@
 // Video files to share, encoded by Debian's ffmpeg program, which kepl runs directly and feeds
 // frames through a pipe: H.264 in MP4 and VP9 in WebM at 1600x1200 (every pixel a 5x6 block:
-// the monitor's 4:3, or the CRT look at that size) from rgb24, and a lossless archive in Matroska at 320x200 with the pixels'
-// 5:6 shape marked, ZMBV from the indices and the palette.
+// the monitor's 4:3; or the CRT look at that size) from rgb24, and a lossless archive in
+// Matroska at 320x200 with the pixels' 5:6 shape marked, ZMBV from the indices and the palette.
 #pragma once
 
 #include <array>
