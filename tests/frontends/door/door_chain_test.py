@@ -10,10 +10,11 @@ stdio: kepl --door stdio behind socat, the caller's terminal silent: the first b
 1 s ends nothing, the key at 3 s does, and the closing lines follow with CR LF, status 0.
 door32: the same through a DOOR32.SYS naming a socket kepl inherits. cterm: a caller answering
 as CTerm gets 24-bit colours and plays until its key. hangup: the caller hangs up and kepl ends
-within a second by status 74, not a signal. baud: --baud 9600 --duration 4 sends at most about
-1,100 bytes a second and ends within 3.5 to 6.5 s. refusals: an ASCII caller is told in one line,
-and a DOOR32.SYS naming a handle that is not a socket is refused, as is raw video onto standard
-output where the caller is.
+within a second by status 74, not a signal. stdio_hangup: the same on standard input and
+output, behind socat and on pipes, at the input's end and at a write to a closed output. baud:
+--baud 9600 --duration 4 sends at most about 1,100 bytes a second and ends within 3.5 to 6.5 s.
+refusals: an ASCII caller is told in one line, and a DOOR32.SYS naming a handle that is not a
+socket is refused, as is raw video onto standard output where the caller is.
 """
 import os
 import re
@@ -193,6 +194,40 @@ def hangup(kepl):
         check(b"hung up" in process.stderr.read(), "no line says the caller hung up")
 
 
+def stdio_hangup(kepl):
+    """The caller of a standard I/O door goes away: behind socat, and on plain pipes, at the end
+    of the input (EOF) and at a write to a closed output (EPIPE)."""
+    with tempfile.TemporaryDirectory(prefix="kepl-door-") as folder:
+        socat, sock, status = behind_socat(kepl, ["--seed", "1"], folder)
+        Caller(sock).pump(1)
+        sock.close()
+        hung_up = time.monotonic()
+        ended = status_of(status)
+        took = time.monotonic() - hung_up
+        check(took < 1, "behind socat, kepl took %.1f s to end" % took)
+        check(ended == 74, "behind socat, status %d, not 74" % ended)
+        check(b"hung up" in open(os.path.join(folder, "err"), "rb").read(),
+              "behind socat, no line says the caller hung up")
+        socat.wait(DEADLINE)
+    for closed in ("input", "output"):
+        process = subprocess.Popen([kepl, "--door", "stdio", "--seed", "1"], stdin=subprocess.PIPE,
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        end = time.monotonic() + 1
+        while time.monotonic() < end:
+            if select.select([process.stdout], [], [], 0.05)[0]:
+                os.read(process.stdout.fileno(), 1 << 16)
+        (process.stdin if closed == "input" else process.stdout).close()
+        hung_up = time.monotonic()
+        try:
+            status = process.wait(DEADLINE)
+        finally:
+            process.kill()
+        took = time.monotonic() - hung_up
+        check(took < 1, "its %s closed, kepl took %.1f s to end" % (closed, took))
+        check(status == 74, "its %s closed, status %d, not 74" % (closed, status))
+        check(b"hung up" in process.stderr.read(), "its %s closed, no line says so" % closed)
+
+
 def baud(kepl):
     with tempfile.TemporaryDirectory(prefix="kepl-door-") as folder:
         process, sock = with_door32(kepl, ["--seed", "1", "--baud", "9600", "--duration", "4"],
@@ -237,8 +272,8 @@ def refusals(kepl):
                                                               ran.stdout[:40], lines))
 
 
-CASES = {"stdio": stdio, "door32": door32, "cterm": cterm, "hangup": hangup, "baud": baud,
-         "refusals": refusals}
+CASES = {"stdio": stdio, "door32": door32, "cterm": cterm, "hangup": hangup,
+         "stdio_hangup": stdio_hangup, "baud": baud, "refusals": refusals}
 
 if __name__ == "__main__":
     run_case(CASES)
