@@ -71,8 +71,10 @@ std::string ManOptions() {
       out += ".RS\n";
       for (const RecordingFormat& format : RecordingFormats()) {
         if (!format.Recording()) continue;
+        const std::string speed =
+            format.Line ? "; the line's speed is " + NameOf(Option::Baud) + "'s" : "";
         out += ".TP 11\n.I " + Roff(TargetName(format)) + "\n" +
-               Roff(Sentence(std::string(format.About))) + "\n";
+               Roff(Sentence(std::string(format.About) + speed)) + "\n";
       }
       out += ".RE\n";
     }

@@ -186,6 +186,13 @@ int RunWindow(const Options& options, RunContext& run) {
   return RunRecorded(*platform, request, run);
 }
 
+// A terminal the show cannot be drawn on, and what runs without one.
+std::optional<std::string> TerminalRefusal() {
+  const std::optional<std::string> why = WhyTerminalUnfit();
+  if (!why) return std::nullopt;
+  return "kepl: " + *why + "; run it with " + NameOf(Option::Headless);
+}
+
 // In the order an unasked run looks for one.
 constexpr auto Rows = std::to_array<FrontendRow>({
     {.Kind = Frontend::Window,

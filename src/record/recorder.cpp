@@ -54,8 +54,8 @@ constexpr auto Formats = std::to_array<RecordingFormat>({
      .About = "lossless ZMBV by ffmpeg, 320x200 with the pixels' 5:6 shape marked",
      .Video = true, .Open = OpenVideo<Mkv>},
     {.Kind = Ansimation, .Name = ".ans", .Plural = "ANSImations",
-     .About = "an ANSImation: 80x25 cells of code page 437 in 16 colours, the frames a line of "
-              "--baud carries at the show's pace, with a SAUCE record",
+     .About = "an ANSImation: 80x25 cells of code page 437 in 16 colours, the frames a line "
+              "carries at the show's pace, with a SAUCE record",
      .Line = true,
      .Open = [](const std::string& path, const RecorderSettings& settings, ImageFiles&) -> Opened {
        return std::make_unique<AnsiRecorder>(path, settings.Baud, settings.Title);

@@ -44,11 +44,10 @@ int KeysFd() {
 
 bool OutputIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
 
-std::optional<std::string> TerminalRefusal() {
+std::optional<std::string> WhyTerminalUnfit() {
   const char* term = std::getenv("TERM");
   if (AddressesCursor(term)) return std::nullopt;
-  return std::string("kepl: this terminal (TERM=") + (term ? term : "") +
-         ") cannot move its cursor; run it with --headless";
+  return std::string("this terminal (TERM=") + (term ? term : "") + ") cannot move its cursor";
 }
 
 TerminalPlatform::TerminalPlatform(PlatformConfig config, TerminalOptions options)

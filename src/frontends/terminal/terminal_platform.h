@@ -23,9 +23,9 @@ struct TerminalOptions {
 // True when standard output is a terminal, the one this platform draws on.
 bool OutputIsTerminal();
 
-// The line that refuses a terminal the show cannot be drawn on (TERM=dumb, no cursor
-// addressing), or none.
-std::optional<std::string> TerminalRefusal();
+// Why the show cannot be drawn on this terminal (TERM=dumb, no cursor addressing), or none:
+// "this terminal (TERM=dumb) cannot move its cursor".
+std::optional<std::string> WhyTerminalUnfit();
 
 class TerminalPlatform final : public HostPlatform {
  public:
