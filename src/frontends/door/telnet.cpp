@@ -49,7 +49,7 @@ void TelnetFilter::Take(std::string_view input, std::string& data) {
         } else if (byte == Se) {
           const auto at = [this](size_t i) { return int(uint8_t(sub_[i])); };
           if (sub_.size() == SubKept && at(0) == Naws) {
-            resized_ = WindowSize{at(1) << 8 | at(2), at(3) << 8 | at(4)};
+            resized_ = Extent{at(1) << 8 | at(2), at(3) << 8 | at(4)};
           }
           state_ = State::Data;
         } else {
@@ -60,8 +60,8 @@ void TelnetFilter::Take(std::string_view input, std::string& data) {
   }
 }
 
-std::optional<WindowSize> TelnetFilter::Resized() {
-  std::optional<WindowSize> size = resized_;
+std::optional<Extent> TelnetFilter::Resized() {
+  std::optional<Extent> size = resized_;
   resized_.reset();
   return size;
 }

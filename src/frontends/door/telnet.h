@@ -7,28 +7,24 @@
 #include <string>
 #include <string_view>
 
-namespace kepl {
+#include "platform/video.h"
 
-struct WindowSize {
-  int Columns = 0;
-  int Rows = 0;
-  bool operator==(const WindowSize&) const = default;
-};
+namespace kepl {
 
 class TelnetFilter {
  public:
   // Appends the data bytes of `input` to `data`; the commands are read and dropped, a window
   // size (NAWS) kept for Resized. A command cut off at the end waits for the next input.
   void Take(std::string_view input, std::string& data);
-  // The last window size the caller sent since the last call, if any.
-  std::optional<WindowSize> Resized();
+  // The last window size the caller sent since the last call, if any: its columns and rows.
+  std::optional<Extent> Resized();
 
  private:
   enum class State : uint8_t { Data, Command, Option, Sub, SubCommand, AfterReturn };
   State state_ = State::Data;
   // A subnegotiation's first bytes: its option and what NAWS needs; longer ones are read past.
   std::string sub_;
-  std::optional<WindowSize> resized_;
+  std::optional<Extent> resized_;
 };
 
 // `bytes` with every 255 doubled, as telnet sends a data byte 255.

@@ -46,10 +46,10 @@ TEST(TelnetFilter, AWindowSizeIsKeptForTheDoor) {
   TelnetFilter filter;
   std::string data;
   filter.Take(Bytes("\xff\xfa\x1f\x00\x84\x00\x32\xff\xf0"), data);
-  EXPECT_EQ(filter.Resized(), (WindowSize{132, 50}));
+  EXPECT_EQ(filter.Resized(), (Extent{132, 50}));
   EXPECT_EQ(filter.Resized(), std::nullopt) << "told once";
   filter.Take(Bytes("\xff\xfa\x1f\x00\xff\xff\x00\x19\xff\xf0"), data);
-  EXPECT_EQ(filter.Resized(), (WindowSize{255, 25})) << "a 255 in a size is doubled";
+  EXPECT_EQ(filter.Resized(), (Extent{255, 25})) << "a 255 in a size is doubled";
   filter.Take(Bytes("\xff\xfa\x1f\x00\x50\xff\xf0"), data);
   EXPECT_EQ(filter.Resized(), std::nullopt) << "too short to be a size";
   EXPECT_EQ(data, "");
