@@ -233,9 +233,10 @@ constexpr auto Table = std::to_array<OptionInfo>({
              "with stdio; an 80x25 screen (or the drop file's page length)",
      .Manual = "The caller's terminal is asked its device attributes once, within 100 ms; a "
                "CTerm's answer gets 24-bit colours, any other or none the 16. Telnet's commands "
-               "from the caller are never keys, and a byte 255 sent is doubled. A key from the "
-               "caller ends the show and the closing lines follow, in code page 437 with CR LF; "
-               "a caller who hangs up ends kepl within a second with status 74."},
+               "from the caller are never keys, a window size among them resizes the screen, and "
+               "a byte 255 sent is doubled. A key from the caller ends the show and the closing "
+               "lines follow, in code page 437 with CR LF; a caller who hangs up ends kepl within "
+               "a second with status 74."},
     {.Id = Option::Baud,
      .Name = "--baud",
      .Gist = "the line's speed",

@@ -42,6 +42,8 @@ class DoorLine {
 
   // Reads what came, at most a bound's worth, and appends its data bytes to `data`.
   void Read(std::string& data);
+  // The window size the caller's terminal told last since the last call, if any.
+  std::optional<Extent> Resized() { return telnet_.Resized(); }
   bool HungUp() const { return hungUp_; }
 
   int InFd() const { return in_; }

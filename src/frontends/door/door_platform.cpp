@@ -3,9 +3,12 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
+
+#include "frontends/door/ansi_art.h"
 
 namespace kepl {
 namespace {
@@ -32,7 +35,8 @@ DoorPlatform::DoorPlatform(PlatformConfig config, DoorOptions options)
       options_(options),
       line_(InputOf(options.Caller), OutputOf(options.Caller), options.Baud),
       late_(AnswerDeadline),
-      encoder_(options.Depth.value_or(ColorDepth::Ansi16), {80, options.Caller.Rows, 0, 0},
+      encoder_(options.Depth.value_or(ColorDepth::Ansi16),
+               {ArtLayout.Columns, options.Caller.Rows, 0, 0},
                {options.Letters.value_or(Charset::Cp437), false, true}) {
   if (options.FramesPerSecond) PaceFrames(*options.FramesPerSecond, PacePolicy::DropLateFrames);
 }
@@ -151,11 +155,22 @@ bool DoorPlatform::KeyBy(std::optional<Clock::time_point> deadline) {
 bool DoorPlatform::KeyIn() {
   std::string data;
   line_.Read(data);
+  if (const std::optional<Extent> size = line_.Resized()) Resize(*size);
   if (data.empty()) return false;
   if (answers_.Complete) return keyTyped_ = true;
   late_.Take(data, Clock::now(), answers_);
   if (answers_.KeyTyped) keyTyped_ = true;
   return keyTyped_;
+}
+
+// The window size the caller's terminal tells: the picture as wide as its screen, up to the
+// board's 80 columns, and as tall, within a page's rows. A size it does not know (0) changes
+// nothing, nor does the screen's own.
+void DoorPlatform::Resize(Extent size) {
+  if (size.Width <= 0 || size.Height <= 0) return;
+  const CellLayout screen{std::min(size.Width, int32_t{ArtLayout.Columns}),
+                          std::clamp(size.Height, ShortestPage, LongestPage), 0, 0};
+  if (screen != encoder_.Layout()) encoder_.SetLayout(screen);
 }
 
 // A caller who hung up ends the run at once, by its status; nothing more is sent.

@@ -45,6 +45,7 @@ class DoorPlatform final : public HostPlatform {
   void Choose();
   bool KeyBy(std::optional<Clock::time_point> deadline);
   bool KeyIn();
+  void Resize(Extent size);
   void EndIfHungUp();
 
   DoorOptions options_;

@@ -32,7 +32,6 @@ constexpr std::array<KindRow, 3> Kinds{{
 
 // DOOR32.SYS comm types.
 constexpr int LocalComm = 0, SerialComm = 1, TelnetComm = 2;
-constexpr int ShortestPage = 10, LongestPage = 60;
 
 // A name or text as a refusal may show it: control bytes and bytes past ASCII as '?'.
 std::string Printable(std::string_view text) {

@@ -16,6 +16,9 @@ struct DoorCaller {
   bool operator==(const DoorCaller&) const = default;
 };
 
+// The rows a door's screen may have: a drop file's page length, a caller's window size.
+inline constexpr int ShortestPage = 10, LongestPage = 60;
+
 // A drop file that cannot be taken: one printable line, the file and why, which the command
 // line tells after the option that named the file; and the status it ends with.
 struct DropFileRefusal {

@@ -1,4 +1,4 @@
-#include "frontends/door/door_line.h"
+#include "frontends/door/door_platform.h"
 
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -12,8 +12,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include "frontends/door/door_platform.h"
 
 namespace kepl {
 namespace {
@@ -126,6 +124,55 @@ TEST(DoorPlatform, AFrameTheLineCannotCarryBeforeTheLastFrameIsLeftOut) {
     const std::vector<int> sgr = SgrNumbers(connection.Received());
     EXPECT_EQ(Has(sgr, {31, 41}), c.RedSent) << c.Baud.value_or(0);
     EXPECT_TRUE(Has(sgr, {34, 44})) << "the last frame is not on the caller's screen";
+  }
+}
+
+// The bytes of a stream that are not control sequences: the glyphs written, one a cell.
+size_t Glyphs(const std::string& stream) {
+  size_t glyphs = 0;
+  for (size_t at = 0; at < stream.size(); ++at) {
+    if (stream[at] != '\x1b') {
+      ++glyphs;
+      continue;
+    }
+    at = stream.find_first_not_of("[0123456789;?=", at + 1);
+    if (at == std::string::npos) break;
+  }
+  return glyphs;
+}
+
+// A window size from the caller (telnet's NAWS) sizes the screen the picture is drawn on: the
+// next frame is drawn whole on it, at most 80 columns and within a page's rows. One of 0 is
+// not known, and the screen's own size draws nothing again.
+TEST(DoorPlatform, TheCallersWindowSizeSizesTheScreen) {
+  const struct {
+    Extent Told;
+    size_t Cells;  // drawn on the screen of the window size
+  } cases[] = {{{80, 25}, 0},          {{0, 0}, 0},         {{80, 40}, 80 * 40},
+               {{40, 20}, 40 * 20},    {{132, 70}, 80 * 60}, {{65535, 5}, 80 * 10}};
+  for (const auto& c : cases) {
+    Connection connection;
+    PlatformConfig config;
+    config.FrameLimit = 3;
+    DoorOptions options;
+    options.Caller.Socket = connection.Door();
+    {
+      DoorPlatform door(config, options);
+      door.SetGraphicsMode();
+      Present(door, 1);
+      std::string naws = "\xff\xfa\x1f";
+      const Extent told = c.Told;
+      for (const int32_t part : {told.Width >> 8, told.Width, told.Height >> 8, told.Height}) {
+        naws.append(uint8_t(part) == 0xFF ? 2 : 1, char(uint8_t(part)));  // a 255 doubled
+      }
+      naws += "\xff\xf0";
+      ASSERT_EQ(write(connection.ends[1], naws.data(), naws.size()), ssize_t(naws.size()));
+      Present(door, 1);  // the size is read while this frame is on the screen
+      Present(door, 1);
+    }
+    // Each screen's last cell is put in place by writing the one before it again.
+    const size_t drawn = 80 * 25 + 1 + (c.Cells > 0 ? c.Cells + 1 : 0);
+    EXPECT_EQ(Glyphs(connection.Received()), drawn) << c.Told.Width << "x" << c.Told.Height;
   }
 }
 
