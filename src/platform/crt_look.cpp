@@ -52,9 +52,10 @@ bool CrtDrawnAt(uint32_t height) {
   static bool said = false;
   if (CrtFits(height)) return true;
   if (!said) {
-    static_assert(CrtLeastHeight == 600 && CrtLeastRowsPerLine == 3, "the line below says so");
-    std::fputs("kepl: --crt needs at least 600 rows (3 a line): a smaller picture is drawn sharp\n",
-               stderr);
+    std::fprintf(stderr,
+                 "kepl: the CRT look needs at least %u rows (%u a line): a smaller picture is "
+                 "drawn sharp\n",
+                 unsigned(CrtLeastHeight), unsigned(CrtLeastRowsPerLine));
   }
   said = true;
   return false;

@@ -14,8 +14,6 @@ import sys
 # The table, its values and rules, and the help's layout and examples.
 TABLE_FILES = {"src/cli/option_table.cpp", "src/cli/option_values.cpp", "src/cli/option_values.h",
                "src/cli/options.h", "src/cli/help.cpp", "src/cli/help.h"}
-# Still spelt where it is said, until the look's line is composed by the command line too.
-NOT_YET = {"src/platform/crt_look.cpp"}
 
 
 def option_names(kepl):
@@ -62,7 +60,7 @@ def main():
     for folder, _, files in os.walk(os.path.join(source, "src")):
         for name in sorted(files):
             path = os.path.relpath(os.path.join(folder, name), source)
-            if not name.endswith((".cpp", ".h")) or path in TABLE_FILES | NOT_YET:
+            if not name.endswith((".cpp", ".h")) or path in TABLE_FILES:
                 continue
             with open(os.path.join(source, path), encoding="utf-8") as f:
                 for line, literal in string_literals(f.read()):

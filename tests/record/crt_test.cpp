@@ -155,7 +155,8 @@ TEST_F(CrtScreenshot, TooSmallForTheLookItIsTheSharpPicture) {
         << scale;
     const std::vector<uint8_t> said = testing::ReadBytes(err);
     EXPECT_EQ(std::string(said.begin(), said.end()),
-              "kepl: --crt needs at least 600 rows (3 a line): a smaller picture is drawn sharp\n")
+              "kepl: the CRT look needs at least 600 rows (3 a line): a smaller picture is drawn "
+              "sharp\n")
         << scale;
   }
 }
