@@ -11,10 +11,10 @@
 #include <string_view>
 #include <vector>
 
+#include "cells/cell_colors.h"
+#include "cells/frame_encoder.h"
 #include "cli/frontend_rows.h"
 #include "cli/option_handles.h"
-#include "frontends/terminal/cell_colors.h"
-#include "frontends/terminal/frame_encoder.h"
 #include "frontends/terminal/graphics_choice.h"
 #include "frontends/window/layout.h"
 #include "record/recorder.h"

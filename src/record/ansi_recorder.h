@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "frontends/door/ansi_art.h"
+#include "cells/ansi_art.h"
 #include "record/frame_file.h"
 #include "record/recorder.h"
 

@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "frontends/door/ansi_art.h"
+#include "cells/ansi_art.h"
 
 namespace kepl {
 namespace {

@@ -7,9 +7,9 @@
 #include <optional>
 #include <string>
 
+#include "cells/frame_encoder.h"
 #include "frontends/door/door_line.h"
 #include "frontends/door/drop_file.h"
-#include "frontends/terminal/frame_encoder.h"
 #include "frontends/terminal/terminal_query.h"
 #include "platform/platform.h"
 

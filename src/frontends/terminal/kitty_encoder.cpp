@@ -2,7 +2,7 @@
 
 #include <numeric>
 
-#include "frontends/terminal/control_sequences.h"
+#include "cells/control_sequences.h"
 #include "frontends/terminal/terminal_libraries.h"
 
 namespace kepl {

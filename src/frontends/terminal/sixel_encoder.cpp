@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "frontends/terminal/control_sequences.h"
+#include "cells/control_sequences.h"
 
 namespace kepl {
 namespace {

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <utility>
 
-#include "frontends/terminal/control_sequences.h"
+#include "cells/control_sequences.h"
 
 namespace kepl {
 namespace {

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "cells/frame_encoder.h"
 #include "platform/platform.h"
-#include "frontends/terminal/frame_encoder.h"
 #include "frontends/terminal/graphics_choice.h"
 #include "frontends/terminal/terminal_session.h"
 

@@ -1,4 +1,4 @@
-#include "frontends/terminal/downscale.h"
+#include "cells/downscale.h"
 
 #include <algorithm>
 #include <array>

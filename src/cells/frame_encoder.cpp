@@ -1,10 +1,10 @@
-#include "frontends/terminal/frame_encoder.h"
+#include "cells/frame_encoder.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
 
-#include "frontends/terminal/control_sequences.h"
+#include "cells/control_sequences.h"
 #include "scroller/code_page.h"
 
 namespace kepl {

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "frontends/terminal/frame_encoder.h"
+#include "cells/frame_encoder.h"
 
 namespace kepl {
 

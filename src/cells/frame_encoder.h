@@ -9,8 +9,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "frontends/terminal/cell_colors.h"
-#include "frontends/terminal/downscale.h"
+#include "cells/cell_colors.h"
+#include "cells/downscale.h"
 
 namespace kepl {
 

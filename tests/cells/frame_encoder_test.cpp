@@ -1,4 +1,4 @@
-#include "frontends/terminal/frame_encoder.h"
+#include "cells/frame_encoder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "frontends/door/ansi_art.h"
+#include "cells/ansi_art.h"
 
 #include <gtest/gtest.h>
 

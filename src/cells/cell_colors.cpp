@@ -1,4 +1,4 @@
-#include "frontends/terminal/cell_colors.h"
+#include "cells/cell_colors.h"
 
 #include <cmath>
 #include <vector>
