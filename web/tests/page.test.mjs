@@ -134,7 +134,8 @@ describe('?crt', () => {
     const got = await canvasPixels(page);
     assert.ok(got.equals(headlessFrame(7, 45)), 'the canvas is not the headless frame');
     assert.deepEqual(warnings, [
-      'kepl: --crt needs at least 600 rows (3 a line): a smaller picture is drawn sharp']);
+      'kepl: the CRT look needs at least 600 rows (3 a line): a smaller picture is drawn '
+        + 'sharp']);
     await page.close();
   });
 });
