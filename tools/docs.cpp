@@ -196,7 +196,7 @@ std::string ZshQuoted(const std::string& text) { return Replaced(text, "'", "'\\
 // Whether `other` cannot go with `option`: one excludes the other, or they ask for two
 // frontends, or `option` is a frontend's flag and `other` does not apply to that frontend.
 bool ZshExcluded(const OptionInfo& option, const OptionInfo& other) {
-  if (option.Excludes.Has(other.Id) || other.Excludes.Has(option.Id)) return true;
+  if (option.Contradicts(other.Id) || other.Contradicts(option.Id)) return true;
   const FrontendRow* asks = RowAskedBy(option.Id);
   const FrontendRow* otherAsks = RowAskedBy(other.Id);
   if (asks && otherAsks && asks != otherAsks) return true;

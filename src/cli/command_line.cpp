@@ -94,9 +94,9 @@ std::string Relations(const Options& options) {
                      [&](const OptionInfo* given) { return option->Needs.Has(given->Id); })) {
       return name + " needs " + NamesListed(option->Needs);
     }
-    for (const OptionInfo& other : OptionTable()) {
-      if (option->Excludes.Has(other.Id) && options.Has(other.Id)) {
-        return name + " cannot go with " + std::string(other.Name);
+    for (const OptionInfo* other : options.Given) {
+      if (option->Contradicts(other->Id)) {
+        return name + " cannot go with " + std::string(other->Name);
       }
     }
   }

@@ -123,6 +123,10 @@ std::string NeedsText(const OptionInfo& option) {
   if (!excludes.Empty()) {
     text += (text.empty() ? "" : "; ") + std::string("cannot go with ") + NamesListed(excludes);
   }
+  if (!option.OnlyWith.Empty()) {
+    text += (text.empty() ? "" : "; ") + std::string("goes only with ") +
+            NamesListed(option.OnlyWith);
+  }
   return text;
 }
 

@@ -123,7 +123,7 @@ constexpr auto Table = std::to_array<OptionInfo>({
      .Group = Show,
      .Help = "write the model the show would turn (the built-in one, --logo's or --logo-file's) "
              "to standard output and end",
-     .Excludes = {Option::Record, Option::Screenshot}},  // it ends before any frame
+     .OnlyWith = {Option::Logo, Option::LogoFile}},  // it ends before the show
     {.Id = Option::Aspect,
      .Name = "--aspect",
      .Gist = "the picture's shape",

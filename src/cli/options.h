@@ -109,8 +109,13 @@ struct OptionInfo {
   std::optional<std::string> (*Rule)(const Options& options, Frontend where) = nullptr;
   OptionSet Needs = {};             // it means nothing without one of these
   OptionSet Excludes = {};          // options it contradicts
+  OptionSet OnlyWith = {};          // when not empty, the only options it goes with
   std::string (*Ends)() = nullptr;  // prints this on standard output and ends (--help)
   std::string_view Manual = {};     // said only in the manual page, after Help
+
+  constexpr bool Contradicts(Option other) const {
+    return Excludes.Has(other) || (!OnlyWith.Empty() && other != Id && !OnlyWith.Has(other));
+  }
 };
 
 std::span<const OptionInfo> OptionTable();

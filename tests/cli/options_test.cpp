@@ -118,6 +118,10 @@ TEST(CommandLine, RefusalsAreOneLineOfOurs) {
       {"--hold", "--hold needs --frames or --duration"},
       {"--print-logo --record x.gif --frames 5", "--print-logo cannot go with --record"},
       {"--screenshot a.png --print-logo", "--print-logo cannot go with --screenshot"},
+      // It ends before the show, so whatever only the show would use is refused, not ignored.
+      {"--print-logo --seed 3", "--print-logo cannot go with --seed"},
+      {"--headless --logo MOTH --print-logo", "--print-logo cannot go with --headless"},
+      {"--print-logo --logo MOTH --stats", "--print-logo cannot go with --stats"},
       {"--record SHOW.MP3", "--record takes FILE.idx, FILE.gif, FILE.rgb, FILE.mp4, FILE.webm, "
                             "FILE.mkv, FILE.ans or - (raw video to standard output), not 'SHOW.MP3'"},
   };

@@ -370,7 +370,7 @@ class BoundedOwnFiles(Sandbox):
             for file, feed in [("/dev/zero", None), ("/dev/urandom", None), (sparse, None),
                                ("/dev/stdin", "yes")]:
                 with self.subTest(option=option, file=file):
-                    command = [KEPL, "--headless", "--print-logo", option, file]
+                    command = [KEPL, "--headless", "--frames", "1", option, file]
                     if feed:
                         command = ["sh", "-c", f'{feed} | "$@"', "sh", *command]
                     result = subprocess.run(command, cwd=self.dir, stdin=subprocess.DEVNULL,
