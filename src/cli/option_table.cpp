@@ -278,7 +278,7 @@ constexpr auto Table = std::to_array<OptionInfo>({
              "sharpest): the constant rate factor over the codec's range, {quality ranges}; "
              "without it {quality defaults}, equally sharp",
      .Needs = {Option::Record}},
-    {Option::Screenshot, "--screenshot", "save the last frame as a PNG", "",
+    {Option::Screenshot, "--screenshot", "save the last frame as a picture", "",
      {ValueKind::File, "FILE", StoreScreenshot, ScreenshotSuffixes}, Recordings,
      "save the last frame as {stills}"},
     {.Id = Option::Scale,
