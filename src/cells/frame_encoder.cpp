@@ -213,11 +213,13 @@ void FrameEncoder::Put(size_t cell, std::string& out) {
 
 // The picture's last cell, written on the cell before it, then moved into place by inserting
 // a cell there (ICH): the cursor never stands past the last column, so a board's terminal does
-// not scroll. The cell before is written again after, in its own colours.
+// not scroll. The cell before is written again after, in its own colours. A cursor save, which
+// changes nothing, follows the insert: an ANSI viewer that does not know ICH (ansilove) reads
+// on to the next final byte it knows, and would take the bytes after as part of the insert.
 void FrameEncoder::PutLastCell(size_t cell, std::string& out) {
   out += "\x1b[D";
   out += GlyphFor(wanted_[cell]);
-  out += "\x1b[D\x1b[@";
+  out += "\x1b[D\x1b[@\x1b[s";
   shown_[cell] = wanted_[cell];
   const size_t before = cell - 1;
   UseColors(StrokeKey(wanted_[before]), out);

@@ -278,7 +278,7 @@ TEST(FrameEncoder, SixteenColoursAreSgrCodesWithBoldAndBlinkForTheBrightOnes) {
   }
   std::string bytes;
   encoder.Encode(*pixels, colors, bytes);
-  EXPECT_EQ(bytes, "\x1b[0m\x1b[40m\x1b[2J\x1b[1;33;44m\x1b[H\xDF\x1b[D\xDF\x1b[D\x1b[@\xDF");
+  EXPECT_EQ(bytes, "\x1b[0m\x1b[40m\x1b[2J\x1b[1;33;44m\x1b[H\xDF\x1b[D\xDF\x1b[D\x1b[@\x1b[s\xDF");
   set(1, 63, 63, 63);  // white over yellow: the bold yellow stays, blink is set
   set(2, 63, 63, 21);
   bytes.clear();

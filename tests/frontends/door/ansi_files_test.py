@@ -8,7 +8,8 @@ SOURCE_DATE_EPOCH's), ansilove renders it, and rendered it is no further from th
 of the same frame on the door's 80x50 half cells (PSNR in RGB) than each half cell in the
 nearest of the 16 colours, within 0.5 dB. animation: --record x.ans of 700 frames is an
 ANSImation ansilove renders, at most the bytes the default line carries in 10 s, with 10% to
-spare.
+spare. animation_viewed: on the fastest line every frame is carried, and ansilove, which does
+not insert cells, shows at the end of the ANSImation what it shows of the last frame's still.
 """
 import math
 import os
@@ -161,7 +162,24 @@ def animation(kepl):
         render(folder, path)
 
 
-CASES = {"still": still, "animation": animation}
+def animation_viewed(kepl):
+    # Frames 30 and 200 put the last cell in place where ansilove lost the change after it.
+    for frames in (30, 200):
+        with tempfile.TemporaryDirectory(prefix="kepl-ans-") as folder:
+            renders = []
+            for name, output in (("animation.ans", ["--baud", "100000000", "--record"]),
+                                 ("still.ans", ["--screenshot"])):
+                path = os.path.join(folder, name)
+                subprocess.run([kepl, "--headless", "--seed", str(SEED), "--frames", str(frames)]
+                               + output + [path], check=True, capture_output=True,
+                               timeout=DEADLINE)
+                renders.append(rendered_cells(*render(folder, path)))
+            moved = [(i // 80, i % 80) for i, (a, b) in enumerate(zip(*renders)) if a != b]
+            check(not moved, "frame %d: the ANSImation ends with other half cells than the "
+                             "still, at %s" % (frames, moved[:8]))
+
+
+CASES = {"still": still, "animation": animation, "animation_viewed": animation_viewed}
 
 if __name__ == "__main__":
     run_case(CASES)

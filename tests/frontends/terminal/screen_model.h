@@ -2,8 +2,9 @@
 // moves, colours, clears, synchronized-output markers, spaces, half and full blocks) to a grid
 // of cells, so tests can look at what a terminal would show. Anything else it is sent fails
 // the test. As a board's terminal it reads code page 437, the 16 colours (a shade is kept as
-// its colour over the background, in CellLook's form), inserts cells, knows no absolute column
-// or synchronized output, and wraps as soon as its last column is written.
+// its colour over the background, in CellLook's form), inserts cells, saves and restores the
+// cursor, knows no absolute column or synchronized output, and wraps as soon as its last column
+// is written.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace kepl::testing {
@@ -45,7 +47,7 @@ class ScreenModel {
       if (!board_ && (bytes.substr(0, 8) == "\x1b[?2026h" || bytes.substr(0, 8) == "\x1b[?2026l")) {
         bytes.remove_prefix(8);
       } else if (bytes.substr(0, 2) == "\x1b[") {
-        const size_t end = bytes.find_first_of(board_ ? "mHABCDJ@" : "mHABCDGJ", 2);
+        const size_t end = bytes.find_first_of(board_ ? "mHABCDJ@su" : "mHABCDGJ", 2);
         ASSERT_NE(end, std::string_view::npos) << "unfinished escape sequence";
         Control(bytes[end], Numbers(bytes.substr(2, end - 2)));
         bytes.remove_prefix(end + 1);
@@ -137,6 +139,12 @@ class ScreenModel {
         row[column_] = Cell{Shown(background_, blink_), Shown(background_, blink_), 0};
         break;
       }
+      case 's':
+        saved_ = {column_, row_};
+        break;
+      case 'u':
+        column_ = saved_.first, row_ = saved_.second;
+        break;
       default:
         Colors(n);
     }
@@ -200,6 +208,7 @@ class ScreenModel {
   std::vector<Cell> cells_;
   int column_ = 0;
   int row_ = 0;
+  std::pair<int, int> saved_;  // the column and row a cursor save keeps
   bool pendingWrap_ = false;
   bool board_;
   bool bold_ = false;
