@@ -6,8 +6,6 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include <unistd.h>
-
 #include "cli/font_path.h"
 #include "cli/help.h"
 #include "cli/images_module.h"
@@ -128,8 +126,7 @@ int RunDoor(const Options& options, RunContext& run) {
     return UsageStatus;
   }
   if (!caller.Ansi) {
-    DoorLine line(caller.Socket >= 0 ? caller.Socket : STDIN_FILENO,
-                  caller.Socket >= 0 ? caller.Socket : STDOUT_FILENO, std::nullopt);
+    DoorLine line(caller.InFd(), caller.OutFd(), std::nullopt);
     line.Send(PlainTextRefusal);
     line.Drain();
     std::fputs("kepl: the caller's terminal takes plain text, and the door draws ANSI\n", stderr);

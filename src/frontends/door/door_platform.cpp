@@ -1,7 +1,6 @@
 #include "frontends/door/door_platform.h"
 
 #include <poll.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -23,17 +22,12 @@ constexpr std::string_view ShowCursor = "\x1b[?25h";
 constexpr std::string_view IceOn = "\x1b[?33h";
 constexpr std::string_view IceOff = "\x1b[?33l";
 
-int InputOf(const DoorCaller& caller) { return caller.Socket >= 0 ? caller.Socket : STDIN_FILENO; }
-int OutputOf(const DoorCaller& caller) {
-  return caller.Socket >= 0 ? caller.Socket : STDOUT_FILENO;
-}
-
 }  // namespace
 
 DoorPlatform::DoorPlatform(PlatformConfig config, DoorOptions options)
     : HostPlatform(std::move(config)),
       options_(options),
-      line_(InputOf(options.Caller), OutputOf(options.Caller), options.Baud),
+      line_(options.Caller.InFd(), options.Caller.OutFd(), options.Baud),
       late_(AnswerDeadline),
       encoder_(options.Depth.value_or(ColorDepth::Ansi16),
                {ArtLayout.Columns, options.Caller.Rows, 0, 0},

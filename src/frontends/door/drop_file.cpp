@@ -137,6 +137,9 @@ DropFileResult DorInfo(const Reader& file) {
 
 }  // namespace
 
+int DoorCaller::InFd() const { return Socket >= 0 ? Socket : STDIN_FILENO; }
+int DoorCaller::OutFd() const { return Socket >= 0 ? Socket : STDOUT_FILENO; }
+
 DropFileResult ParseDropFile(std::string_view name, std::string_view text) {
   const KindRow* kind = KindOf(name);
   if (!kind) {

@@ -14,6 +14,10 @@ struct DoorCaller {
   int Rows = 25;        // the page length
   bool Ansi = true;     // false: the caller's terminal takes plain text only
   bool operator==(const DoorCaller&) const = default;
+
+  // Where the caller's bytes come from and go to: the socket, or standard input and output.
+  int InFd() const;
+  int OutFd() const;
 };
 
 // The rows a door's screen may have: a drop file's page length, a caller's window size.
