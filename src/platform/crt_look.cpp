@@ -122,12 +122,16 @@ void CrtLook::TakeColours(const ColourTable& colours) {
 
 void CrtLook::Draw(const Picture& picture, uint32_t* pixels, size_t stride) const {
   for (const Row& row : rows_) {
-    if (row.Mixed) {
-      DrawMixedRow(row, picture, pixels);
-    } else {
-      DrawRow(row, picture, pixels);
-    }
+    DrawAnyRow(row, picture, pixels);
     pixels += stride;
+  }
+}
+
+void CrtLook::DrawAnyRow(const Row& row, const Picture& picture, uint32_t* out) const {
+  if (row.Mixed) {
+    DrawMixedRow(row, picture, out);
+  } else {
+    DrawRow(row, picture, out);
   }
 }
 
@@ -174,11 +178,7 @@ void CrtLook::DrawRgb24(const Picture& picture, std::span<uint8_t> rgb) const {
   std::vector<uint32_t> row(width_);
   uint8_t* out = rgb.data();
   for (const Row& plan : rows_) {
-    if (plan.Mixed) {
-      DrawMixedRow(plan, picture, row.data());
-    } else {
-      DrawRow(plan, picture, row.data());
-    }
+    DrawAnyRow(plan, picture, row.data());
     for (const uint32_t pixel : row) {
       *out++ = uint8_t(pixel >> channels_.RedShift);
       *out++ = uint8_t(pixel >> channels_.GreenShift);

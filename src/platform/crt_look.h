@@ -70,6 +70,8 @@ class CrtLook {
   };
 
   uint16_t ClassOf(WeightClass weight);
+  // A row as its plan says: one beam or two.
+  void DrawAnyRow(const Row& row, const Picture& picture, uint32_t* out) const;
   void DrawRow(const Row& row, const Picture& picture, uint32_t* out) const;
   void DrawMixedRow(const Row& row, const Picture& picture, uint32_t* out) const;
 
