@@ -90,6 +90,24 @@ void SixelEncoder::DefineRegisters(const Picture& picture, const Dac& dac, std::
 void SixelEncoder::EncodeBand(const Picture& picture, int band, std::string& out) {
   const int height = ScreenHeight * placement_.Scale.Y;
   const int rows = std::min(BandRows, height - band * BandRows);
+  MaskBand(picture, band, rows);
+  const uint8_t base = *std::max_element(used_.begin(), used_.end(), [&](uint8_t a, uint8_t b) {
+    return pixels_[a] < pixels_[b];
+  });
+  out += '#';
+  AppendNumber(base, out);
+  AppendRun(uint8_t((1 << rows) - 1), ScreenWidth, out);
+  SegmentOthers(base);
+  AppendPasses(base, out);
+  for (const uint8_t reg : used_) {
+    std::fill_n(masks_.data() + size_t(reg) * ScreenWidth, ScreenWidth, uint8_t(0));
+    inBand_[reg] = false;
+  }
+  used_.clear();
+}
+
+// Each register's six bits a column in the band's `rows` rows, and its count of pixels.
+void SixelEncoder::MaskBand(const Picture& picture, int band, int rows) {
   for (int bit = 0; bit < rows; ++bit) {
     const uint8_t* row = picture.data() + (band * BandRows + bit) / placement_.Scale.Y * ScreenWidth;
     for (int x = 0; x < ScreenWidth; ++x) {
@@ -103,14 +121,10 @@ void SixelEncoder::EncodeBand(const Picture& picture, int band, std::string& out
       masks_[size_t(reg) * ScreenWidth + size_t(x)] |= uint8_t(1 << bit);
     }
   }
-  const uint8_t base = *std::max_element(used_.begin(), used_.end(), [&](uint8_t a, uint8_t b) {
-    return pixels_[a] < pixels_[b];
-  });
-  out += '#';
-  AppendNumber(base, out);
-  AppendRun(uint8_t((1 << rows) - 1), ScreenWidth, out);
-  inBand_[base] = false;
-  int selected = base;
+}
+
+// The segments of every register but `base`, in the order of their first columns.
+void SixelEncoder::SegmentOthers(uint8_t base) {
   segments_.clear();
   for (const uint8_t reg : used_) {
     if (reg == base) continue;
@@ -126,10 +140,13 @@ void SixelEncoder::EncodeBand(const Picture& picture, int band, std::string& out
       end = x + 1;
     }
     segments_.push_back({reg, int16_t(start), int16_t(end)});
-    inBand_[reg] = false;
   }
   std::stable_sort(segments_.begin(), segments_.end(),
                    [](const Segment& a, const Segment& b) { return a.Start < b.Start; });
+}
+
+// The segments in passes, `selected` the register chosen before the first.
+void SixelEncoder::AppendPasses(int selected, std::string& out) {
   for (size_t left = segments_.size(); left > 0;) {
     out += '$';
     int x = 0;
@@ -147,10 +164,6 @@ void SixelEncoder::EncodeBand(const Picture& picture, int band, std::string& out
       --left;
     }
   }
-  for (const uint8_t reg : used_) {
-    std::fill_n(masks_.data() + size_t(reg) * ScreenWidth, ScreenWidth, uint8_t(0));
-  }
-  used_.clear();
 }
 
 // The segment's sixels, run-length coded.

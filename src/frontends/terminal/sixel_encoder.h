@@ -33,6 +33,9 @@ class SixelEncoder final : public PixelEncoder {
 
   void DefineRegisters(const Picture& picture, const Dac& dac, std::string& out);
   void EncodeBand(const Picture& picture, int band, std::string& out);
+  void MaskBand(const Picture& picture, int band, int rows);
+  void SegmentOthers(uint8_t base);
+  void AppendPasses(int selected, std::string& out);
   void AppendSegment(const Segment& segment, std::string& out) const;
   void AppendRun(uint8_t sixel, int count, std::string& out) const;
 
