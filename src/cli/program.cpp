@@ -44,6 +44,40 @@ bool DisplayAvailable(const Options& options, std::unique_ptr<WindowFrontend>& w
   return window->ReachesDisplay();
 }
 
+// What the run finds around it: a display, through the window module, and a terminal. None,
+// or the status it ends with when the window module cannot be loaded.
+std::optional<int> LookAround(const Options& options, RunContext& run, Surroundings& around) {
+  try {
+    around.DisplayAvailable = DisplayAvailable(options, run.Window);
+    if (run.Window && !around.DisplayAvailable) {
+      around.UnopenedDisplay = run.Window->UnopenedDisplay();
+    }
+  } catch (const ModuleError& error) {
+    WriteLine(std::string("kepl: cannot load the window (") + error.what() + "); " +
+              NameOf(Option::Headless) + " and " + NameOf(Option::Terminal) + " run without it");
+    return UnavailableStatus;
+  }
+  around.OutputIsTerminal = OutputIsTerminal();
+  return std::nullopt;
+}
+
+// The status, after its line, when the chosen frontend cannot run here (an unfit terminal, or
+// the terminal's libraries that cannot be loaded); none when it can.
+std::optional<int> UnfitStatus(const FrontendRow& frontend) {
+  if (!frontend.Unfit) return std::nullopt;
+  try {
+    if (const std::optional<std::string> refusal = frontend.Unfit()) {
+      WriteLine(*refusal);
+      return UnavailableStatus;
+    }
+  } catch (const ModuleError& error) {
+    WriteLine(std::string("kepl: cannot load the terminal's libraries (") + error.what() +
+              "); " + NameOf(Option::Headless) + " runs without them");
+    return UnavailableStatus;
+  }
+  return std::nullopt;
+}
+
 // The show in the frontend, the statistics after it, and the status that tells how it went.
 int RunChosen(const Options& options, const FrontendRow& frontend, const Surroundings& around,
               RunContext& run) {
@@ -101,17 +135,7 @@ int RunProgram(int argc, const char* const* argv) {
   ImagesModule images;
   RunContext run{watch, stats, images, font, own.Inputs(), nullptr, std::nullopt};
   Surroundings around;
-  try {
-    around.DisplayAvailable = DisplayAvailable(options, run.Window);
-    if (run.Window && !around.DisplayAvailable) {
-      around.UnopenedDisplay = run.Window->UnopenedDisplay();
-    }
-  } catch (const ModuleError& error) {
-    WriteLine(std::string("kepl: cannot load the window (") + error.what() + "); " +
-              NameOf(Option::Headless) + " and " + NameOf(Option::Terminal) + " run without it");
-    return UnavailableStatus;
-  }
-  around.OutputIsTerminal = OutputIsTerminal();
+  if (const std::optional<int> status = LookAround(options, run, around)) return *status;
   const FrontendRow* frontend = ChooseFrontend(options, around);
   if (!frontend) {
     WriteLine(NoFrontendReason(options, around));
@@ -122,18 +146,7 @@ int RunProgram(int argc, const char* const* argv) {
     return UsageStatus;
   }
   if (frontend->Kind != Frontend::Window) run.Window.reset();
-  if (frontend->Unfit) {
-    try {
-      if (const std::optional<std::string> refusal = frontend->Unfit()) {
-        WriteLine(*refusal);
-        return UnavailableStatus;
-      }
-    } catch (const ModuleError& error) {
-      WriteLine(std::string("kepl: cannot load the terminal's libraries (") + error.what() +
-                "); " + NameOf(Option::Headless) + " runs without them");
-      return UnavailableStatus;
-    }
-  }
+  if (const std::optional<int> status = UnfitStatus(*frontend)) return *status;
   return RunChosen(options, *frontend, around, run);
 }
 
