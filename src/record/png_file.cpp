@@ -32,9 +32,9 @@ Indexed Enlarge(const Picture& picture, ImageSize size) {
 }
 
 // The look at the image's size as rgb24: too many colours for a palette.
-std::vector<uint8_t> CrtImage(const Picture& picture, const Dac& dac, ImageSize size) {
+std::vector<uint8_t> CrtImage(const Picture& picture, const ColourTable& colours, ImageSize size) {
   CrtLook look(size.Width(), size.Height(), Argb8888);
-  look.TakeColours(ColoursOf(dac));
+  look.TakeColours(colours);
   std::vector<uint8_t> rgb(size_t{size.Width()} * size.Height() * 3);
   look.DrawRgb24(picture, rgb);
   return rgb;
@@ -52,7 +52,7 @@ std::string WritePngFile(std::FILE* file, const Picture& picture, const Dac& dac
     png.width = size.Width();
     png.height = size.Height();
     png.format = PNG_FORMAT_RGB;
-    pixels = CrtImage(picture, dac, size);
+    pixels = CrtImage(picture, palette, size);
   } else {
     Indexed image = Enlarge(picture, size);
     png.width = image.Width;
