@@ -125,11 +125,7 @@ bool DoorPlatform::KeyBy(std::optional<Clock::time_point> deadline) {
     for (const auto& other : {send, giveUp}) {
       if (other && (!wake || *other < *wake)) wake = other;
     }
-    int timeout = -1;
-    if (wake) {
-      const auto left = std::chrono::ceil<std::chrono::milliseconds>(*wake - Clock::now());
-      timeout = left.count() > 0 ? int(left.count()) : 0;
-    }
+    const int timeout = PollTimeout(wake);
     std::array<pollfd, 2> waits{{{line_.InFd(), POLLIN, 0},
                                  {line_.Behind() && !send ? line_.OutFd() : -1, POLLOUT, 0}}};
     const int ready = poll(waits.data(), waits.size(), timeout);

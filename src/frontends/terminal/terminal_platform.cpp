@@ -197,11 +197,7 @@ bool TerminalPlatform::KeyBy(std::optional<Clock::time_point> deadline) {
     const std::optional<Clock::time_point> giveUp = late_.GiveUpAt();
     std::optional<Clock::time_point> wake = giveUp;
     if (deadline && (!wake || *deadline < *wake)) wake = deadline;
-    int timeout = -1;
-    if (wake) {
-      const auto left = std::chrono::ceil<std::chrono::milliseconds>(*wake - Clock::now());
-      timeout = left.count() > 0 ? int(left.count()) : 0;
-    }
+    const int timeout = PollTimeout(wake);
     waits[1].fd = session_.Behind() ? session_.OutputFd() : -1;
     const int ready = poll(waits.data(), keys_ >= 0 ? 3 : 2, timeout);
     if (ready > 0 && waits[2].revents && KeyIn()) return true;

@@ -166,6 +166,13 @@ void AnswerStream::Expire(Clock::time_point now, TerminalAnswers& answers) {
   cutOff_.clear();
 }
 
+int PollTimeout(std::optional<AnswerStream::Clock::time_point> wake) {
+  if (!wake) return -1;
+  const auto left =
+      std::chrono::ceil<std::chrono::milliseconds>(*wake - AnswerStream::Clock::now());
+  return left.count() > 0 ? int(left.count()) : 0;
+}
+
 TerminalAnswers AskTerminal(int inFd, int outFd, std::string_view questions,
                             std::chrono::milliseconds deadline, AnswerStream& late) {
   TerminalAnswers answers;

@@ -70,6 +70,11 @@ class AnswerStream {
   Clock::time_point since_;
 };
 
+// poll's timeout, in whole milliseconds rounded up, for a wait until `wake`: without one for
+// ever (-1), and not at all (0) once it has passed. The keys' waits share it, the terminal's and
+// a door's, with the answers' patience among their wakes.
+int PollTimeout(std::optional<AnswerStream::Clock::time_point> wake);
+
 // The `questions` to `outFd` and the answers from `inFd` until they are complete or the deadline
 // passes; an answer cut off by the deadline is left in `late`, for the rest to follow. The
 // terminal must already be out of canonical mode with echo off.
