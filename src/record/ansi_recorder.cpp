@@ -14,7 +14,7 @@ AnsiRecorder::AnsiRecorder(const std::string& path, uint32_t baud, std::string t
 
 void AnsiRecorder::Write(const std::string& bytes) {
   const int error = WriteAll(file_.Fd(), {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
-  if (error != 0) throw std::runtime_error("cannot write " + path_ + ": " + std::strerror(error));
+  if (error != 0) throw WriteError(path_, error);
 }
 
 void AnsiRecorder::Frame(const Picture& videoMemory, const Dac& dac) {

@@ -19,14 +19,6 @@ constexpr unsigned MaxTries = 100000;
 // How often a target is looked up again when it changed while it was being looked up.
 constexpr unsigned MaxResolves = 100;
 
-std::runtime_error WriteError(const std::string& path, int error) {
-  return std::runtime_error("cannot write " + path + ": " + std::strerror(error));
-}
-
-std::runtime_error WriteError(const std::string& path, const std::string& reason) {
-  return std::runtime_error("cannot write " + path + ": " + reason);
-}
-
 std::string DirOf(const std::string& path) {
   const size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? "" : path.substr(0, slash + 1);
@@ -64,6 +56,14 @@ bool OnlyItsOwnerReplaces(const struct stat& file, const struct stat& dir) {
 }
 
 }  // namespace
+
+std::runtime_error WriteError(const std::string& path, int error) {
+  return std::runtime_error("cannot write " + path + ": " + std::strerror(error));
+}
+
+std::runtime_error WriteError(const std::string& path, const std::string& reason) {
+  return std::runtime_error("cannot write " + path + ": " + reason);
+}
 
 int WriteAll(int fd, std::span<const uint8_t> bytes) {
   while (!bytes.empty()) {

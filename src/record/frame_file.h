@@ -7,9 +7,14 @@
 
 #include <cstdint>
 #include <span>
+#include <stdexcept>
 #include <string>
 
 namespace kepl {
+
+// "cannot write PATH: REASON", as every output fails: the reason the errno's, or in words.
+std::runtime_error WriteError(const std::string& path, int error);
+std::runtime_error WriteError(const std::string& path, const std::string& reason);
 
 // 0, or the errno of the write that failed; a write cut short by a signal goes on.
 int WriteAll(int fd, std::span<const uint8_t> bytes);

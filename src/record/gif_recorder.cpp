@@ -282,7 +282,7 @@ void GifRecorder::Check(int result) {
 }
 
 void GifRecorder::Fail(const std::string& reason) {
-  throw std::runtime_error("cannot write " + path_ + ": " + reason);
+  throw WriteError(path_, reason);
 }
 
 }  // namespace kepl

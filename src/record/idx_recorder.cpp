@@ -3,17 +3,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <stdexcept>
 
 namespace kepl {
-namespace {
-
-std::runtime_error WriteError(const std::string& path, int error) {
-  return std::runtime_error("cannot write " + path + ": " + std::strerror(error));
-}
-
-}  // namespace
 
 IdxRecorder::IdxRecorder(const std::string& path) : path_(path), file_(path) {}
 

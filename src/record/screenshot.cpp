@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <stdexcept>
 
 #include "record/frame_file.h"
@@ -13,10 +12,6 @@ namespace kepl {
 namespace {
 
 constexpr uint32_t MaxCopies = 99999;
-
-std::runtime_error WriteError(const std::string& path, const std::string& reason) {
-  return std::runtime_error("cannot write " + path + ": " + reason);
-}
 
 // The still into `file` through a descriptor of its own, which the writer closes; throws naming
 // `path`.
@@ -28,7 +23,7 @@ void WriteStill(const RecordingFormat& format, ImageFiles& images, OutputFile& f
   if (!stream) {
     const int error = errno;
     if (fd >= 0) ::close(fd);
-    throw WriteError(path, std::strerror(error));
+    throw WriteError(path, error);
   }
   if (const std::string reason = format.Write(images, stream, picture, dac, size, title, look);
       !reason.empty()) {
@@ -76,7 +71,7 @@ std::string SaveNamedScreenshot(ImageFiles& images, const Picture& picture, cons
     throw std::runtime_error("every name from " + named(1) + " to " + named(MaxCopies) +
                              " is taken");
   }
-  if (error != 0) throw WriteError(name, std::strerror(error));
+  if (error != 0) throw WriteError(name, error);
   return name;
 }
 
