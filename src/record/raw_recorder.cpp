@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <stdexcept>
 
 namespace kepl {
@@ -39,8 +38,7 @@ std::runtime_error RawRecorder::WriteError(int error) const {
   if (toStandardOutput_ && error == EPIPE) {
     return std::runtime_error("the reader of standard output went away (broken pipe)");
   }
-  const std::string name = toStandardOutput_ ? "standard output" : path_;
-  return std::runtime_error("cannot write " + name + ": " + std::strerror(error));
+  return kepl::WriteError(toStandardOutput_ ? "standard output" : path_, error);
 }
 
 }  // namespace kepl

@@ -192,8 +192,8 @@ void VideoRecorder::Frame(const Picture& videoMemory, const Dac& dac) {
   const int error = encoder_->Feed(frame_, stopping_);
   if (error == ECANCELED) {
     encoder_.reset();
-    throw std::runtime_error("cannot write " + path_ + ": " + EncoderProgram +
-                             " was not taking frames when the run was asked to stop");
+    throw WriteError(path_, std::string(EncoderProgram) +
+                                " was not taking frames when the run was asked to stop");
   }
   if (error != 0) Fail(encoder_->Wait());
   ++framesWritten_;
@@ -215,8 +215,7 @@ uint64_t VideoRecorder::BytesWritten() const {
 
 void VideoRecorder::Fail(int status) {
   encoder_.reset();
-  throw std::runtime_error("cannot write " + path_ + ": " +
-                           Reason(ReadAll(::fileno(encoderLog_.get())), status));
+  throw WriteError(path_, Reason(ReadAll(::fileno(encoderLog_.get())), status));
 }
 
 }  // namespace kepl
