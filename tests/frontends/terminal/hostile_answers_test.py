@@ -59,6 +59,19 @@ class Terminal:
             pid, status, usage = os.wait4(self.pid, 0 if closed else os.WNOHANG)
             if pid:
                 self.ended = (os.waitstatus_to_exitcode(status), usage.ru_maxrss)
+                self.drain()
+
+    def drain(self):
+        """What kepl wrote just before it ended and is still in the terminal's buffer: the
+        closing lines, on a loaded machine."""
+        while select.select([self.fd], [], [], 0)[0]:
+            try:
+                data = os.read(self.fd, 1 << 20)
+            except OSError:  # the terminal is closed and empty
+                return
+            if not data:
+                return
+            self.stream += data
 
     def wait_for_end(self, what):
         self.pump(DEADLINE)
