@@ -94,17 +94,19 @@ HelpRow FailureReportRow() {
   HelpRow row{"", "a failure report, the line \"Runtime error NNN at SSSS:OOOO.\" on standard "
                   "output"};
   const std::span<const FailureRow> causes = FailureRows();
+  std::vector<std::string> ranges;
   for (size_t first = 0, last = 0; first < causes.size(); first = ++last) {
     while (last + 1 < causes.size() && causes[last + 1].Number == causes[last].Highest + 1) ++last;
     const uint8_t lo = causes[first].Number, hi = causes[last].Highest;
-    row.Left += (row.Left.empty() ? "" : ", ") + std::to_string(lo) +
-                (lo == hi ? "" : "-" + std::to_string(hi));
+    ranges.push_back(std::to_string(lo) + (lo == hi ? "" : "-" + std::to_string(hi)));
   }
+  std::vector<std::string> told;
   for (const FailureRow& cause : causes) {
-    row.More += (row.More.empty() ? "" : ", ") + WithFacts(cause.Told) + " (" +
-                std::to_string(cause.Number) + (cause.Number == cause.Highest ? "" : " and up") +
-                ")";
+    told.push_back(WithFacts(cause.Told) + " (" + std::to_string(cause.Number) +
+                   (cause.Number == cause.Highest ? "" : " and up") + ")");
   }
+  row.Left = Listed(ranges, ", ");
+  row.More = Listed(told, ", ");
   return row;
 }
 
