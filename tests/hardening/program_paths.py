@@ -500,13 +500,14 @@ class SignalsAndStreams(Sandbox):
     def start_into_a_full_pipe(self):
         """Starts an endless run recording into a FIFO that no one drains, once it is full."""
         os.mkfifo(self.path("show.idx"))
-        process = self.start_show()
         # Opened without waiting for the writer, then made blocking for the reads.
         reader = os.open(self.path("show.idx"), os.O_RDONLY | os.O_NONBLOCK)
         self.addCleanup(os.close, reader)
         os.set_blocking(reader, True)
-        # Smaller than a frame, so that the writer waits in the middle of one.
+        # Smaller than a frame, so that the writer waits in the middle of one; made so before
+        # the writer starts, as a pipe that already holds more cannot be made smaller.
         fcntl.fcntl(reader, fcntl.F_SETPIPE_SZ, FRAME_BYTES // 4)
+        process = self.start_show()
 
         def full():
             return "pipe_write" in waits_in(process.pid)
